@@ -1,0 +1,36 @@
+# Third-party libraries, all from Debian's packages (deps/debian-packages.txt).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
+if(EMBER_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+if(EMBER_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
+
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+add_library(ember_lua INTERFACE)
+target_link_libraries(ember_lua INTERFACE PkgConfig::LUA)
+
+find_library(LPEG_LIBRARY NAMES liblua5.4-lpeg.a lua5.4-lpeg REQUIRED)
+add_library(ember_lpeg INTERFACE)
+target_link_libraries(ember_lpeg INTERFACE ${LPEG_LIBRARY} ember_lua)
+
+# Header-only libraries.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(ember_asio INTERFACE)
+target_include_directories(ember_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+target_compile_definitions(ember_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(ember_asio INTERFACE Threads::Threads)
+
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+add_library(ember_rapidjson INTERFACE)
+target_include_directories(ember_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
+
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+add_library(ember_stb INTERFACE)
+target_include_directories(ember_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
