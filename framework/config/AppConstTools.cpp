@@ -1,0 +1,84 @@
+#include "framework/config/AppConstTools.h"
+
+#include "engine/core/Console.h"
+#include "framework/asset/BinaryFileTools.h"
+#include "framework/config/AppConst.h"
+
+#ifndef EMBER_CONFIG_URL
+#define EMBER_CONFIG_URL "http://127.0.0.1:18080/config/"
+#endif
+
+namespace Framework::Core {
+
+namespace {
+
+AppConstTools::SceneSource& SceneSourceSlot() {
+    static AppConstTools::SceneSource source;
+    return source;
+}
+
+AppConstTools::FetchStarter& FetchStarterSlot() {
+    static AppConstTools::FetchStarter starter;
+    return starter;
+}
+
+std::optional<AppConstTools::SceneStrings> ReadSceneStrings() {
+    if (auto& source = SceneSourceSlot()) return source();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string AppConstTools::HttpHead() {
+    return EMBER_CONFIG_URL;
+}
+
+bool AppConstTools::CheckCanGet() {
+    auto s = ReadSceneStrings();
+    return s && !s->Channel.empty() && !s->Target.empty() && !s->Mode.empty() && !s->Area.empty();
+}
+
+std::string AppConstTools::ConfigAddress(std::string_view channel, std::string_view target,
+                                         std::string_view mode, std::string_view area) {
+    std::string url = HttpHead();
+    url.append(channel).append(".").append(target).append(".").append(mode).append(".").append(area).append(
+        ".bytes");
+    return url;
+}
+
+void AppConstTools::GetOssConfig() {
+    if (!CheckCanGet()) {
+        Engine::Console::LogError("读取oss文件失败!");
+        return;
+    }
+    auto s = *ReadSceneStrings();
+    const std::string url = ConfigAddress(s.Channel, s.Target, s.Mode, s.Area);
+    auto& starter = FetchStarterSlot();
+    if (!starter) {
+        Engine::Console::LogError("channel configuration fetch not wired: " + url);
+        return;
+    }
+    starter(url, [](std::span<const std::uint8_t> bytes) { WebRequestCallBack(bytes); });
+}
+
+void AppConstTools::WebRequestCallBack(std::span<const std::uint8_t> info) {
+    ApkConfigInfo record;
+    if (!Framework::Asset::BinaryFileTools::TryGetApkConfigInfo(info, record)) return;
+    if (record.Port < 1 || record.Port > 65535) {
+        Engine::Console::LogWarning("channel configuration not applied: port " + std::to_string(record.Port) +
+                                    " is outside 1 to 65535 (" + record.DebugAll() + ")");
+        return;
+    }
+    AppConst::SetApkInfo(record);
+    Engine::Console::Log(record.DebugAll());
+}
+
+void AppConstTools::SetSceneSource(SceneSource source) {
+    SceneSourceSlot() = std::move(source);
+}
+
+void AppConstTools::SetFetchStarter(FetchStarter starter) {
+    FetchStarterSlot() = std::move(starter);
+}
+
+}  // namespace Framework::Core

@@ -1,0 +1,46 @@
+#pragma once
+// The channel configuration fetch: at start the client asks the configuration
+// server for a small record naming its channel and game server, and applies it
+// when it arrives.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace Framework::Core {
+
+class AppConstTools {
+public:
+    // Configuration server base address (a build setting; ends in "/").
+    static std::string HttpHead();
+
+    // True when the entry component's Channel, Target, Mode and Area are all set.
+    static bool CheckCanGet();
+
+    // "{HttpHead}{channel}.{target}.{mode}.{area}.bytes"
+    static std::string ConfigAddress(std::string_view channel, std::string_view target, std::string_view mode,
+                                     std::string_view area);
+
+    // Starts the fetch as a routine and returns at once; WebRequestCallBack gets
+    // the bytes. Logs "读取oss文件失败!" and does nothing when CheckCanGet fails.
+    static void GetOssConfig();
+
+    // Applies a fetched record. An unreadable record changes nothing; a record
+    // whose port is outside 1 to 65535 is not applied and the reason is logged.
+    static void WebRequestCallBack(std::span<const std::uint8_t> info);
+
+    // ---- where the fetch gets its inputs (wired to the entry component and
+    // the one-shot HTTP read; replaceable for tests and tools) ----
+    struct SceneStrings {
+        std::string Channel, Target, Mode, Area;
+    };
+    using SceneSource = std::function<std::optional<SceneStrings>()>;
+    using FetchStarter =
+        std::function<void(const std::string& url, std::function<void(std::span<const std::uint8_t>)> done)>;
+    // Empty functions restore the built-in wiring.
+    static void SetSceneSource(SceneSource source);
+    static void SetFetchStarter(FetchStarter starter);
+};
+
+}  // namespace Framework::Core
