@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the record readers under corpus/<target>/.
+
+Seeds are assembled here byte by byte (independently of the client's writer):
+valid records of several shapes plus the malformed forms the readers must
+refuse. Run from this folder: python3 make_seeds.py
+"""
+import os
+import struct
+
+
+def i32(v):
+    return struct.pack("<i", v)
+
+
+def u32(v):
+    return struct.pack("<I", v)
+
+
+def s(text):
+    b = text.encode("utf-8") if isinstance(text, str) else text
+    return i32(len(b)) + b
+
+
+def strings(items):
+    return i32(len(items)) + b"".join(s(x) for x in items)
+
+
+def download(priority=0, crc=0, hash_code=""):
+    return b"ABFDI" + i32(priority) + u32(crc) + s(hash_code)
+
+
+def load(paths=(), deps=()):
+    return b"ABFLI" + strings(list(paths)) + strings(list(deps))
+
+
+def info(name, variant="", user=b"", location=0, dl=None, ld=None):
+    return (b"ABFI" + s(name) + s(variant) + i32(len(user)) + user + i32(location)
+            + (dl if dl is not None else download()) + (ld if ld is not None else load()))
+
+
+def file_list(entries, count=None):
+    return b"ABFIS" + i32(len(entries) if count is None else count) + b"".join(entries)
+
+
+def config(host, port, channel, name):
+    return b"ACI" + s(host) + i32(port) + i32(channel) + s(name)
+
+
+BIG = 0x7FFFFFFF
+base = info("scripts/base.ab", location=1, dl=download(10, 0xDEADBEEF, "0" * 32),
+            ld=load(["assets/assetspackages/lua/main.lua.bytes"]))
+ui = info("ui/主城.ab", "hd", b"\x01\x02", 0, download(-1, 7, "f" * 32),
+          load(["assets/assetspackages/ui/主城/主城.prefab", "assets/assetspackages/ui/主城/bg.png"],
+               ["scripts/base.ab"]))
+builtin = info("builtin/fonts.ab", location=2, ld=load(["assets/fonts/a.ttf"]))
+
+seeds = {
+    "ab_download_info": {
+        "valid": download(5, 123456, "abc"),
+        "empty_hash": download(),
+        "negative_hash_length": b"ABFDI" + i32(1) + u32(2) + i32(-9),
+        "hash_length_past_end": b"ABFDI" + i32(1) + u32(2) + i32(BIG) + b"x",
+        "wrong_flag": b"ABFLI" + i32(1) + u32(2) + s("h"),
+        "short": download(5, 123456, "abc")[:-1],
+    },
+    "ab_load_info": {
+        "valid": load(["a", "b/c"], ["d.ab"]),
+        "empty": load(),
+        "huge_path_count": b"ABFLI" + i32(BIG) + i32(0),
+        "negative_dep_count": b"ABFLI" + i32(0) + i32(-1),
+        "count_beyond_data": b"ABFLI" + i32(3) + s("a") + i32(0),
+        "invalid_utf8": b"ABFLI" + i32(1) + s(b"\xff\xfe\xc0\xaf") + i32(0),
+    },
+    "ab_file_info": {
+        "valid": ui,
+        "builtin": builtin,
+        "user_data_huge": b"ABFI" + s("a") + s("") + i32(BIG) + b"\x00" * 8,
+        "user_data_negative": b"ABFI" + s("a") + s("") + i32(-1) + b"\x00" * 8,
+        "nested_flag_swapped": ui.replace(b"ABFDI", b"ABFLI", 1),
+        "unknown_location": info("x.ab", location=99),
+        "truncated": ui[:-3],
+    },
+    "ab_file_infos": {
+        "empty": file_list([]),
+        "three": file_list([base, ui, builtin]),
+        "nine_bytes_huge_count": file_list([], count=BIG),
+        "negative_count": file_list([], count=-1),
+        "count_above_entries": file_list([base], count=2),
+        "trailing_bytes": file_list([base]) + b"TRAILER",
+        "duplicate_bundle": file_list([base, base]),
+        "unsafe_names": file_list([info("../evil.ab"), info("/abs.ab"), info("ok.ab", ld=load([], ["a\\b.ab"]))]),
+        "single_record_not_list": base,
+    },
+    "apk_config_info": {
+        "valid": config("127.0.0.1", 8200, 7, "quillmerepcgame"),
+        "chinese_name": config("game.example", 443, 6, "测试渠道"),
+        "port_out_of_range": config("h", 70000, 6, "n"),
+        "negative_host_length": b"ACI" + i32(-4) + i32(1) + i32(2) + s("n"),
+        "host_past_end": b"ACI" + i32(BIG) + b"abc",
+        "truncated": config("h", 1, 2, "name")[:-1],
+        "wrong_flag": b"ACX" + s("h") + i32(1) + i32(2) + s("n"),
+    },
+    "version": {
+        "plain": b"1.0.1",
+        "four_parts": b"10.20.30.40",
+        "bom_and_space": b"\xef\xbb\xbf 1.2.3\r\n",
+        "too_many": b"1.2.3.4.5",
+        "overflow": b"2147483648.1",
+        "sign": b"+1.2",
+        "empty_part": b"1..2",
+    },
+}
+
+here = os.path.dirname(os.path.abspath(__file__))
+for target, files in seeds.items():
+    folder = os.path.join(here, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
