@@ -1,0 +1,109 @@
+#pragma once
+// One TCP connection to the game server, driven by the scripts. It carries raw
+// bytes both ways: no framing, no length prefix, no encryption (the scripts do
+// that with ByteBuffer and Skynet::Crypt).
+//
+// All I/O runs on one shared network thread; every callback is raised on the
+// main thread through Engine::MainThread, in the order the network thread saw
+// things happen. Connect, Write and Close return at once.
+//
+// Events of one connection, in order:
+//   failure to resolve or connect:  OnError, OnConnected(false), OnClose
+//   success:                        OnConnected(true), OnRead..., [OnError], OnClose
+// OnConnected subscribers are dropped after it fires (once per Connect); the
+// other callbacks given to Connect stay subscribed. Close() removes every
+// subscriber, so a closed connection reports nothing.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Event.h"
+
+namespace Framework::Network {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Networker {
+public:
+    static constexpr std::chrono::milliseconds SEND_TIMEOUT{3000};
+    static constexpr std::chrono::milliseconds RECEIVE_TIMEOUT{3000};
+    static constexpr std::size_t READ_BUFFER_SIZE = 1024;
+    // Received bytes waiting for the main thread beyond which reading pauses
+    // (so a stalled frame loop cannot make the queue grow without bound), and
+    // the level at which it resumes.
+    static constexpr std::size_t RECEIVE_PAUSE_BYTES = 4u << 20;
+    static constexpr std::size_t RECEIVE_RESUME_BYTES = 1u << 20;
+
+    using ConnectedHandler = std::function<void(bool)>;
+    using ReadHandler = std::function<void(const Bytes&)>;
+    using CloseHandler = std::function<void()>;
+    using ErrorHandler = std::function<void(const std::string&)>;
+
+    // Stores the address; nothing is resolved or opened yet.
+    Networker(std::string host, int port, ErrorHandler onError = {});
+    ~Networker();
+    Networker(const Networker&) = delete;
+    Networker& operator=(const Networker&) = delete;
+
+    // Adds the callbacks (empty ones are skipped) and starts resolving and
+    // connecting. While a connection is being made or is open, a second
+    // Connect reports an error instead of opening another.
+    void Connect(ConnectedHandler onConnected, ReadHandler onRead, CloseHandler onClose,
+                 ErrorHandler onError);
+    // Queues all bytes of `message`; writes leave in call order, one at a time.
+    // An empty message sends nothing and reports nothing.
+    void Write(const Bytes& message);
+    // Closes an open connection without further callbacks. Bytes already
+    // queued by Write are still sent (for at most SEND_TIMEOUT) before the
+    // socket closes. Without an open connection nothing happens.
+    void Close();
+    bool IsConnected() const;
+
+    Engine::Event<bool> OnConnected;
+    Engine::Event<const Bytes&> OnRead;
+    Engine::Event<> OnClose;
+    Engine::Event<const std::string&> OnError;
+
+    const std::string& Host() const { return _host; }
+    int Port() const { return _port; }
+
+    // Time-outs given to the socket of each new connection (SO_SNDTIMEO and
+    // SO_RCVTIMEO). All I/O here is asynchronous, so they never end an idle
+    // connection; they bound blocking use of the socket only.
+    void SetSocketTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive);
+
+    // Diagnostics: the socket of the current connection (-1 without one),
+    // received bytes not yet handed to the main thread, and whether reading is
+    // paused because of them.
+    int NativeHandle() const;
+    std::size_t PendingReceiveBytes() const;
+    bool ReceivePaused() const;
+
+    // "{0}"-style formatting used for the error texts.
+    static std::string Format(std::string_view format, std::initializer_list<std::string_view> args);
+
+    struct Link;  // one connection's state, shared with the network thread
+
+protected:
+    // Raises OnError with the formatted message, if anyone listens.
+    void Error(std::string_view format, std::initializer_list<std::string_view> args = {});
+
+private:
+    friend struct Link;
+    void Deliver(const std::shared_ptr<Link>& link, int kind, Bytes data, std::string text);
+    void Detach();
+
+    std::string _host;
+    int _port;
+    std::shared_ptr<Link> _client;
+    std::chrono::milliseconds _sendTimeout = SEND_TIMEOUT;
+    std::chrono::milliseconds _receiveTimeout = RECEIVE_TIMEOUT;
+};
+
+}  // namespace Framework::Network

@@ -1,0 +1,210 @@
+// The demo login protocol end to end: the real demo server executable on
+// loopback, the client side through Networker and Skynet::Crypt.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "NetTestSupport.h"
+#include "framework/network/Crypt.h"
+#include "framework/network/DemoLogin.h"
+
+extern char** environ;
+
+namespace {
+
+using Framework::Network::Bytes;
+using Framework::Network::DemoFrameReader;
+using Framework::Network::DemoLogin;
+using Framework::Network::DemoLoginClient;
+using Framework::Network::Networker;
+using Skynet::Crypt;
+using namespace NetTest;
+
+// One run of emberstride-demo-server; killed if the test ends early.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> args) {
+        const char* bin = std::getenv("EMBER_BIN_DIR");
+        std::string path = bin ? std::string(bin) + "/emberstride-demo-server" : std::string(EMBER_DEMO_SERVER);
+        args.insert(args.begin(), path);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        int rc = posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (rc != 0) throw std::runtime_error("cannot start " + path);
+        _out = ::fdopen(out[0], "r");
+        char line[256] = {};
+        if (!std::fgets(line, sizeof line, _out)) throw std::runtime_error("the server printed nothing");
+        _firstLine = line;
+        unsigned port = 0;
+        if (std::sscanf(line, "listening 127.0.0.1:%u", &port) != 1)
+            throw std::runtime_error("unexpected: " + _firstLine);
+        _port = int(port);
+    }
+    ~ServerProcess() {
+        if (_pid > 0) {
+            ::kill(_pid, SIGTERM);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_out) std::fclose(_out);
+    }
+    int Port() const { return _port; }
+    const std::string& FirstLine() const { return _firstLine; }
+    // Exit status of a --once server after its session.
+    int Wait() {
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t _pid = -1;
+    FILE* _out = nullptr;
+    int _port = 0;
+    std::string _firstLine;
+};
+
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+TEST(NetworkDemoLogin, FramesSurviveAnySplit) {
+    std::vector<Bytes> payloads = {{}, {1}, Bytes(300, 7), Bytes(DemoLogin::MAX_PAYLOAD, 9), {4, 5}};
+    Bytes stream;
+    for (const auto& p : payloads) {
+        Bytes f = DemoLogin::Frame(p);
+        ASSERT_EQ(f.size(), p.size() + 2);
+        EXPECT_EQ((f[0] << 8) | f[1], int(p.size()));
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    EXPECT_THROW(DemoLogin::Frame(Bytes(DemoLogin::MAX_PAYLOAD + 1)), std::length_error);
+    for (std::size_t piece : {1u, 2u, 3u, 1024u, 70000u}) {
+        SCOPED_TRACE(piece);
+        DemoFrameReader reader;
+        std::vector<Bytes> got;
+        Bytes frame;
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            reader.Feed(stream.data() + at, std::min(piece, stream.size() - at));
+            while (reader.Next(frame))
+                got.push_back(frame);
+        }
+        EXPECT_EQ(got, payloads);
+        EXPECT_EQ(reader.Buffered(), 0u);
+    }
+}
+
+TEST(NetworkDemoLogin, FullHandshakeThenEncryptedEcho) {
+    ServerProcess server({"--port", "0", "--once"});
+    DemoLoginClient client("127.0.0.1", server.Port());
+    std::vector<Bytes> echoes;
+    std::vector<std::string> ended;
+    bool loggedIn = false;
+    client.OnLoggedIn.Subscribe([&] { loggedIn = true; });
+    client.OnMessage.Subscribe([&](const Bytes& m) { echoes.push_back(m); });
+    client.OnEnded.Subscribe([&](const std::string& why) { ended.push_back(why); });
+    client.Start();
+    ASSERT_TRUE(PumpUntil([&] { return loggedIn || !ended.empty(); }));
+    ASSERT_TRUE(loggedIn) << (ended.empty() ? "" : ended[0]);
+    ASSERT_EQ(client.Secret().size(), 8u);
+    EXPECT_NE(client.Secret(), Bytes(8, 0));
+
+    std::vector<Bytes> sent;
+    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 1000u, 4096u, unsigned(DemoLogin::MAX_MESSAGE)}) {
+        Bytes m(size);
+        for (std::size_t i = 0; i < size; ++i)
+            m[i] = std::uint8_t(i * 7 + size);
+        sent.push_back(m);
+    }
+    sent.push_back(Text("登录成功"));
+    for (const auto& m : sent)
+        client.Send(m);
+    EXPECT_THROW(client.Send(Bytes(DemoLogin::MAX_MESSAGE + 1)), std::length_error);
+    ASSERT_TRUE(PumpUntil([&] { return echoes.size() == sent.size() || !ended.empty(); }));
+    EXPECT_EQ(echoes, sent);
+    EXPECT_TRUE(ended.empty());
+
+    client.Close();
+    EXPECT_EQ(server.Wait(), 0);  // the server saw a proper session
+}
+
+// Misbehaving clients, driven byte by byte through Networker: the server drops
+// each one without a welcome and reports a failed session.
+TEST(NetworkDemoLogin, ServerRefusesBadHandshakes) {
+    struct Case {
+        const char* name;
+        Bytes publicValue;  // empty: use a proper one
+        bool wrongProof;
+    };
+    const Case cases[] = {
+        {"wrong proof", {}, true},
+        {"short public value", Bytes(7, 1), false},
+        {"zero public value", Bytes(8, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerProcess server({"--port", "0", "--once"});
+        Networker net("127.0.0.1", server.Port());
+        const Bytes key = Crypt::RandomKey();
+        DemoFrameReader reader;
+        std::vector<Bytes> frames;
+        Recorder rec;
+        rec.Attach(net);
+        net.OnRead.Subscribe([&](const Bytes& d) {
+            reader.Feed(d);
+            Bytes f;
+            while (reader.Next(f)) {
+                frames.push_back(f);
+                if (frames.size() == 1 && f.size() == 16) {
+                    Bytes secret = Crypt::DHSecret(Bytes(f.begin(), f.begin() + 8), key);
+                    Bytes proof = Crypt::HMAC64(Bytes(f.begin() + 8, f.end()), secret);
+                    if (c.wrongProof) proof[3] ^= 0x10;
+                    net.Write(DemoLogin::Frame(proof));
+                }
+            }
+        });
+        ASSERT_TRUE(PumpUntil([&] { return net.IsConnected(); }));
+        net.Write(DemoLogin::Frame(c.publicValue.empty() ? Crypt::DHExchange(key) : c.publicValue));
+        ASSERT_TRUE(PumpUntil([&] { return rec.closes > 0; }));
+        EXPECT_EQ(frames.size(), c.wrongProof ? 1u : 0u);  // the challenge only, never a welcome
+        EXPECT_EQ(rec.events.back(), "close");
+        EXPECT_EQ(server.Wait(), 1);
+    }
+}
+
+TEST(NetworkDemoLogin, RawEchoMode) {
+    ServerProcess server({"--raw", "--once", "--port", "0"});
+    EXPECT_EQ(server.FirstLine(), "listening 127.0.0.1:" + std::to_string(server.Port()) + "\n");
+    Networker net("127.0.0.1", server.Port());
+    Recorder rec;
+    rec.Attach(net);
+    ASSERT_TRUE(PumpUntil([&] { return net.IsConnected(); }));
+    Bytes data(200000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = std::uint8_t(i ^ (i >> 9));
+    for (std::size_t at = 0; at < data.size(); at += 5000)
+        net.Write(Bytes(data.begin() + at, data.begin() + std::min(at + 5000, data.size())));
+    ASSERT_TRUE(PumpUntil([&] { return rec.received.size() >= data.size() || rec.closes > 0; }));
+    EXPECT_TRUE(rec.received == data);
+    net.Close();
+    EXPECT_EQ(server.Wait(), 0);
+}
+
+}  // namespace
