@@ -23,10 +23,14 @@ function(ember_test name)
     target_compile_options(${name} PRIVATE ${EMBER_WARNINGS})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(props ENVIRONMENT "EMBER_SOURCE_DIR=${PROJECT_SOURCE_DIR};EMBER_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    if(A_LABELS)
+        list(APPEND props LABELS "${A_LABELS}")
+    endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "EMBER_SOURCE_DIR=${PROJECT_SOURCE_DIR};EMBER_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+        PROPERTIES ${props})
 endfunction()
 
 # ember_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable in build/bench.
