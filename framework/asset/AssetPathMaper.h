@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/asset/PathTable.h"
 #include "framework/updater/ABFileInfo.h"
 
 namespace Framework::Asset {
@@ -35,7 +36,7 @@ public:
     // Throws std::out_of_range for a bundle the list does not hold.
     const ABFileInfo& GetAssetBundleInfo(std::string_view assetBundleName) const;
 
-    std::size_t AssetCount() const { return _assetNameToBundle.size(); }
+    std::size_t AssetCount() const { return _assetNameToBundle.Size(); }
     std::size_t BundleCount() const { return _allABLocations.size(); }
 
 private:
@@ -45,9 +46,13 @@ private:
     };
 
     void Add(ABFileInfo&& info);
+    std::string_view BundleNameAt(std::uint32_t offset) const;
 
-    // Asset path -> bundle name, both viewing strings owned by _allABLocations.
-    std::unordered_map<std::string_view, std::string_view> _assetNameToBundle;
+    // Asset path -> bundle name. The table keeps its own copy of the paths and
+    // maps each to the offset of its bundle's name in _bundleNames (u32 length,
+    // then the bytes): both stay compact, which is what large lists need.
+    PathTable _assetNameToBundle;
+    std::vector<char> _bundleNames;
     // Bundle name -> its dependency array; only bundles with dependencies.
     std::unordered_map<std::string_view, const std::vector<std::string>*> _allDependencies;
     // Bundle name -> the whole record. Node-based, so the views above stay valid.

@@ -305,14 +305,17 @@ bool BinaryFileTools::TryGetApkConfigInfo(ByteSpan data, Framework::Core::ApkCon
 
 std::string BinaryFileTools::DecodeUtf8(ByteSpan bytes) {
     static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
+    const char* text = reinterpret_cast<const char*>(bytes.data());
     const std::size_t n = bytes.size();
+    // Well-formed runs are copied in one piece; only ill-formed bytes are
+    // rewritten, so valid text costs one scan and one copy.
+    std::string out;
+    bool replaced = false;
+    std::size_t runStart = 0;
+    std::size_t i = 0;
     while (i < n) {
         const std::uint8_t b = bytes[i];
         if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
             ++i;
             continue;
         }
@@ -330,30 +333,28 @@ std::string BinaryFileTools::DecodeUtf8(ByteSpan bytes) {
             more = 3;
             if (b == 0xF0) lo = 0x90;
             if (b == 0xF4) hi = 0x8F;
-        } else {
-            out += kReplacement;
-            ++i;
-            continue;
         }
         std::size_t j = i + 1;
-        bool ok = true;
-        for (std::size_t k = 0; k < more; ++k, ++j) {
+        bool ok = more > 0;
+        for (std::size_t k = 0; ok && k < more; ++k, ++j) {
             const std::uint8_t lower = k == 0 ? lo : 0x80;
             const std::uint8_t upper = k == 0 ? hi : 0xBF;
-            if (j >= n || bytes[j] < lower || bytes[j] > upper) {
-                ok = false;
-                break;
-            }
+            if (j >= n || bytes[j] < lower || bytes[j] > upper) ok = false;
+            if (!ok) break;
         }
-        if (ok) {
-            out.append(reinterpret_cast<const char*>(bytes.data() + i), j - i);
-        } else {
+        if (!ok) {
             // The lead byte and the valid continuation bytes before the break
-            // form one ill-formed subsequence.
+            // form one ill-formed subsequence: one replacement character.
+            if (!replaced) out.reserve(n + 8);
+            replaced = true;
+            out.append(text + runStart, i - runStart);
             out += kReplacement;
+            runStart = j;
         }
         i = j;
     }
+    if (!replaced) return std::string(text, n);
+    out.append(text + runStart, n - runStart);
     return out;
 }
 

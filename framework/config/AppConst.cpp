@@ -1,13 +1,12 @@
 #include "framework/config/AppConst.h"
 
+#include "api/core/BuildSettings.h"
+
 #ifndef EMBER_BUGLY_APP_ID
 #define EMBER_BUGLY_APP_ID "0000000000"
 #endif
 #ifndef EMBER_ANALYTICS_APP_ID
 #define EMBER_ANALYTICS_APP_ID "00000000000000000000000000000000"
-#endif
-#ifndef EMBER_DEV_SERVER
-#define EMBER_DEV_SERVER "127.0.0.1"
 #endif
 
 namespace Framework::Core {
@@ -23,7 +22,7 @@ void AppConst::SetApkInfo(const ApkConfigInfo& info) {
 }
 
 void AppConst::SetEditorApkInfo() {
-    Host = EMBER_DEV_SERVER;
+    Host = BuildSettings::DevServer();
     Port = EDITOR_PORT;
 }
 

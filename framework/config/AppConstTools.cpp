@@ -1,12 +1,9 @@
 #include "framework/config/AppConstTools.h"
 
+#include "api/core/BuildSettings.h"
 #include "engine/core/Console.h"
 #include "framework/asset/BinaryFileTools.h"
 #include "framework/config/AppConst.h"
-
-#ifndef EMBER_CONFIG_URL
-#define EMBER_CONFIG_URL "http://127.0.0.1:18080/config/"
-#endif
 
 namespace Framework::Core {
 

@@ -1,12 +1,9 @@
 #include "framework/updater/UpdaterConst.h"
 
+#include "api/core/BuildSettings.h"
 #include "engine/core/Application.h"
 #include "framework/asset/BundleNames.h"
 #include "framework/config/AppInfo.h"
-
-#ifndef EMBER_CONTENT_ROOT
-#define EMBER_CONTENT_ROOT "http://127.0.0.1:18080"
-#endif
 
 namespace Framework::Updater {
 
@@ -14,7 +11,7 @@ using Framework::Asset::BundleNames;
 using Framework::Core::AppInfo;
 
 std::string UpdaterConst::_url_root() {
-    std::string root = EMBER_CONTENT_ROOT;
+    std::string root = Framework::Core::BuildSettings::ContentRoot();
     while (!root.empty() && root.back() == '/')
         root.pop_back();
     return root;

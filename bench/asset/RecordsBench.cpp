@@ -1,0 +1,207 @@
+// Reading a realistic 100,000-entry file list and building its path map, and
+// looking up asset paths in it. Prints time per entry, MB/s, peak heap while
+// reading + building, and time per lookup.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/asset/AssetPathMaper.h"
+#include "framework/asset/BinaryFileTools.h"
+
+using Framework::Asset::ABFileInfo;
+using Framework::Asset::AssetPathMaper;
+using Framework::Asset::BinaryFileTools;
+
+// ---- heap accounting: live and peak bytes through operator new ----
+namespace {
+std::atomic<std::size_t> g_live{0};
+std::atomic<std::size_t> g_peak{0};
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* CountedAlloc(std::size_t size) {
+    auto* p = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!p) throw std::bad_alloc();
+    *reinterpret_cast<std::size_t*>(p) = size;
+    std::size_t live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
+    std::size_t peak = g_peak.load(std::memory_order_relaxed);
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+    return p + kHeader;
+}
+
+void CountedFree(void* ptr) {
+    if (!ptr) return;
+    auto* p = static_cast<unsigned char*>(ptr) - kHeader;
+    g_live.fetch_sub(*reinterpret_cast<std::size_t*>(p), std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAlloc(size);
+}
+void operator delete(void* p) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    CountedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    CountedFree(p);
+}
+
+namespace {
+
+constexpr int kEntries = 100000;
+constexpr int kPathsPerEntry = 5;
+constexpr int kDepsPerEntry = 3;
+constexpr int kLookups = 1000000;
+
+const char* const kKinds[] = {"ui", "prefabs", "effects", "sounds", "atlas", "textures", "scripts", "data"};
+const char* const kExts[] = {".prefab", ".png", ".mat", ".mp3", ".spriteatlas", ".bytes"};
+
+std::string BundleName(int i) {
+    return std::string(kKinds[i % 8]) + "/group" + std::to_string(i / 100) + "/bundle" + std::to_string(i) +
+           ".ab";
+}
+
+std::string AssetPath(int i, int k) {
+    return "assets/assetspackages/" + std::string(kKinds[i % 8]) + "/group" + std::to_string(i / 100) +
+           "/item" + std::to_string(i) + "/asset_" + std::to_string(k) + kExts[(i + k) % 6];
+}
+
+std::vector<ABFileInfo> MakeList() {
+    std::mt19937 rng(7);
+    std::vector<ABFileInfo> list(kEntries);
+    static const char hex[] = "0123456789abcdef";
+    for (int i = 0; i < kEntries; ++i) {
+        ABFileInfo& e = list[static_cast<std::size_t>(i)];
+        e.ABName = BundleName(i);
+        e.Location = static_cast<Framework::Asset::ABLocationType>(i % 3);
+        e.DownloadInfo.Priority = i % 10;
+        e.DownloadInfo.Crc = rng();
+        for (int c = 0; c < 32; ++c)
+            e.DownloadInfo.HashCode.push_back(hex[rng() % 16]);
+        for (int k = 0; k < kPathsPerEntry; ++k)
+            e.LoadInfo.AssetPaths.push_back(AssetPath(i, k));
+        for (int d = 1; d <= kDepsPerEntry; ++d)
+            e.LoadInfo.AllDependencies.push_back(BundleName((i + d * 7919) % kEntries));
+    }
+    return list;
+}
+
+const BinaryFileTools::ByteList& FileBytes() {
+    static const BinaryFileTools::ByteList bytes = [] {
+        BinaryFileTools::ByteList data;
+        BinaryFileTools::ToBytes(data, MakeList());
+        return data;
+    }();
+    return bytes;
+}
+
+void SetEntryCounters(benchmark::State& state) {
+    const auto& bytes = FileBytes();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kEntries);
+    state.counters["per_entry"] = benchmark::Counter(
+        kEntries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+void BM_ReadFileList(benchmark::State& state) {
+    const auto& bytes = FileBytes();
+    for (auto _ : state) {
+        std::vector<ABFileInfo> list;
+        if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
+        benchmark::DoNotOptimize(list.data());
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_ReadFileList)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFileListAndBuildMap(benchmark::State& state) {
+    const auto& bytes = FileBytes();
+    std::size_t peakDelta = 0;
+    for (auto _ : state) {
+        const std::size_t before = g_live.load();
+        g_peak.store(before);
+        {
+            std::vector<ABFileInfo> list;
+            if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
+            AssetPathMaper map(std::move(list));
+            benchmark::DoNotOptimize(map.AssetCount());
+        }
+        peakDelta = std::max(peakDelta, g_peak.load() - before);
+    }
+    SetEntryCounters(state);
+    state.counters["peak_heap_MB"] = static_cast<double>(peakDelta) / 1e6;
+}
+BENCHMARK(BM_ReadFileListAndBuildMap)->Unit(benchmark::kMillisecond);
+
+void BM_LookupAssetPaths(benchmark::State& state) {
+    std::vector<ABFileInfo> list;
+    if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), list)) {
+        state.SkipWithError("list did not read");
+        return;
+    }
+    const std::size_t before = g_live.load();
+    AssetPathMaper map(std::move(list));
+    const double mapMB = static_cast<double>(g_live.load() - before) / 1e6;
+
+    // Queries as the asset manager makes them: full paths with capitals, and
+    // one in ten for an asset that no bundle holds.
+    std::mt19937 rng(11);
+    std::vector<std::string> queries;
+    queries.reserve(kLookups);
+    for (int q = 0; q < kLookups; ++q) {
+        int i = static_cast<int>(rng() % kEntries);
+        int k = static_cast<int>(rng() % kPathsPerEntry);
+        std::string path = AssetPath(i, k);
+        path.replace(0, 22, "Assets/AssetsPackages/");
+        if (q % 10 == 9) path += ".missing";
+        queries.push_back(std::move(path));
+    }
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::string bundle;
+        found = 0;
+        for (const auto& query : queries)
+            found += map.TryGetBundleName(query, bundle) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != static_cast<std::size_t>(kLookups - kLookups / 10))
+        state.SkipWithError("unexpected hit count");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLookups);
+    state.counters["per_lookup"] = benchmark::Counter(
+        kLookups, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["map_heap_MB"] = mapMB;
+}
+BENCHMARK(BM_LookupAssetPaths)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("file list: %d entries, %d asset paths and %d dependencies each, %.2f MB\n", kEntries,
+                kPathsPerEntry, kDepsPerEntry, static_cast<double>(FileBytes().size()) / 1e6);
+    std::printf("process peak resident set: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
