@@ -2,12 +2,12 @@
 
 #include <curl/curl.h>
 
+#include "engine/web/TransportError.h"
+
 #include <charconv>
 #include <mutex>
 
 namespace Engine {
-
-std::string TransportErrorSummary(int code, const char* detail);  // WebRequest.cpp
 
 namespace {
 
@@ -136,7 +136,8 @@ HttpClientResponse HttpClient::Send(const HttpClientRequest& request) {
         response.received = true;
     } else {
         const char* detail = errbuf[0] ? errbuf : curl_easy_strerror(code);
-        response.error = TransportErrorSummary(code, detail) + ": " + request.url + " (" + detail + ")";
+        response.error =
+            detail::TransportErrorSummary(code, detail) + ": " + request.url + " (" + detail + ")";
     }
     if (headers) curl_slist_free_all(headers);
     curl_easy_cleanup(e);

@@ -13,6 +13,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
+#include "engine/web/TransportError.h"
 
 namespace Engine {
 
@@ -45,38 +46,6 @@ std::string_view TrimLine(std::string_view s) {
 }
 
 }  // namespace
-
-// Short texts for the transport failures callers meet most; the rest use curl's own.
-std::string TransportErrorSummary(int code, const char* detail) {
-    switch (code) {
-        case CURLE_COULDNT_CONNECT:
-            return "Cannot connect to destination host";
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return "Cannot resolve destination host";
-        case CURLE_OPERATION_TIMEDOUT:
-            return std::strstr(detail, "too slow") ? "Transfer stalled" : "Request timeout";
-        case CURLE_PARTIAL_FILE:
-            return "Response body ended early";
-        case CURLE_GOT_NOTHING:
-            return "Empty reply from server";
-        case CURLE_RECV_ERROR:
-        case CURLE_SEND_ERROR:
-            return "Connection lost";
-        case CURLE_TOO_MANY_REDIRECTS:
-            return "Too many redirects";
-        case CURLE_URL_MALFORMAT:
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return "Malformed address";
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-            return "Secure connection failed";
-        case CURLE_BAD_CONTENT_ENCODING:
-            return "Cannot decode the response body";
-        default:
-            return curl_easy_strerror(static_cast<CURLcode>(code));
-    }
-}
 
 struct WebRequest::Transfer {
     WebRequest* owner = nullptr;
@@ -288,7 +257,7 @@ struct TransferAccess {
         }
         const char* detail = t->errbuf[0] ? t->errbuf : curl_easy_strerror(code);
         rq.Finish(WebRequestResult::ConnectionError,
-                  TransportErrorSummary(code, detail) + ": " + rq._url + " (" + detail + ")", code);
+                  detail::TransportErrorSummary(code, detail) + ": " + rq._url + " (" + detail + ")", code);
     }
 };
 
