@@ -1,0 +1,84 @@
+#pragma once
+// One timer of a clock: calls its expiry handlers once after a duration, or
+// every period while it loops. Always owned through std::shared_ptr (Create);
+// while it is scheduled its clock keeps it alive, so a started timer fires even
+// when the caller drops its handle.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/timer/TimeWheel.h"
+#include "framework/timer/TimerInterfaces.h"
+
+namespace Timer {
+
+class Timer final : public ITimer, public ITimePoint<Timer>, public std::enable_shared_from_this<Timer> {
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    // Durations are clamped to this many milliseconds (about 31,700 years).
+    static constexpr std::int64_t kMaxMilliseconds = 1'000'000'000'000'000;
+
+    Timer(Key, std::weak_ptr<ITimerManager> manager);
+    ~Timer() override;
+    static std::shared_ptr<Timer> Create(std::weak_ptr<ITimerManager> manager);
+
+    std::int32_t Id() const { return _id; }
+
+    bool IsLoop() const override { return _isLoop; }
+    void SetIsLoop(bool isLoop) override { _isLoop = isLoop; }
+    float Remaining() const override;
+    float Duration() const override { return _duration; }
+    ExpireEvent& OnExpire() override { return _onExpire; }
+    void Start(float duration, bool isLoop) override;
+    // Starts with an end point `ms` after the clock's current time, keeping
+    // Duration and IsLoop (the period of a loop stays Duration).
+    void Start(std::chrono::milliseconds ms);
+    // Only a paused timer continues, with the time it had left.
+    void Continue() override;
+    // Only a scheduled timer pauses; pausing twice keeps the first remainder.
+    void Pause() override;
+    void Clear() override;
+    void Stop() override;
+    bool IsScheduled() const override { return _slot != nullptr; }
+    bool IsPaused() const override { return _paused; }
+    std::string ToString() const override;
+
+    // Called by the clock at the tick the timer is due: a loop re-arms first
+    // (its next end is the previous unrounded end plus the period, so it does
+    // not drift), then the handlers run.
+    void HandleExpire();
+
+    std::int64_t EndPointMs() const override { return _endPoint; }
+    std::int64_t LastEndPointMs() const { return _lastEndPoint; }
+    std::int64_t RemainDurationMs() const { return _remainDuration; }
+    void SetSlot(TimeWheelSlot<Timer>* slot) override;
+    TimeWheelSlot<Timer>* GetSlot() const override { return _slot; }
+
+    // Seconds to whole milliseconds in single precision, truncated toward zero
+    // and clamped to +-kMaxMilliseconds (NaN gives 0).
+    static std::int64_t ToMilliseconds(float seconds);
+    // The id the next timer gets.
+    static std::int32_t NextId() { return _count.load(std::memory_order_relaxed); }
+
+private:
+    static std::atomic<std::int32_t> _count;
+
+    std::int32_t _id;
+    std::weak_ptr<ITimerManager> _manager;
+    bool _isLoop = false;
+    bool _paused = false;
+    float _duration = 0.0f;
+    std::int64_t _endPoint = 0;
+    std::int64_t _lastEndPoint = 0;
+    std::int64_t _remainDuration = 0;
+    ExpireEvent _onExpire;
+    TimeWheelSlot<Timer>* _slot = nullptr;
+    std::shared_ptr<Timer> _keepAlive;  // set while in a slot
+};
+
+}  // namespace Timer
