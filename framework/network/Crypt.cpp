@@ -20,14 +20,9 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // DES (FIPS 46-3). The permutations are the standard tables, numbered from 1
-// at the most significant bit. At start-up they are turned into lookup tables:
-// the S-boxes merged with the P permutation, and byte-wise tables for the
-// initial and final permutations, so a block costs a few dozen lookups.
-
-constexpr std::uint8_t kIP[64] = {58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
-                                  62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
-                                  57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
-                                  61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+// at the most significant bit. At start-up the S-boxes are merged with the P
+// permutation into lookup tables, so a round costs eight lookups; the initial
+// and final permutations are done with five delta swaps each.
 
 constexpr std::uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
                                  2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
@@ -69,9 +64,7 @@ constexpr std::uint8_t kS[8][64] = {
      15, 3, 5,  8, 2, 1,  14, 7,  4,  10, 8, 13, 15, 12, 9,  0,  3,  5,  6,  11}};
 
 struct DesTables {
-    std::uint32_t SP[8][64];   // S-box j merged with P, indexed by the 6 input bits
-    std::uint64_t ip[8][256];  // initial permutation, per input byte
-    std::uint64_t fp[8][256];  // final permutation, per input byte
+    std::uint32_t SP[8][64];  // S-box j merged with P, indexed by the 6 input bits
 
     DesTables() {
         for (int j = 0; j < 8; ++j) {
@@ -83,24 +76,6 @@ struct DesTables {
                 for (int i = 0; i < 32; ++i)
                     if (s & (0x80000000u >> (kP[i] - 1))) out |= 0x80000000u >> i;
                 SP[j][v] = out;
-            }
-        }
-        // inverse of IP: output bit IP[i] comes from input bit i
-        std::uint8_t inverse[64];
-        for (int i = 0; i < 64; ++i)
-            inverse[kIP[i] - 1] = std::uint8_t(i + 1);
-        FillPermutation(ip, kIP);
-        FillPermutation(fp, inverse);
-    }
-
-    static void FillPermutation(std::uint64_t (&table)[8][256], const std::uint8_t (&perm)[64]) {
-        for (int b = 0; b < 8; ++b) {
-            for (int v = 0; v < 256; ++v) {
-                std::uint64_t in = std::uint64_t(v) << (56 - 8 * b);
-                std::uint64_t out = 0;
-                for (int i = 0; i < 64; ++i)
-                    if (in & (0x8000000000000000ull >> (perm[i] - 1))) out |= 0x8000000000000000ull >> i;
-                table[b][v] = out;
             }
         }
     }
@@ -121,21 +96,29 @@ inline void PUT_UINT32(std::uint32_t v, std::uint8_t* b) {
     b[3] = std::uint8_t(v);
 }
 
-inline std::uint64_t Permute(const std::uint64_t (&table)[8][256], std::uint64_t x) {
-    return table[0][x >> 56] | table[1][(x >> 48) & 0xff] | table[2][(x >> 40) & 0xff] |
-           table[3][(x >> 32) & 0xff] | table[4][(x >> 24) & 0xff] | table[5][(x >> 16) & 0xff] |
-           table[6][(x >> 8) & 0xff] | table[7][x & 0xff];
+// Swaps the bits of `a` selected by (mask << shift) with the bits of `b` selected by mask.
+inline void DeltaSwap(std::uint32_t& a, std::uint32_t& b, unsigned shift, std::uint32_t mask) {
+    std::uint32_t t = ((a >> shift) ^ b) & mask;
+    b ^= t;
+    a ^= t << shift;
 }
 
+// The initial permutation as a network of delta swaps (checked bit for bit
+// against the standard table); each swap undoes itself, so the final
+// permutation is the same network run backwards.
 inline void DES_IP(std::uint32_t& l, std::uint32_t& r) {
-    std::uint64_t x = Permute(Des().ip, (std::uint64_t(l) << 32) | r);
-    l = std::uint32_t(x >> 32);
-    r = std::uint32_t(x);
+    DeltaSwap(l, r, 4, 0x0f0f0f0fu);
+    DeltaSwap(l, r, 16, 0x0000ffffu);
+    DeltaSwap(r, l, 2, 0x33333333u);
+    DeltaSwap(r, l, 8, 0x00ff00ffu);
+    DeltaSwap(l, r, 1, 0x55555555u);
 }
 inline void DES_FP(std::uint32_t& l, std::uint32_t& r) {
-    std::uint64_t x = Permute(Des().fp, (std::uint64_t(l) << 32) | r);
-    l = std::uint32_t(x >> 32);
-    r = std::uint32_t(x);
+    DeltaSwap(l, r, 1, 0x55555555u);
+    DeltaSwap(r, l, 8, 0x00ff00ffu);
+    DeltaSwap(r, l, 2, 0x33333333u);
+    DeltaSwap(l, r, 16, 0x0000ffffu);
+    DeltaSwap(l, r, 4, 0x0f0f0f0fu);
 }
 
 inline std::uint32_t RotR(std::uint32_t x, unsigned c) {
@@ -185,13 +168,22 @@ struct DesKey {
     SubKeys dk;  // decryption: the pairs in reverse order
 };
 
-void des_key(DesKey& out, const Bytes& key) {
+// A session encrypts everything with one key, so the last schedule made on
+// each thread is kept.
+const DesKey& des_key(const Bytes& key) {
     if (key.size() != 8) Fail("Invalid key size " + std::to_string(key.size()) + ", need 8 bytes");
-    des_main_ks(out.ek, key.data());
+    thread_local std::array<std::uint8_t, 8> lastKey{};
+    thread_local DesKey schedule;
+    thread_local bool made = false;
+    if (made && std::memcmp(lastKey.data(), key.data(), 8) == 0) return schedule;
+    des_main_ks(schedule.ek, key.data());
     for (int i = 0; i < 16; ++i) {
-        out.dk[2 * i] = out.ek[30 - 2 * i];
-        out.dk[2 * i + 1] = out.ek[31 - 2 * i];
+        schedule.dk[2 * i] = schedule.ek[30 - 2 * i];
+        schedule.dk[2 * i + 1] = schedule.ek[31 - 2 * i];
     }
+    std::memcpy(lastKey.data(), key.data(), 8);
+    made = true;
+    return schedule;
 }
 
 void des_crypt(const SubKeys& sk, const std::uint8_t in[8], std::uint8_t out[8]) {
@@ -313,8 +305,7 @@ int Base64Value(char c) {
 // DES
 
 Bytes Crypt::DesEncode(const Bytes& key, const Bytes& text) {
-    DesKey k;
-    des_key(k, key);
+    const DesKey& k = des_key(key);
     const std::size_t whole = text.size() & ~std::size_t(7);
     Bytes out((text.size() + 8) & ~std::size_t(7));
     for (std::size_t i = 0; i < whole; i += 8)
@@ -328,8 +319,7 @@ Bytes Crypt::DesEncode(const Bytes& key, const Bytes& text) {
 }
 
 int Crypt::DesDecode(const Bytes& key, const Bytes& text, Bytes& output) {
-    DesKey k;
-    des_key(k, key);
+    const DesKey& k = des_key(key);
     if (text.empty() || text.size() % 8 != 0)
         Fail("Invalid des crypt text length " + std::to_string(text.size()));
     if (output.size() < text.size())

@@ -108,7 +108,10 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
     tcp::socket socket;
     tcp::resolver resolver;
     asio::steady_timer closeTimer;
-    std::array<std::uint8_t, READ_BUFFER_SIZE> buffer{};
+    // One socket read is handed over as arrays of at most READ_BUFFER_SIZE
+    // bytes, cut where successive reads of READ_BUFFER_SIZE would have cut
+    // them, in one main-thread post.
+    std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(SOCKET_READ_SIZE);
 
     std::string host;
     int port = 0;
@@ -129,12 +132,28 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
     Networker* owner = nullptr;  // main thread
     bool connected = false;      // main thread
 
-    void Post(int kind, Bytes data = {}, std::string text = {}) {
-        Engine::MainThread::Post(
-            [self = shared_from_this(), kind, data = std::move(data), text = std::move(text)]() mutable {
-                if (kind == kData) self->Consumed(data.size());
-                if (Networker* n = self->owner) n->Deliver(self, kind, std::move(data), std::move(text));
-            });
+    void Post(int kind, std::string text = {}) {
+        Engine::MainThread::Post([self = shared_from_this(), kind, text = std::move(text)]() mutable {
+            if (Networker* n = self->owner) n->Deliver(self, kind, {}, std::move(text));
+        });
+    }
+
+    void PostData(std::size_t n) {
+        std::vector<Bytes> arrays;
+        arrays.reserve((n + READ_BUFFER_SIZE - 1) / READ_BUFFER_SIZE);
+        for (std::size_t at = 0; at < n; at += READ_BUFFER_SIZE) {
+            auto first = buffer.begin() + std::ptrdiff_t(at);
+            arrays.emplace_back(first, first + std::ptrdiff_t(std::min(READ_BUFFER_SIZE, n - at)));
+        }
+        pending.fetch_add(n);
+        Engine::MainThread::Post([self = shared_from_this(), arrays = std::move(arrays), n]() mutable {
+            self->Consumed(n);
+            for (auto& array : arrays) {
+                Networker* owner = self->owner;  // a handler may close or drop the connection
+                if (!owner) break;
+                owner->Deliver(self, kData, std::move(array), {});
+            }
+        });
     }
 
     // -- connecting ---------------------------------------------------------
@@ -194,7 +213,7 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
         asio::error_code ignored;
         socket.close(ignored);
         fd.store(-1);
-        Post(kConnectFailed, {}, Format("链接服务器异常:\n\t{0}", {detail}));
+        Post(kConnectFailed, Format("链接服务器异常:\n\t{0}", {detail}));
     }
 
     // -- receiving ----------------------------------------------------------
@@ -208,7 +227,7 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
                                    } catch (const std::exception& e) {
                                        // Nothing below should throw but an allocation; treat it like
                                        // any other failure of the loop.
-                                       self->Post(kReadErrorLogged, {}, Format("异常:\n\t{0}", {e.what()}));
+                                       self->Post(kReadErrorLogged, Format("异常:\n\t{0}", {e.what()}));
                                        self->End();
                                    }
                                });
@@ -216,15 +235,12 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
 
     void Received(const asio::error_code& ec, std::size_t n) {
         if (ended || closing) return;
-        if (n > 0) {
-            pending.fetch_add(n);
-            Post(kData, Bytes(buffer.begin(), buffer.begin() + std::ptrdiff_t(n)));
-        }
+        if (n > 0) PostData(n);
         if (ec == asio::error::eof) return End();  // the peer closed its side
         if (ec) {
             bool logged = false;
             std::string text = ReadErrorText(ec, logged);
-            Post(logged ? kReadErrorLogged : kReadError, {}, std::move(text));
+            Post(logged ? kReadErrorLogged : kReadError, std::move(text));
             return End();
         }
         if (pending.load() > RECEIVE_PAUSE_BYTES) {
@@ -276,7 +292,7 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
         if (ec) {
             queue.clear();
             // Bytes are lost mid-stream: the connection cannot go on.
-            if (!closing) Post(kWriteError, {}, WriteErrorText(ec));
+            if (!closing) Post(kWriteError, WriteErrorText(ec));
             return End();
         }
         if (!queue.empty()) return StartWrite();

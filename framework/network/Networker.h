@@ -33,7 +33,11 @@ class Networker {
 public:
     static constexpr std::chrono::milliseconds SEND_TIMEOUT{3000};
     static constexpr std::chrono::milliseconds RECEIVE_TIMEOUT{3000};
+    // Received bytes are delivered as arrays of 1 to READ_BUFFER_SIZE bytes in
+    // arrival order, with no regard to message boundaries. The socket itself is
+    // read SOCKET_READ_SIZE bytes at a time and each read cut into such arrays.
     static constexpr std::size_t READ_BUFFER_SIZE = 1024;
+    static constexpr std::size_t SOCKET_READ_SIZE = 64u << 10;
     // Received bytes waiting for the main thread beyond which reading pauses
     // (so a stalled frame loop cannot make the queue grow without bound), and
     // the level at which it resumes.

@@ -33,7 +33,8 @@ class ServerProcess {
 public:
     explicit ServerProcess(std::vector<std::string> args) {
         const char* bin = std::getenv("EMBER_BIN_DIR");
-        std::string path = bin ? std::string(bin) + "/emberstride-demo-server" : std::string(EMBER_DEMO_SERVER);
+        std::string path =
+            bin ? std::string(bin) + "/emberstride-demo-server" : std::string(EMBER_DEMO_SERVER);
         args.insert(args.begin(), path);
         std::vector<char*> argv;
         for (auto& a : args)

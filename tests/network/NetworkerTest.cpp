@@ -350,7 +350,7 @@ TEST(NetworkNetworker, ReceivingPausesWhileTheMainThreadFallsBehind) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     ASSERT_TRUE(net.ReceivePaused());
     EXPECT_GT(net.PendingReceiveBytes(), Networker::RECEIVE_PAUSE_BYTES);
-    EXPECT_LE(net.PendingReceiveBytes(), Networker::RECEIVE_PAUSE_BYTES + Networker::READ_BUFFER_SIZE);
+    EXPECT_LE(net.PendingReceiveBytes(), Networker::RECEIVE_PAUSE_BYTES + Networker::SOCKET_READ_SIZE);
     EXPECT_FALSE(peer.done.load());  // the rest waits in the peer's socket
     ASSERT_TRUE(PumpUntil([&] { return rec.closes > 0; }, std::chrono::seconds(60)));
     EXPECT_EQ(rec.received.size(), total);
