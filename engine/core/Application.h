@@ -124,7 +124,7 @@ public:
     static bool GrantOnRequest();
     // Every request in order (repeats included).
     static std::vector<std::string> RequestLog();
-    // Forgets grants, requests and the policy (done by Runtime::Shutdown).
+    // Forgets grants, requests and the policy.
     static void Reset();
 };
 

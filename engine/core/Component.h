@@ -24,6 +24,10 @@ namespace Engine {
 class GameObject;
 class Transform;
 class Runtime;
+namespace detail {
+class Lifecycle;
+class RuntimeImpl;
+}  // namespace detail
 
 class Component : public Object {
 public:
@@ -60,6 +64,8 @@ protected:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class detail::Lifecycle;
+    friend class detail::RuntimeImpl;
     GameObject* _gameObject = nullptr;
 };
 
@@ -73,6 +79,8 @@ public:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class detail::Lifecycle;
+    friend class detail::RuntimeImpl;
     bool _enabled = true;
 };
 
@@ -121,6 +129,8 @@ public:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class detail::Lifecycle;
+    friend class detail::RuntimeImpl;
     friend class detail::CoroutineState;
     void ForgetCoroutine(detail::CoroutineState* s);
 
@@ -134,4 +144,5 @@ private:
 
 }  // namespace Engine
 
-#include "engine/core/GameObject.h"
+// Transform.h, then GameObject.h: the component lookups below are defined there.
+#include "engine/core/Transform.h"

@@ -105,6 +105,8 @@ private:
     friend class Object;
     friend class Transform;
     friend class Runtime;
+    friend class detail::Lifecycle;
+    friend class detail::RuntimeImpl;
     friend struct detail::World;
     GameObject() = default;
 

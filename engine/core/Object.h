@@ -20,6 +20,10 @@ class Transform;
 class Prefab;
 
 namespace detail {
+class Lifecycle;
+class RuntimeImpl;
+struct World;
+
 // Shared between an object and every handle to it. Cleared when the object is
 // destroyed; outlives the object as long as handles exist.
 struct ObjectAnchor {
@@ -86,11 +90,15 @@ protected:
 private:
     friend class Runtime;
     friend class GameObject;
+    friend class detail::Lifecycle;
+    friend class detail::RuntimeImpl;
+    friend struct detail::World;
     std::string _name;
     std::int64_t _instanceId;
     std::shared_ptr<detail::ObjectAnchor> _anchor;
     bool _destroyed = false;
     bool _destroyPending = false;
+    bool _destroying = false;  // OnDisable/OnDestroy of its destruction are running
 };
 
 // Weak handle to an Object. Empty when default-built, built from nullptr, or once

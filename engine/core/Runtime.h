@@ -73,7 +73,9 @@ public:
     // OnApplicationQuit on every active and enabled behaviour, then destroys every
     // object (kept ones too), stops routines, saves PlayerPrefs and clears the
     // state that belongs to a run: Resources cache, quit request, opened URLs,
-    // permission requests and grants, screen and frame-rate settings. Idempotent.
+    // sleep timeout, full-screen mode and frame rate. Device state (permission
+    // grants, folders, version, device identity) survives, like on a device
+    // between two starts; Permission::Reset() clears it. Idempotent.
     void Shutdown();
     bool IsShutDown() const;
 

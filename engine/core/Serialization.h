@@ -208,6 +208,8 @@ struct IsVector : std::false_type {};
 template <typename T, typename A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 bool ReadFloats(const JsonValue& v, float* out, int n);
+// The double nearest to the shortest decimal form of `f`, so that 0.1f is written as 0.1.
+double FloatForJson(float f);
 JsonValue WriteFloats(const float* in, int n, JsonAllocator& a);
 }  // namespace detail
 
@@ -236,7 +238,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
         return false;
     }
     static JsonValue Write(const T& v, WriteContext&) {
-        if constexpr (std::is_floating_point_v<T>)
+        if constexpr (std::is_same_v<T, float>)
+            return JsonValue(detail::FloatForJson(v));
+        else if constexpr (std::is_floating_point_v<T>)
             return JsonValue(static_cast<double>(v));
         else if constexpr (std::is_signed_v<T>)
             return JsonValue(static_cast<std::int64_t>(v));

@@ -91,6 +91,8 @@ protected:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class detail::Lifecycle;
+    friend class detail::RuntimeImpl;
     void NotifyParentChanged(Transform* oldParent);
     void NotifyChildrenChanged();
 
@@ -102,3 +104,5 @@ private:
 };
 
 }  // namespace Engine
+
+#include "engine/core/GameObject.h"
