@@ -27,7 +27,7 @@ std::optional<AppConstTools::SceneStrings> ReadSceneStrings() {
 }  // namespace
 
 std::string AppConstTools::HttpHead() {
-    return EMBER_CONFIG_URL;
+    return BuildSettings::ConfigUrl();
 }
 
 bool AppConstTools::CheckCanGet() {
