@@ -1,0 +1,199 @@
+#include "framework/core/Global.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "api/asset/IAssetBundleManager.h"
+#include "api/asset/IAssetManager.h"
+#include "api/audio/ISoundManager.h"
+#include "api/lua/ILuaManager.h"
+#include "api/pool/IPrefabPoolManager.h"
+#include "api/ui/ITipManager.h"
+#include "api/ui/IUIManager.h"
+#include "api/updater/IUpdaterManager.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "framework/core/App.h"
+#include "framework/logger/LogManager.h"
+
+namespace Framework::Core {
+
+namespace {
+
+struct State {
+    Engine::Ref<Core::App> app;
+    Engine::Ref<Engine::GameObject> mainObject;
+    std::shared_ptr<IFacade> facade;
+    std::shared_ptr<Framework::Logger::ILogManager> logManager;
+    // Log managers dropped by ClearAll stay alive: callers may hold their loggers.
+    std::vector<std::shared_ptr<Framework::Logger::ILogManager>> retiredLogManagers;
+    ServiceHandle luaManager, assetManager, soundManager, uiManager, prefabPoolManager, fightPfbPoolManager,
+        tipManager, updaterManager, bundleManager;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+template <typename T>
+T* Cached(ServiceHandle& slot) {
+    if (auto p = dynamic_cast<T*>(slot.Get())) return p;
+    slot = Services::GetServiceHandle<T>();
+    return dynamic_cast<T*>(slot.Get());
+}
+
+}  // namespace
+
+void Global::Init(Core::App* app) {
+    auto& s = S();
+    s.app = Engine::Ref<Core::App>(app);
+    s.mainObject = Engine::Ref<Engine::GameObject>(app ? app->GetGameObject() : nullptr);
+    s.facade = app ? app->GameFacadeShared() : nullptr;
+}
+
+Core::App* Global::App() {
+    return S().app.Get();
+}
+Engine::GameObject* Global::MainObject() {
+    return S().mainObject.Get();
+}
+IFacade* Global::GameFacade() {
+    return S().facade.get();
+}
+
+Engine::GameObject* Global::ComponentHost(bool isIndependent, const std::string& typeName) {
+    Engine::GameObject* main = MainObject();
+    if (!main) throw std::logic_error("no main object to add a component manager to");
+    if (!isIndependent) return main;
+    Engine::GameObject* child = Engine::GameObject::Create("[" + typeName + "]");
+    child->GetTransform()->SetParent(main->GetTransform(), false);
+    return child;
+}
+
+Lua::ILuaManager* Global::LuaManager() {
+    return Cached<Lua::ILuaManager>(S().luaManager);
+}
+Asset::IAssetManager* Global::AssetManager() {
+    return Cached<Asset::IAssetManager>(S().assetManager);
+}
+AudioSound::ISoundManager* Global::SoundManager() {
+    return Cached<AudioSound::ISoundManager>(S().soundManager);
+}
+UI::IUIManager* Global::UIManager() {
+    return Cached<UI::IUIManager>(S().uiManager);
+}
+Pool::IPrefabPoolManager* Global::PrefabPoolManager() {
+    return Cached<Pool::IPrefabPoolManager>(S().prefabPoolManager);
+}
+Pool::IFightPfbPoolManager* Global::FightPfbPoolManager() {
+    return Cached<Pool::IFightPfbPoolManager>(S().fightPfbPoolManager);
+}
+Tip::ITipManager* Global::TipManager() {
+    return Cached<Tip::ITipManager>(S().tipManager);
+}
+Updater::IUpdaterManager* Global::UpdaterManager() {
+    return Cached<Updater::IUpdaterManager>(S().updaterManager);
+}
+Asset::IAssetBundleManager* Global::BundleManager() {
+    return Cached<Asset::IAssetBundleManager>(S().bundleManager);
+}
+
+Framework::Logger::ILogManager& Global::LogManager() {
+    auto& s = S();
+    if (!s.logManager) s.logManager = std::make_shared<Framework::Logger::LogManager>();
+    return *s.logManager;
+}
+
+Framework::Logger::ILogger& Global::Logger(const std::string& name) {
+    return LogManager().GetLogger(name);
+}
+
+IController* Global::Controller() {
+    auto f = GameFacade();
+    return f ? &f->GameController() : nullptr;
+}
+
+void Global::ExecuteCommand(IMessage& message) {
+    if (auto c = Controller()) c->ExecuteCommand(message);
+}
+
+bool Global::HasCommand(const std::string& name) {
+    auto c = Controller();
+    return c && c->HasCommand(name);
+}
+
+Engine::Coroutine Global::StartCoroutine(Engine::Routine routine) {
+    Core::App* app = App();
+    if (!app || !app->GetGameObject() || !app->GetGameObject()->ActiveInHierarchy()) return {};
+    return app->StartCoroutine(std::move(routine));
+}
+
+void Global::StopCoroutine(const Engine::Coroutine& handle) {
+    Core::App* app = App();
+    if (!app || !app->GetGameObject() || !app->GetGameObject()->ActiveInHierarchy()) return;
+    app->StopCoroutine(handle);
+}
+
+void Global::SetParentToMain(Engine::GameObject* go) {
+    Engine::GameObject* main = MainObject();
+    if (!go || !main) return;
+    go->GetTransform()->SetParent(main->GetTransform());
+}
+
+void Global::StartupGame() {
+    if (auto app = App()) app->StartupGame();
+}
+
+void Global::ShowTip(const std::string& message) {
+    if (auto t = TipManager()) t->Show(message);
+}
+
+void Global::ShowTip(const std::vector<std::string>& messages) {
+    if (auto t = TipManager()) t->Show(messages);
+}
+
+std::string Global::GuideStartWarDataPath(int type) {
+    return Engine::Application::DataPath() +
+           (type == 1 ? "/guide_start_war_data.lua.bytes" : "/guide_start_war_team.lua.bytes");
+}
+
+void Global::SaveGuideStartWarData(int type, const std::string& text) {
+    namespace fs = std::filesystem;
+    const fs::path path = GuideStartWarDataPath(type);
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    // Written beside and renamed over, so a crash never leaves half a file.
+    fs::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            Engine::Console::LogError("could not write " + path.string());
+            return;
+        }
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) Engine::Console::LogError("could not write " + path.string() + ": " + ec.message());
+}
+
+std::string Global::ReadGuideStartWarData(int type) {
+    std::ifstream in(GuideStartWarDataPath(type), std::ios::binary);
+    if (!in) return {};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Global::ClearAll() {
+    auto& s = S();
+    if (s.logManager) s.retiredLogManagers.push_back(std::move(s.logManager));
+    s.logManager.reset();
+    s.luaManager = s.assetManager = s.soundManager = s.uiManager = s.prefabPoolManager =
+        s.fightPfbPoolManager = s.tipManager = s.updaterManager = s.bundleManager = ServiceHandle();
+}
+
+}  // namespace Framework::Core
