@@ -11,6 +11,7 @@
 #include "engine/core/Resources.h"
 #include "framework/config/AppConst.h"
 #include "framework/config/AppConstTools.h"
+#include "framework/core/EventSystem.h"
 #include "framework/core/Facade.h"
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"

@@ -79,13 +79,18 @@ void GameProcessManager::Dispose() {
 
 Engine::Routine GameProcessManager::SwitchRoutine(IGameProcess* process) {
     if (_current == process) co_return;
-    co_await LeaveRoutine();
-    co_await EnterRoutine(process);
+    Engine::Routine leave = LeaveRoutine();
+    co_await std::move(leave);
+    Engine::Routine enter = EnterRoutine(process);
+    co_await std::move(enter);
 }
 
 Engine::Routine GameProcessManager::LeaveRoutine() {
     IGameProcess* leaving = _current;
-    if (auto leave = dynamic_cast<IGameProcessLeaveHandler*>(leaving)) co_await leave->OnLeave();
+    if (auto leave = dynamic_cast<IGameProcessLeaveHandler*>(leaving)) {
+        Engine::Routine body = leave->OnLeave();
+        co_await std::move(body);
+    }
     _currentUpdateHandler = nullptr;
     _current = nullptr;
     _lastProcess = leaving;
@@ -94,8 +99,11 @@ Engine::Routine GameProcessManager::LeaveRoutine() {
 Engine::Routine GameProcessManager::EnterRoutine(IGameProcess* process) {
     Engine::Console::Log("<color=#ff0000>EnterProcess:" + process->Name() + "</color>");
     _current = process;
-    if (auto enter = dynamic_cast<IGameProcessEnterHandler*>(process))
-        co_await enter->OnEnter(_lastProcess ? _lastProcess->Name() : std::string());
+    if (auto enter = dynamic_cast<IGameProcessEnterHandler*>(process)) {
+        std::string last = _lastProcess ? _lastProcess->Name() : std::string();
+        Engine::Routine body = enter->OnEnter(std::move(last));
+        co_await std::move(body);
+    }
     // A switch made from inside the enter routine has moved on already.
     if (_current == process) _currentUpdateHandler = dynamic_cast<IGameProcessUpdateHandler*>(process);
 }

@@ -219,11 +219,14 @@ Engine::Routine UpdateGameProcess::OnEnter(std::string /*last*/) {
 
     if (updater) {
         if (updater->CheckUpdateApp()) {
-            co_await updater->UpdateAppVersion();
+            Engine::Routine store = updater->UpdateAppVersion();
+            co_await std::move(store);
             co_return;
         }
-        co_await updater->UpdateFileInfos();
-        co_await updater->StartMustUpdate();
+        Engine::Routine fileInfos = updater->UpdateFileInfos();
+        co_await std::move(fileInfos);
+        Engine::Routine must = updater->StartMustUpdate();
+        co_await std::move(must);
         // The background update runs on its own routine, started here on the main thread.
         Global::StartCoroutine(updater->StartDefaultUpdate());
     } else {

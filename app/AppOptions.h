@@ -1,0 +1,37 @@
+#pragma once
+// Command line of `emberstride run`.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Emberstride {
+
+struct SceneFields {
+    std::string startScriptName = "main";
+    std::string channelName = "quillmere";
+    std::string target = "android";
+    std::string mode = "release";
+    std::string area = "zh_cn";
+    bool isNewWelfare = false;
+};
+
+struct RunOptions {
+    std::string dataDir;     // empty: the platform default
+    std::string builtinDir;  // empty: <exe dir>/builtin
+    std::optional<std::string> scenePath;
+    std::optional<std::string> contentRoot, configUrl, reportUrl, appVersion;
+    bool agree = false;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    std::optional<std::string> until;
+    std::string logLevel = "info";
+};
+
+// Throws std::invalid_argument with a one-line reason.
+RunOptions ParseRunOptions(const std::vector<std::string>& args);
+// Reads a scene description (a JSON object with the entry component's fields)
+// over the defaults. Throws std::runtime_error with a one-line reason.
+SceneFields LoadScene(const std::string& path, SceneFields defaults = {});
+std::string Usage();
+
+}  // namespace Emberstride

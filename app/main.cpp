@@ -1,0 +1,216 @@
+// emberstride: the client, headless. `emberstride run` boots the App from a
+// scene description and drives real frames until the stop condition.
+#include <curl/curl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/core/BuildSettings.h"
+#include "api/gameprocess/IGameProcess.h"
+#include "app/AppOptions.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/ThreadPool.h"
+#include "engine/core/Time.h"
+#include "framework/config/AppConstTools.h"
+#include "framework/core/App.h"
+#include "framework/core/Services.h"
+#include "framework/gameprocess/UserInstructionForm.h"
+
+namespace fs = std::filesystem;
+using namespace Emberstride;
+
+namespace {
+
+std::atomic<bool> g_stopSignal{false};
+
+void OnSignal(int) {
+    g_stopSignal = true;
+}
+
+std::string ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path().string() : exe.parent_path().string();
+}
+
+Engine::LogType LevelOf(const std::string& name) {
+    if (name == "warn") return Engine::LogType::Warning;
+    if (name == "error") return Engine::LogType::Error;
+    return Engine::LogType::Log;  // debug and info: every line
+}
+
+std::size_t Collect(char* data, std::size_t size, std::size_t n, void* user) {
+    static_cast<std::vector<std::uint8_t>*>(user)->insert(
+        static_cast<std::vector<std::uint8_t>*>(user)->end(), data, data + size * n);
+    return size * n;
+}
+
+// The channel configuration fetch of this executable: one GET on a worker, the
+// bytes handed to the main thread. A failed fetch is logged and changes nothing.
+void WireConfigFetch() {
+    Framework::Core::AppConstTools::SetFetchStarter(
+        [](const std::string& url, std::function<void(std::span<const std::uint8_t>)> done) {
+            Engine::ThreadPool::Shared().Submit([url, done = std::move(done)] {
+                std::vector<std::uint8_t> body;
+                long status = 0;
+                CURL* curl = curl_easy_init();
+                CURLcode rc = CURLE_FAILED_INIT;
+                if (curl) {
+                    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+                    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+                    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+                    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+                    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
+                    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
+                    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+                    rc = curl_easy_perform(curl);
+                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+                    curl_easy_cleanup(curl);
+                }
+                std::string why = rc != CURLE_OK                    ? curl_easy_strerror(rc)
+                                  : (status < 200 || status >= 300) ? "HTTP status " + std::to_string(status)
+                                                                    : std::string();
+                Engine::MainThread::Post([url, why, body = std::move(body), done] {
+                    if (!why.empty()) {
+                        Engine::Console::LogWarning("channel configuration not fetched from " + url + ": " +
+                                                    why);
+                        return;
+                    }
+                    done(body);
+                });
+            });
+        });
+}
+
+std::string CurrentPhase() {
+    auto m = Framework::Core::Services::GetService<Framework::GameProcess::IGameProcessManager>();
+    auto c = m ? m->Current() : nullptr;
+    return c ? c->Name() : std::string();
+}
+
+int Fail(const std::string& line) {
+    std::cerr << "emberstride: " << line << "\n";
+    return 2;
+}
+
+int Run(const RunOptions& o) {
+    SceneFields scene;
+    if (o.scenePath) scene = LoadScene(*o.scenePath, scene);
+
+    std::string builtin = o.builtinDir.empty() ? ExecutableDir() + "/builtin" : o.builtinDir;
+    if (!fs::is_directory(builtin)) return Fail("built-in content folder " + builtin + " does not exist");
+    if (!o.dataDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(o.dataDir, ec);
+        if (ec || !fs::is_directory(o.dataDir))
+            return Fail("cannot create the data folder " + o.dataDir + (ec ? ": " + ec.message() : ""));
+        Engine::Application::SetDataPath(fs::absolute(o.dataDir).string());
+    }
+    Engine::Application::SetStreamingAssetsPath(fs::absolute(builtin).string());
+    Engine::Resources::SetRoot(fs::absolute(builtin).string() + "/Resources");
+    using Framework::Core::BuildSettings;
+    if (o.contentRoot) BuildSettings::SetContentRoot(*o.contentRoot);
+    if (o.configUrl) BuildSettings::SetConfigUrl(*o.configUrl);
+    if (o.reportUrl) BuildSettings::SetReportUrl(*o.reportUrl);
+    Engine::Application::SetVersion(o.appVersion ? *o.appVersion : BuildSettings::AppVersion());
+    Engine::Console::SetMinimumLevel(LevelOf(o.logLevel));
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    WireConfigFetch();
+
+    Engine::Runtime runtime;
+    // The scene: one object with the entry component, its fields set before it wakes.
+    Engine::GameObject* go = Engine::GameObject::Create("App");
+    go->SetActive(false);
+    auto* app = go->AddComponent<Framework::Core::App>();
+    app->_startScriptName = scene.startScriptName;
+    app->_channelName = scene.channelName;
+    app->_target = scene.target;
+    app->_mode = scene.mode;
+    app->_area = scene.area;
+    app->_isNewWelfare = scene.isNewWelfare;
+    go->SetActive(true);
+
+    long frames = 0;
+    bool reached = false;
+    int exitCode = 0;
+    std::string stopReason;
+    const auto started = std::chrono::steady_clock::now();
+    runtime.OnEndOfFrame().Subscribe([&] {
+        ++frames;
+        if (o.agree) {
+            for (auto* form : Engine::GameObject::FindObjectsOfType<UserInstructionForm>()) {
+                Engine::Console::Log("emberstride: the player accepts the user agreement (--agree)");
+                form->OnClickAgree();
+            }
+        }
+        if (Engine::Application::IsQuitRequested()) return;
+        if (o.until && CurrentPhase() == *o.until) {
+            reached = true;
+            stopReason = "reached " + *o.until;
+            Engine::Application::Quit(0);
+            return;
+        }
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        bool limit = (o.frames && frames >= *o.frames) || (o.seconds && elapsed >= *o.seconds);
+        if (g_stopSignal) {
+            stopReason = "stopped by a signal";
+            Engine::Application::Quit(0);
+        } else if (limit) {
+            if (o.until) {
+                stopReason = "stopped in \"" + CurrentPhase() + "\" before reaching \"" + *o.until + "\"";
+                exitCode = 3;
+            } else {
+                stopReason = "stopped at the frame or time limit";
+            }
+            Engine::Application::Quit(exitCode);
+        }
+    });
+
+    int rc = runtime.Run();
+    std::string phase = CurrentPhase();
+    runtime.Shutdown();
+    if (stopReason.empty()) stopReason = "the app quit";
+    std::cerr << "emberstride: " << stopReason << " after " << frames << " frames, phase \"" << phase
+              << "\"\n";
+    (void)reached;
+    return exitCode != 0 ? exitCode : rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::cout << Usage();
+        return args.empty() ? 2 : 0;
+    }
+    if (args[0] != "run") return Fail("unknown command \"" + args[0] + "\" (try: emberstride run --help)");
+    args.erase(args.begin());
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << Usage();
+        return 0;
+    }
+    signal(SIGINT, OnSignal);
+    signal(SIGTERM, OnSignal);
+    try {
+        return Run(ParseRunOptions(args));
+    } catch (const std::invalid_argument& e) {
+        return Fail(e.what());
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}
