@@ -1,0 +1,3 @@
+#pragma once
+// ILuaFunction lives beside ILuaTable (each refers to the other).
+#include "api/lua/ILuaTable.h"
