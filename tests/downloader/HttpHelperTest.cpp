@@ -162,4 +162,16 @@ TEST_F(DownloaderHttpHelper, StoppingTheRoutineReleasesTheRequest) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(DownloaderHttpHelper, EngineToStringNeedsTheEntryComponent) {
+    // Without the entry component the framework's routine host starts nothing:
+    // no request goes out and the callback is never called.
+    int calls = 0;
+    HttpHelper::ReadUrlEngineToString(server.Url("/notice.txt"), [&](int, const std::string&) { ++calls; });
+    for (int i = 0; i < 5; ++i)
+        runtime.Step(1.0f / 30.0f);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(server.RequestsFor("/notice.txt").empty());
+    EXPECT_EQ(Engine::WebRequest::ActiveCount(), 0u);
+}
+
 }  // namespace
