@@ -339,6 +339,7 @@ Networker::Networker(std::string host, int port, ErrorHandler onError) : _host(s
 }
 
 Networker::~Networker() {
+    *_alive = false;
     if (!_client) return;
     auto link = _client;
     Detach();
@@ -415,12 +416,15 @@ void Networker::Detach() {
 }
 
 void Networker::Deliver(const std::shared_ptr<Link>& link, int kind, Bytes data, std::string text) {
+    const std::shared_ptr<bool> alive = _alive;
     switch (kind) {
         case kConnectFailed:
             Detach();
             if (!OnError.Empty()) OnError(text);
+            if (!*alive) return;
             if (!OnConnected.Empty()) {
                 OnConnected(false);
+                if (!*alive) return;
                 OnConnected.Clear();
             }
             OnClose();
@@ -429,23 +433,25 @@ void Networker::Deliver(const std::shared_ptr<Link>& link, int kind, Bytes data,
             link->connected = true;
             if (!OnConnected.Empty()) {
                 OnConnected(true);
+                if (!*alive) return;
                 OnConnected.Clear();
             }
             break;
-        case kData:
+        case kData: {
             if (OnRead.Empty()) break;
+            std::string message;
             try {
                 OnRead(data);
+                break;
             } catch (const std::exception& e) {
-                std::string message = Format("处理数据异常:\n\t{0}", {e.what()});
-                Engine::Console::LogException(message);
-                if (!OnError.Empty()) OnError(message);
+                message = Format("处理数据异常:\n\t{0}", {e.what()});
             } catch (...) {
-                std::string message = Format("处理数据异常:\n\t{0}", {"unknown error"});
-                Engine::Console::LogException(message);
-                if (!OnError.Empty()) OnError(message);
+                message = Format("处理数据异常:\n\t{0}", {"unknown error"});
             }
+            Engine::Console::LogException(message);
+            if (*alive && !OnError.Empty()) OnError(message);
             break;
+        }
         case kReadErrorLogged:
             Engine::Console::LogException(text);
             [[fallthrough]];

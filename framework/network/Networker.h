@@ -106,6 +106,9 @@ private:
     std::string _host;
     int _port;
     std::shared_ptr<Link> _client;
+    // Cleared by the destructor: a handler may drop this object while one of
+    // its events is being raised.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::chrono::milliseconds _sendTimeout = SEND_TIMEOUT;
     std::chrono::milliseconds _receiveTimeout = RECEIVE_TIMEOUT;
 };

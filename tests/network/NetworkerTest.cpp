@@ -335,6 +335,46 @@ TEST(NetworkNetworker, ConnectAgainAddsCallbacksBesideTheOldOnes) {
     peer.Join();
 }
 
+// Scripts may drop their connection object from inside one of its callbacks.
+TEST(NetworkNetworker, HandlersMayDropTheirNetworker) {
+    {
+        SCOPED_TRACE("in OnError of a failed connection");
+        auto net = std::make_unique<Networker>("127.0.0.1", ClosedPort());
+        std::vector<std::string> events;
+        net->Connect([&](bool) { events.push_back("connected"); }, nullptr,
+                     [&] { events.push_back("close"); },
+                     [&](const std::string&) {
+                         events.push_back("error");
+                         net.reset();
+                     });
+        ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
+        Networker fence("127.0.0.1", ClosedPort());
+        Recorder fenceRec;
+        fenceRec.Attach(fence);
+        ASSERT_TRUE(PumpUntil([&] { return fenceRec.closes > 0; }));
+        EXPECT_THAT(events, ElementsAre("error"));
+    }
+    {
+        SCOPED_TRACE("in OnRead");
+        LoopbackPeer peer;
+        peer.Serve([&](int fd, int) {
+            SendAll(fd, Pattern(3000));
+            RecvUntilEof(fd);
+        });
+        auto net = std::make_unique<Networker>("127.0.0.1", peer.Port());
+        int reads = 0;
+        net->Connect(
+            nullptr,
+            [&](const Bytes&) {
+                ++reads;
+                net.reset();
+            },
+            nullptr, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return peer.done.load(); }));
+        EXPECT_EQ(reads, 1);
+    }
+}
+
 TEST(NetworkNetworker, ReceivingPausesWhileTheMainThreadFallsBehind) {
     const std::size_t total = 24u << 20;
     const Bytes data = Pattern(total, 5);
