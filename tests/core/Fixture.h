@@ -1,0 +1,152 @@
+#pragma once
+// A real runtime in a temporary data folder, a console capture and the
+// framework's static state reset between tests.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api/core/BuildSettings.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "framework/core/App.h"
+#include "framework/core/Global.h"
+#include "framework/core/Services.h"
+#include "framework/gameprocess/ManagerFactories.h"
+
+namespace FoundationTest {
+
+struct Line {
+    Engine::LogType type;
+    std::string text;
+};
+
+// Every console line (rich text stripped), from any thread.
+class ConsoleCapture {
+public:
+    ConsoleCapture() {
+        _id = Engine::Console::OnLogMessage().Subscribe(
+            [this](const std::string& c, const std::string&, Engine::LogType t) {
+                std::lock_guard lock(_m);
+                _lines.push_back({t, Engine::Console::StripRichText(c)});
+            });
+        Engine::Console::SetSink([](Engine::LogType, std::string_view) {});
+    }
+    ~ConsoleCapture() {
+        Engine::Console::OnLogMessage().Unsubscribe(_id);
+        Engine::Console::ResetSink();
+    }
+    std::vector<Line> Lines() {
+        std::lock_guard lock(_m);
+        return _lines;
+    }
+    std::vector<std::string> Texts(Engine::LogType type) {
+        std::vector<std::string> out;
+        for (auto& l : Lines())
+            if (l.type == type) out.push_back(l.text);
+        return out;
+    }
+    // Lines holding `part`, in order.
+    std::vector<std::string> Containing(const std::string& part) {
+        std::vector<std::string> out;
+        for (auto& l : Lines())
+            if (l.text.find(part) != std::string::npos) out.push_back(l.text);
+        return out;
+    }
+    std::size_t Count(const std::string& part) { return Containing(part).size(); }
+    void Clear() {
+        std::lock_guard lock(_m);
+        _lines.clear();
+    }
+
+private:
+    std::mutex _m;
+    std::vector<Line> _lines;
+    Engine::SubscriptionId _id = 0;
+};
+
+inline std::filesystem::path MakeTempDir(const std::string& tag) {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("ember-" + tag + "-XXXXXX")).string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    char* made = mkdtemp(buf.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    return made;
+}
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+// A runtime over a temporary data folder and built-in folder.
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = MakeTempDir("foundation");
+        Engine::Application::SetDataPath((_dir / "data").string());
+        std::filesystem::create_directories(_dir / "data");
+        Engine::Application::SetStreamingAssetsPath((_dir / "builtin").string());
+        Engine::Resources::SetRoot((_dir / "builtin" / "Resources").string());
+        Engine::PlayerPrefs::Unload();
+        Framework::Core::BuildSettings::Reset();
+        Framework::GameProcess::ManagerFactories::Current() = {};
+        _console = std::make_unique<ConsoleCapture>();
+        _runtime = std::make_unique<Engine::Runtime>();
+    }
+    void TearDown() override {
+        _runtime.reset();
+        Framework::Core::Services::ClearAllServices();
+        Framework::Core::Global::ClearAll();
+        Framework::GameProcess::ManagerFactories::Current() = {};
+        Engine::PlayerPrefs::Unload();
+        Engine::Permission::Reset();
+        _console.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(_dir, ec);
+    }
+
+    // A new runtime over the same folders (a second start of the app).
+    void Restart() {
+        _runtime.reset();
+        Framework::Core::Services::ClearAllServices();
+        Framework::Core::Global::ClearAll();
+        Engine::PlayerPrefs::Unload();
+        _runtime = std::make_unique<Engine::Runtime>();
+    }
+
+    void Step(int frames = 1, float dt = 1.0f / 30.0f) {
+        for (int i = 0; i < frames; ++i)
+            _runtime->Step(dt);
+    }
+
+    // The entry component on a fresh object, fields set before it wakes.
+    Framework::Core::App* MakeApp(const std::string& script = "main") {
+        Engine::GameObject* go = Engine::GameObject::Create("App");
+        go->SetActive(false);
+        auto* app = go->AddComponent<Framework::Core::App>();
+        app->_startScriptName = script;
+        app->_channelName = "c";
+        app->_target = "t";
+        app->_mode = "m";
+        app->_area = "a";
+        go->SetActive(true);
+        return app;
+    }
+
+    std::filesystem::path _dir;
+    std::unique_ptr<ConsoleCapture> _console;
+    std::unique_ptr<Engine::Runtime> _runtime;
+};
+
+}  // namespace FoundationTest
