@@ -119,3 +119,46 @@ for target, files in seeds.items():
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
+
+
+# ---- bundle container ("EBAB", version 1) ----
+import zlib
+
+
+def u64(v):
+    return struct.pack("<Q", v)
+
+
+def container(name, assets, version=1, count=None, table_crc=None, payload_size=None):
+    """assets: list of (path, type, payload bytes); laid out in the given order."""
+    table = i32(len(name.encode())) + name.encode()
+    payloads = b""
+    for path, kind, payload in assets:
+        p = path.encode()
+        table += u32(len(p)) + p + u32(kind) + u64(len(payloads)) + u64(len(payload)) + u32(zlib.crc32(payload))
+        payloads += payload
+    header = (b"EBAB" + u32(version) + u32(len(assets) if count is None else count) + u32(len(table))
+              + u32(zlib.crc32(table) if table_crc is None else table_crc)
+              + u64(len(payloads) if payload_size is None else payload_size))
+    return header + table + payloads
+
+
+sample = [("assets/assetspackages/lua/main.lua.bytes", 1, b"return 1\n"),
+          ("assets/assetspackages/ui/login/login.prefab", 2, b'{"name":"Login"}')]
+bundle_seeds = {
+    "valid": container("ui/login.ab", sample),
+    "empty": container("", []),
+    "truncated": container("ui/login.ab", sample)[:-5],
+    "bad_magic": b"XBAB" + container("x", sample)[4:],
+    "future_version": container("x", sample, version=99),
+    "huge_count": container("x", sample, count=0x7FFFFFFF),
+    "bad_table_crc": container("x", sample, table_crc=1),
+    "payload_size_too_big": container("x", sample, payload_size=1 << 40),
+    "bad_payload_crc": container("x", sample)[:-1] + b"X",
+    "unknown_type": container("x", [("assets/a.bin", 77, b"abc")]),
+}
+folder = os.path.join(here, "corpus", "assetbundle")
+os.makedirs(folder, exist_ok=True)
+for name, data in bundle_seeds.items():
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)

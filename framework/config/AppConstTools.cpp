@@ -4,6 +4,7 @@
 #include "engine/core/Console.h"
 #include "framework/asset/BinaryFileTools.h"
 #include "framework/config/AppConst.h"
+#include "framework/config/OssFetch.h"
 
 namespace Framework::Core {
 
@@ -50,12 +51,12 @@ void AppConstTools::GetOssConfig() {
     }
     auto s = *ReadSceneStrings();
     const std::string url = ConfigAddress(s.Channel, s.Target, s.Mode, s.Area);
-    auto& starter = FetchStarterSlot();
-    if (!starter) {
-        Engine::Console::LogError("channel configuration fetch not wired: " + url);
-        return;
+    auto done = [](std::span<const std::uint8_t> bytes) { WebRequestCallBack(bytes); };
+    if (auto& starter = FetchStarterSlot()) {
+        starter(url, done);
+    } else {
+        detail::StartOssFetch(url, done);
     }
-    starter(url, [](std::span<const std::uint8_t> bytes) { WebRequestCallBack(bytes); });
 }
 
 void AppConstTools::WebRequestCallBack(std::span<const std::uint8_t> info) {
