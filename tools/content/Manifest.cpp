@@ -61,9 +61,10 @@ Engine::BundleAssetType ParseType(const Json& v, std::string_view where, const s
 }
 
 std::string ParseExtensionKey(std::string_view key, std::string_view where, const std::string& context) {
-    if (key.size() < 2 || key.front() != '.' || key.find('/') != std::string_view::npos)
+    // Files are matched by their last extension only, so a key has one dot.
+    if (key.size() < 2 || key.front() != '.' || key.find_first_of("/.", 1) != std::string_view::npos)
         Fail(where, "extension \"" + std::string(key) + "\" in " + context + " must look like \".png\"");
-    return LowerExtension(key);
+    return Engine::ToLowerBundlePath(key);
 }
 
 std::map<std::string, Engine::BundleAssetType> ParseTypes(const Json& v, std::string_view where,
