@@ -26,8 +26,8 @@ Bytes Pattern(std::size_t size, unsigned seed = 0) {
 }
 
 TEST(NetworkNetworker, BurstArrivesAsArraysOfAtMost1024Bytes) {
-    LoopbackPeer peer;
     const Bytes burst = Pattern(3000);
+    LoopbackPeer peer;  // after what its thread uses, so it is joined first
     peer.Serve([&](int fd, int) {
         SendAll(fd, burst);
         RecvUntilEof(fd);
@@ -135,8 +135,8 @@ TEST(NetworkNetworker, PeerEndingTheStream) {
     };
     for (const Case c : {Case{"graceful close", false}, Case{"reset", true}}) {
         SCOPED_TRACE(c.name);
-        LoopbackPeer peer;
         const Bytes data = Pattern(5000, 7);
+        LoopbackPeer peer;
         peer.Serve([&](int fd, int) {
             SendAll(fd, data);
             if (c.reset) {
@@ -168,8 +168,8 @@ TEST(NetworkNetworker, PeerEndingTheStream) {
 TEST(NetworkNetworker, ManySmallWritesArriveByteIdenticalAndInOrder) {
     const std::size_t total = 1u << 20;
     const Bytes data = Pattern(total, 3);
-    LoopbackPeer peer;
     Bytes got;
+    LoopbackPeer peer;
     peer.Serve([&](int fd, int) { got = RecvExactly(fd, total); });
     Networker net("127.0.0.1", peer.Port());
     std::vector<std::string> errors;
@@ -200,8 +200,8 @@ TEST(NetworkNetworker, ManySmallWritesArriveByteIdenticalAndInOrder) {
 
 TEST(NetworkNetworker, CloseStillSendsWhatWasWritten) {
     const Bytes data = Pattern(300000, 9);
-    LoopbackPeer peer;
     Bytes got;
+    LoopbackPeer peer;
     peer.Serve([&](int fd, int) { got = RecvUntilEof(fd); });
     Networker net("127.0.0.1", peer.Port());
     Recorder rec;
