@@ -69,14 +69,6 @@ AsyncPool& Pool() {
     return p;
 }
 
-Engine::Task<void> AwaitBridge(std::shared_ptr<CoroutineAsync> async, Engine::Coroutine bridge) {
-    co_await async->Wait();
-    // Ended early: by an error of the routine, or stopped before it finished.
-    if (auto error = bridge.Error()) std::rethrow_exception(error);
-    if (bridge.IsStopped()) throw Engine::TaskCanceledException();
-    Pool().Release(std::move(async));
-}
-
 Engine::Task<void> StartBridge(std::shared_ptr<CoroutineAsync> async, Engine::Routine bridgeRoutine) {
     Engine::Coroutine bridge = Core::Global::StartCoroutine(std::move(bridgeRoutine));
     if (!bridge) {
@@ -90,7 +82,29 @@ Engine::Task<void> StartBridge(std::shared_ptr<CoroutineAsync> async, Engine::Ro
         if (auto a = weak.lock()) a->WaitHandle().Set();
     });
     if (bridge.IsDone()) async->WaitHandle().Set();
-    return AwaitBridge(std::move(async), bridge);
+    Engine::TaskCompletionSource<void> tcs;
+    Engine::Task<void> result = tcs.Task();
+    // Resumes on the calling context (the main thread when called from it).
+    async->Wait().ContinueWith(
+        [tcs, async, bridge](const Engine::Task<void>& waited) mutable {
+            if (waited.IsFaulted()) {
+                tcs.TrySetException(waited.Exception());
+                return;
+            }
+            // Ended early: by an error of the routine, or stopped before it finished.
+            if (auto error = bridge.Error()) {
+                tcs.TrySetException(error);
+                return;
+            }
+            if (bridge.IsStopped()) {
+                tcs.TrySetCanceled();
+                return;
+            }
+            Pool().Release(std::move(async));
+            tcs.TrySetResult();
+        },
+        Engine::TaskContinuation::Captured);
+    return result;
 }
 
 }  // namespace
