@@ -50,6 +50,27 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return CountedAlloc(size);
 }
+// The nothrow forms too, so that every plain delete meets an allocation of ours.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    CountedFree(p);
+}
 void operator delete(void* p) noexcept {
     CountedFree(p);
 }
