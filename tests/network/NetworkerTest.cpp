@@ -70,6 +70,8 @@ TEST(NetworkNetworker, FailedConnectionsReportErrorThenNotConnectedThenClose) {
         Networker net(c.host, c.port, [&](const std::string& e) { fromConstructor.push_back(e); });
         Recorder rec;
         rec.Attach(net);
+        // Resolving and connecting happen on the network thread: nothing yet.
+        EXPECT_TRUE(rec.events.empty());
         ASSERT_TRUE(PumpUntil([&] { return rec.closes > 0; }));
         ASSERT_EQ(rec.events.size(), 3u);
         EXPECT_THAT(rec.events[0], StartsWith("error:链接服务器异常:\n\t"));
