@@ -94,7 +94,7 @@ void Horologium::HandleTimers() {
     // Handlers may stop, start or pause any timer, including ones still waiting
     // in this list; each is taken off the list before it runs.
     while (Timer* timer = _list.Front()) {
-        const std::shared_ptr<Timer> hold = timer->shared_from_this();
+        const std::shared_ptr<Timer> hold = timer->TakeKeepAlive();
         _list.Remove(*timer);
         try {
             timer->HandleExpire();

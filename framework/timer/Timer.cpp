@@ -79,7 +79,9 @@ void ExpireEvent::Invoke(std::string_view context) const {
 std::atomic<std::int32_t> Timer::_count{0};
 
 Timer::Timer(Key, std::weak_ptr<ITimerManager> manager)
-    : _id(_count.fetch_add(1, std::memory_order_relaxed)), _manager(std::move(manager)) {}
+    : _managerPtr(manager.lock().get()),
+      _id(_count.fetch_add(1, std::memory_order_relaxed)),
+      _manager(std::move(manager)) {}
 
 Timer::~Timer() = default;
 
@@ -97,7 +99,7 @@ std::int64_t Timer::ToMilliseconds(float seconds) {
 
 float Timer::Remaining() const {
     if (_paused) return static_cast<float>(static_cast<double>(_remainDuration) * 0.001);
-    const std::shared_ptr<ITimerManager> manager = _manager.lock();
+    const ITimerManager* manager = Manager();
     if (!manager) return 0.0f;
     return static_cast<float>(static_cast<double>(_endPoint - manager->NowMs()) * 0.001);
 }
@@ -109,10 +111,12 @@ void Timer::Start(float duration, bool isLoop) {
 }
 
 void Timer::Start(std::chrono::milliseconds ms) {
-    const std::shared_ptr<ITimerManager> manager = _manager.lock();
+    ITimerManager* manager = Manager();
     if (!manager) return;  // its clock is gone: nothing would ever run it
-    const std::shared_ptr<Timer> self = shared_from_this();
-    // A timer is in at most one slot: starting again replaces the schedule.
+    // A timer is in at most one slot: starting again replaces the schedule. The
+    // schedule's reference is carried over, so a rescheduled timer costs no
+    // reference counting.
+    std::shared_ptr<Timer> keep = TakeKeepAlive();
     if (_slot) manager->RemoveTimer(*this);
     _paused = false;
 
@@ -125,7 +129,13 @@ void Timer::Start(std::chrono::milliseconds ms) {
     // Remainders 8 and 9 round up to the next tick; 0 to 7 stay (up to 7 ms early).
     const std::int64_t r = e % 10;
     if (r >= 8) _endPoint = e - r + 10;
-    manager->AddTimer(*this);
+    _keepAlive = std::move(keep);
+    try {
+        manager->AddTimer(*this);
+    } catch (...) {
+        _keepAlive.reset();  // not scheduled after all; the caller still holds the timer
+        throw;
+    }
 }
 
 void Timer::Continue() {
@@ -135,10 +145,11 @@ void Timer::Continue() {
 
 void Timer::Pause() {
     if (!_slot) return;
-    const std::shared_ptr<ITimerManager> manager = _manager.lock();
+    ITimerManager* manager = Manager();
     if (!manager) return;
     _remainDuration = _endPoint - manager->NowMs();
-    Stop();
+    const std::shared_ptr<Timer> keep = TakeKeepAlive();  // released after the last member access
+    manager->RemoveTimer(*this);
     _paused = true;
 }
 
@@ -149,9 +160,9 @@ void Timer::Clear() {
 void Timer::Stop() {
     _paused = false;
     if (!_slot) return;
-    const std::shared_ptr<ITimerManager> manager = _manager.lock();
+    ITimerManager* manager = Manager();
     if (!manager) return;
-    const std::shared_ptr<Timer> self = shared_from_this();
+    const std::shared_ptr<Timer> keep = TakeKeepAlive();  // may free *this when it goes
     manager->RemoveTimer(*this);
 }
 
@@ -160,9 +171,9 @@ std::string Timer::ToString() const {
 }
 
 void Timer::HandleExpire() {
-    const std::shared_ptr<Timer> self = shared_from_this();
+    // The clock holds the timer while this runs.
     if (_isLoop) {
-        if (const std::shared_ptr<ITimerManager> manager = _manager.lock())
+        if (const ITimerManager* manager = Manager())
             Start(std::chrono::milliseconds(_lastEndPoint - manager->NowActualTimeMs()));
     }
     _onExpire.Invoke(ToString());

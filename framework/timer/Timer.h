@@ -66,19 +66,29 @@ public:
     static std::int32_t NextId() { return _count.load(std::memory_order_relaxed); }
 
 private:
+    friend class Horologium;
     static std::atomic<std::int32_t> _count;
 
-    std::int32_t _id;
-    std::weak_ptr<ITimerManager> _manager;
-    bool _isLoop = false;
-    bool _paused = false;
-    float _duration = 0.0f;
-    std::int64_t _endPoint = 0;
-    std::int64_t _lastEndPoint = 0;
-    std::int64_t _remainDuration = 0;
-    ExpireEvent _onExpire;
+    // The clock, or null once it is gone. Timers are used on the main thread
+    // only, so the expiry check needs no reference count traffic.
+    ITimerManager* Manager() const { return _manager.expired() ? nullptr : _managerPtr; }
+    // Hands the schedule's reference to the caller, which keeps the timer alive
+    // while it is taken out of its slot.
+    std::shared_ptr<Timer> TakeKeepAlive() { return std::move(_keepAlive); }
+
+    // Touched by every schedule and cancel: kept together.
     TimeWheelSlot<Timer>* _slot = nullptr;
     std::shared_ptr<Timer> _keepAlive;  // set while in a slot
+    ITimerManager* _managerPtr;
+    bool _isLoop = false;
+    bool _paused = false;
+    std::int32_t _id;
+    std::int64_t _endPoint = 0;
+    std::int64_t _lastEndPoint = 0;
+    float _duration = 0.0f;
+    std::int64_t _remainDuration = 0;
+    std::weak_ptr<ITimerManager> _manager;
+    ExpireEvent _onExpire;
 };
 
 }  // namespace Timer

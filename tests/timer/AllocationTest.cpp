@@ -1,0 +1,117 @@
+// Ticking allocates nothing: slot lists are intrusive and the expiry list is
+// reused, also while loops re-arm and timers move down the wheel levels.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "framework/timer/Horologium.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+thread_local bool t_counting = false;
+}  // namespace
+
+namespace {
+void* Allocate(std::size_t size) {
+    if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* AllocateNoThrow(std::size_t size) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+}  // namespace
+
+// Every form, so that each delete meets an allocation of ours.
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateNoThrow(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateNoThrow(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+TEST(TimerAllocations, TicksAllocateNothing) {
+    std::int64_t ms = 0;
+    auto clock = ::Timer::Horologium::Create([&ms] { return static_cast<double>(ms) / 1000.0; });
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> duration(0.0f, 300.0f), period(0.01f, 3.0f);
+    long fired = 0;
+    std::vector<std::shared_ptr<::Timer::ITimer>> timers;
+    for (int i = 0; i < 20000; ++i) {
+        const bool loop = i % 3 == 0;
+        timers.push_back(clock->StartTimer(
+            loop ? period(rng) : duration(rng), [&fired] { ++fired; }, loop));
+    }
+    // Warm up: every wheel level the run needs exists from here on.
+    ms = 1000;
+    clock->Tick();
+
+    g_allocations = 0;
+    t_counting = true;
+    for (ms = 1000; ms <= 400'000; ms += 20)
+        clock->Tick();
+    t_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(fired, 100000);  // loops re-armed and one-shots expired along the way
+    EXPECT_GT(clock->TicksRun(), 39000u);
+}
+
+TEST(TimerAllocations, StartAndStopAllocateNothing) {
+    std::int64_t ms = 0;
+    auto clock = ::Timer::Horologium::Create([&ms] { return static_cast<double>(ms) / 1000.0; });
+    std::vector<std::shared_ptr<::Timer::ITimer>> timers;
+    for (int i = 0; i < 1000; ++i)
+        timers.push_back(clock->StartTimer(
+            200.0f, [] {}, false));  // creates the levels
+    g_allocations = 0;
+    t_counting = true;
+    for (int round = 0; round < 10; ++round) {
+        for (std::size_t i = 0; i < timers.size(); ++i)
+            timers[i]->Start(0.001f * static_cast<float>(i * 97 % 150000), i % 2 == 0);
+        for (std::size_t i = 0; i < timers.size(); i += 2)
+            timers[i]->Stop();
+        for (std::size_t i = 1; i < timers.size(); i += 4)
+            timers[i]->Pause();
+        for (std::size_t i = 1; i < timers.size(); i += 4)
+            timers[i]->Continue();
+    }
+    t_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(clock->ScheduledCount(), timers.size() / 2);
+}
+
+}  // namespace
