@@ -231,8 +231,7 @@ int InstanceIndex(lua_State* L) {
     if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TLIGHTUSERDATA) return 1;
     auto* prop = static_cast<const PropertyInfo*>(lua_touserdata(L, -1));
     if (prop->get.overloads.empty()) {
-        lua_pushfstring(L, "property '%s' is write-only", prop->name.c_str());
-        return lua_error(L);
+        return luaL_error(L, "property '%s' is write-only", prop->name.c_str());
     }
     lua_settop(L, 1);
     int r = SafeDispatch(L, prop->get, 1);
@@ -245,14 +244,12 @@ int InstanceNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) {
         const Box* b = ToBox(L, 1);
-        lua_pushfstring(L, "cannot set '%s' on %s: no such property", luaL_tolstring(L, 2, nullptr),
-                        b ? Name(b->cls) : "object");
-        return lua_error(L);
+        return luaL_error(L, "cannot set '%s' on %s: no such property", luaL_tolstring(L, 2, nullptr),
+                          b ? Name(b->cls) : "object");
     }
     auto* prop = static_cast<const PropertyInfo*>(lua_touserdata(L, -1));
     if (prop->set.overloads.empty()) {
-        lua_pushfstring(L, "property '%s' is read-only", prop->name.c_str());
-        return lua_error(L);
+        return luaL_error(L, "property '%s' is read-only", prop->name.c_str());
     }
     lua_settop(L, 3);
     lua_remove(L, 2);
@@ -267,8 +264,7 @@ int StaticIndex(lua_State* L) {
     if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
     auto* prop = static_cast<const PropertyInfo*>(lua_touserdata(L, -1));
     if (prop->get.overloads.empty()) {
-        lua_pushfstring(L, "property '%s' is write-only", prop->name.c_str());
-        return lua_error(L);
+        return luaL_error(L, "property '%s' is write-only", prop->name.c_str());
     }
     lua_settop(L, 2);
     int r = SafeDispatch(L, prop->get, 3);
@@ -285,8 +281,7 @@ int StaticNewIndex(lua_State* L) {
     }
     auto* prop = static_cast<const PropertyInfo*>(lua_touserdata(L, -1));
     if (prop->set.overloads.empty()) {
-        lua_pushfstring(L, "property '%s' is read-only", prop->name.c_str());
-        return lua_error(L);
+        return luaL_error(L, "property '%s' is read-only", prop->name.c_str());
     }
     lua_settop(L, 3);
     int r = SafeDispatch(L, prop->set, 3);

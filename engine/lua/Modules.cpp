@@ -39,9 +39,8 @@ int MarkerOf(lua_State* L, int idx) {
     int kind = 0;
     if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kObjectMarker) == LUA_TTABLE && lua_rawequal(L, -1, -2)) kind = 1;
     lua_pop(L, 1);
-    if (!kind && lua_rawgetp(L, LUA_REGISTRYINDEX, &kArrayMarker) == LUA_TTABLE && lua_rawequal(L, -1, -2))
-        kind = 2;
-    lua_pop(L, 2);
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kArrayMarker) == LUA_TTABLE && lua_rawequal(L, -1, -2)) kind = 2;
+    lua_pop(L, 2);  // the marker and the metatable
     return kind;
 }
 
