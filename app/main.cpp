@@ -1,6 +1,5 @@
 // emberstride: the client, headless. `emberstride run` boots the App from a
 // scene description and drives real frames until the stop condition.
-#include <curl/curl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,7 +24,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
-#include "framework/config/AppConstTools.h"
 #include "framework/core/App.h"
 #include "framework/core/Services.h"
 #include "framework/gameprocess/UserInstructionForm.h"
@@ -51,49 +49,6 @@ Engine::LogType LevelOf(const std::string& name) {
     if (name == "warn") return Engine::LogType::Warning;
     if (name == "error") return Engine::LogType::Error;
     return Engine::LogType::Log;  // debug and info: every line
-}
-
-std::size_t Collect(char* data, std::size_t size, std::size_t n, void* user) {
-    static_cast<std::vector<std::uint8_t>*>(user)->insert(
-        static_cast<std::vector<std::uint8_t>*>(user)->end(), data, data + size * n);
-    return size * n;
-}
-
-// The channel configuration fetch of this executable: one GET on a worker, the
-// bytes handed to the main thread. A failed fetch is logged and changes nothing.
-void WireConfigFetch() {
-    Framework::Core::AppConstTools::SetFetchStarter(
-        [](const std::string& url, std::function<void(std::span<const std::uint8_t>)> done) {
-            Engine::ThreadPool::Shared().Submit([url, done = std::move(done)] {
-                std::vector<std::uint8_t> body;
-                long status = 0;
-                CURL* curl = curl_easy_init();
-                CURLcode rc = CURLE_FAILED_INIT;
-                if (curl) {
-                    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-                    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-                    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-                    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-                    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
-                    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
-                    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-                    rc = curl_easy_perform(curl);
-                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-                    curl_easy_cleanup(curl);
-                }
-                std::string why = rc != CURLE_OK                    ? curl_easy_strerror(rc)
-                                  : (status < 200 || status >= 300) ? "HTTP status " + std::to_string(status)
-                                                                    : std::string();
-                Engine::MainThread::Post([url, why, body = std::move(body), done] {
-                    if (!why.empty()) {
-                        Engine::Console::LogWarning("channel configuration not fetched from " + url + ": " +
-                                                    why);
-                        return;
-                    }
-                    done(body);
-                });
-            });
-        });
 }
 
 std::string CurrentPhase() {
@@ -128,8 +83,6 @@ int Run(const RunOptions& o) {
     if (o.reportUrl) BuildSettings::SetReportUrl(*o.reportUrl);
     Engine::Application::SetVersion(o.appVersion ? *o.appVersion : BuildSettings::AppVersion());
     Engine::Console::SetMinimumLevel(LevelOf(o.logLevel));
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    WireConfigFetch();
 
     Engine::Runtime runtime;
     // The scene: one object with the entry component, its fields set before it wakes.

@@ -18,6 +18,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
+#include "framework/config/AppConstTools.h"
 #include "framework/core/App.h"
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
@@ -101,6 +102,8 @@ protected:
         Engine::PlayerPrefs::Unload();
         Framework::Core::BuildSettings::Reset();
         Framework::GameProcess::ManagerFactories::Current() = {};
+        // Hermetic: the channel configuration fetch of "SETAKPDATA" goes nowhere.
+        Framework::Core::AppConstTools::SetFetchStarter([](const std::string&, auto) {});
         _console = std::make_unique<ConsoleCapture>();
         _runtime = std::make_unique<Engine::Runtime>();
     }
@@ -111,6 +114,7 @@ protected:
         Framework::GameProcess::ManagerFactories::Current() = {};
         Engine::PlayerPrefs::Unload();
         Engine::Permission::Reset();
+        Framework::Core::AppConstTools::SetFetchStarter(nullptr);
         _console.reset();
         std::error_code ec;
         std::filesystem::remove_all(_dir, ec);
