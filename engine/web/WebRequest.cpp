@@ -20,6 +20,7 @@ namespace Engine {
 namespace {
 
 constexpr std::size_t kErrorBodyLimit = 64 * 1024;
+constexpr long kReceiveBufferBytes = 256 * 1024;
 
 void GlobalInit() {
     static std::once_flag once;
@@ -416,6 +417,9 @@ WebRequest& WebRequest::SendWebRequest() {
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &TransferAccess::OnProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    // Each pump reads a bounded number of buffers per transfer: large buffers keep
+    // a frame-paced pump from throttling fast downloads.
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     if (_timeout.count() > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(_timeout.count()));
     if (_lowSpeedBytes > 0 && _lowSpeedSeconds > 0) {
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, _lowSpeedBytes);

@@ -18,6 +18,9 @@
 // cut or stalled transfer or a time-out is a ConnectionError; a handler that
 // refuses the body is a DataProcessingError. Error() names the address.
 //
+// Requests are made, sent, read and pumped on the main thread (curl handles are
+// not shared across threads); a worker thread that needs HTTP uses HttpClient.
+//
 // A request is used once. Its owner keeps it alive through a shared_ptr while it
 // needs the results; an unowned request in flight runs to its end.
 #include <chrono>

@@ -199,7 +199,7 @@ FaultServer::~FaultServer() {
 
 void FaultServer::AddFile(std::string path, std::string bytes) {
     std::lock_guard lock(_mutex);
-    _files[std::move(path)] = std::move(bytes);
+    _files[std::move(path)] = std::make_shared<const std::string>(std::move(bytes));
 }
 
 void FaultServer::RemoveFile(const std::string& path) {
@@ -232,7 +232,7 @@ std::vector<HttpRequest> FaultServer::RequestsFor(std::string_view path, std::st
 
 void FaultServer::Handle(const HttpRequest& request, HttpResponse& response) {
     // Copy what this request needs so the lock is not held while the answer is sent.
-    std::optional<std::string> content;
+    std::shared_ptr<const std::string> content;  // shared, not copied: files may be large
     Fault fault;
     int number = 0;
     {
@@ -243,7 +243,7 @@ void FaultServer::Handle(const HttpRequest& request, HttpResponse& response) {
         fault = state.fault;
         number = ++state.seen[request.path];
     }
-    ServeWithFault(request, response, content ? &*content : nullptr, fault, number);
+    ServeWithFault(request, response, content.get(), fault, number);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -131,7 +132,7 @@ private:
     };
 
     mutable std::mutex _mutex;
-    std::map<std::string, std::string, std::less<>> _files;
+    std::map<std::string, std::shared_ptr<const std::string>, std::less<>> _files;
     FaultState _global;
     std::map<std::string, FaultState, std::less<>> _perPath;
     Tools::HttpServer _server;
