@@ -31,6 +31,7 @@ Quaternion Quaternion::Inverse(Quaternion q) {
 Quaternion Quaternion::Normalized() const {
     float n = std::sqrt(Dot(*this, *this));
     if (n <= 1e-12f) return Identity();
+    if (std::fabs(n - 1.0f) < 1e-6f) return *this;  // already unit: keep the exact values
     return {x / n, y / n, z / n, w / n};
 }
 

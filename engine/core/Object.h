@@ -106,9 +106,8 @@ private:
 // thread (reading it is meant for the main thread).
 template <typename T>
 class Ref {
-    static_assert(std::is_base_of_v<Object, T> || std::is_same_v<Object, T>,
-                  "Ref<T> needs an Engine::Object type");
-
+    // T may still be incomplete here (a component holding a Ref to its own type);
+    // it must derive from Object where the handle is used.
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}

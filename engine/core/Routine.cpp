@@ -193,21 +193,22 @@ SimpleWaitAwaiter RoutinePromise::await_transform(WaitForFrame) {
 SimpleWaitAwaiter RoutinePromise::await_transform(WaitForEndOfFrame) {
     return MakeWait(this, WaitKind::EndOfFrame);
 }
-SimpleWaitAwaiter RoutinePromise::await_transform(WaitForSeconds w) {
+SimpleWaitAwaiter RoutinePromise::await_transform(const WaitForSeconds& w) {
     return MakeWait(this, WaitKind::Seconds, CurrentTime() + w.seconds);
 }
-SimpleWaitAwaiter RoutinePromise::await_transform(WaitForSecondsRealtime w) {
+SimpleWaitAwaiter RoutinePromise::await_transform(const WaitForSecondsRealtime& w) {
     return MakeWait(this, WaitKind::SecondsRealtime, CurrentRealtime() + w.seconds);
 }
-SimpleWaitAwaiter RoutinePromise::await_transform(WaitUntil w) {
+SimpleWaitAwaiter RoutinePromise::await_transform(const WaitUntil& w) {
     if (!w.predicate) return MakePoll(this, {}, true);
-    bool now = w.predicate();
-    return MakePoll(this, std::move(w.predicate), now);
+    std::function<bool()> pred = w.predicate;
+    bool now = pred();
+    return MakePoll(this, std::move(pred), now);
 }
-SimpleWaitAwaiter RoutinePromise::await_transform(WaitWhile w) {
+SimpleWaitAwaiter RoutinePromise::await_transform(const WaitWhile& w) {
     if (!w.predicate) return MakePoll(this, {}, true);
-    bool now = !w.predicate();
-    auto pred = std::move(w.predicate);
+    std::function<bool()> pred = w.predicate;
+    bool now = !pred();
     return MakePoll(
         this, [pred] { return !pred(); }, now);
 }

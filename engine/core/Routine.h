@@ -14,7 +14,7 @@
 //   co_await WaitForEndOfFrame{}    the end of this frame (after LateUpdate)
 //   co_await WaitForSeconds{s}      s seconds of scaled game time (at least one frame)
 //   co_await WaitForSecondsRealtime{s}  unscaled time
-//   co_await WaitUntil{pred} / WaitWhile{pred}  checked at once, then once per frame
+//   co_await WaitUntil(pred) / WaitWhile(pred)  checked at once, then once per frame
 //   co_await otherRoutine           runs it nested; stopping the outer stops it;
 //                                   its error is raised in the outer
 //   co_await coroutineHandle        until that running routine has ended
@@ -42,18 +42,40 @@ namespace Engine {
 class MonoBehaviour;
 class Runtime;
 
-struct WaitForFrame {};
-struct WaitForEndOfFrame {};
+// The wait types have constructors on purpose: GCC 12 destroys aggregate-initialised
+// temporaries (and by-value lambda captures) twice when they appear inside a
+// co_await expression. Classes with constructors are not affected. So write
+//     auto ready = [state] { return state->done; };   // named first
+//     co_await WaitUntil(ready);
+// rather than putting a lambda that captures owning values (shared_ptr, string,
+// std::function ...) directly into the co_await expression. Lambdas capturing
+// only references, pointers or plain numbers are fine inline.
+struct WaitForFrame {
+    WaitForFrame() = default;
+};
+struct WaitForEndOfFrame {
+    WaitForEndOfFrame() = default;
+};
 struct WaitForSeconds {
     float seconds = 0;
+    WaitForSeconds() = default;
+    WaitForSeconds(float s) : seconds(s) {}
 };
 struct WaitForSecondsRealtime {
     float seconds = 0;
+    WaitForSecondsRealtime() = default;
+    WaitForSecondsRealtime(float s) : seconds(s) {}
 };
-struct WaitUntil {
+class WaitUntil {
+public:
+    template <typename F>
+    requires std::is_invocable_r_v<bool, F&> WaitUntil(F pred) : predicate(std::move(pred)) {}
     std::function<bool()> predicate;
 };
-struct WaitWhile {
+class WaitWhile {
+public:
+    template <typename F>
+    requires std::is_invocable_r_v<bool, F&> WaitWhile(F pred) : predicate(std::move(pred)) {}
     std::function<bool()> predicate;
 };
 inline WaitForFrame NextFrame() {
@@ -189,10 +211,10 @@ struct RoutinePromise {
     SimpleWaitAwaiter await_transform(WaitForFrame);
     SimpleWaitAwaiter await_transform(std::nullptr_t) { return await_transform(WaitForFrame{}); }
     SimpleWaitAwaiter await_transform(WaitForEndOfFrame);
-    SimpleWaitAwaiter await_transform(WaitForSeconds w);
-    SimpleWaitAwaiter await_transform(WaitForSecondsRealtime w);
-    SimpleWaitAwaiter await_transform(WaitUntil w);
-    SimpleWaitAwaiter await_transform(WaitWhile w);
+    SimpleWaitAwaiter await_transform(const WaitForSeconds& w);
+    SimpleWaitAwaiter await_transform(const WaitForSecondsRealtime& w);
+    SimpleWaitAwaiter await_transform(const WaitUntil& w);
+    SimpleWaitAwaiter await_transform(const WaitWhile& w);
     SimpleWaitAwaiter await_transform(const Coroutine& c);
     SimpleWaitAwaiter await_transform(AsyncOperation& op);
     template <typename Op>

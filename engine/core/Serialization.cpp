@@ -323,9 +323,9 @@ GameObject* Serialization::CloneTree(const GameObject* original, detail::World& 
 namespace {
 GameObject* AttachCopy(GameObject* copy, Transform* parent) {
     if (parent) {
-        if (!parent->GetGameObject()->IsInScene()) {
+        if (!parent->GetGameObject()->IsInScene() || Lifecycle::IsDestroying(parent->GetGameObject())) {
             Console::LogError("Instantiate: the parent \"" + parent->Name() +
-                              "\" is not a scene object; the copy stays a root");
+                              "\" is not a live scene object; the copy stays a root");
         } else {
             Lifecycle::Unlink(copy->GetTransform());
             Lifecycle::Link(copy->GetTransform(), parent);

@@ -53,8 +53,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                           "\" belong to different worlds (scene and template); the hierarchy is unchanged");
         return;
     }
-    if (Lifecycle::IsDestroying(go) || (parent && Lifecycle::IsDestroying(parent->GetGameObject()))) {
-        if (parent) return;  // never attach to or from a dying tree
+    if (parent && (Lifecycle::IsDestroying(go) || Lifecycle::IsDestroying(parent->GetGameObject()))) {
+        Console::LogError("SetParent: \"" + Name() + "\" or \"" + parent->Name() +
+                          "\" is being destroyed; the hierarchy is unchanged");
+        return;
     }
     Vector3 worldPos;
     Quaternion worldRot;
