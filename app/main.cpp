@@ -51,6 +51,21 @@ Engine::LogType LevelOf(const std::string& name) {
     return Engine::LogType::Log;  // debug and info: every line
 }
 
+// Whether the machine has entered `phase` or a later one (the walk may pass
+// through several phases in one frame).
+bool ReachedPhase(const std::string& phase) {
+    auto m = Framework::Core::Services::GetService<Framework::GameProcess::IGameProcessManager>();
+    auto c = m ? m->Current() : nullptr;
+    if (!c) return false;
+    int current = -1, wanted = -1, i = 0;
+    for (auto* p : m->Processes()) {
+        if (p == c) current = i;
+        if (p->Name() == phase) wanted = i;
+        ++i;
+    }
+    return wanted >= 0 && current >= wanted;
+}
+
 std::string CurrentPhase() {
     auto m = Framework::Core::Services::GetService<Framework::GameProcess::IGameProcessManager>();
     auto c = m ? m->Current() : nullptr;
@@ -111,7 +126,7 @@ int Run(const RunOptions& o) {
             }
         }
         if (Engine::Application::IsQuitRequested()) return;
-        if (o.until && CurrentPhase() == *o.until) {
+        if (o.until && ReachedPhase(*o.until)) {
             reached = true;
             stopReason = "reached " + *o.until;
             Engine::Application::Quit(0);
