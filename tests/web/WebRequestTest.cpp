@@ -86,6 +86,18 @@ TEST_F(WebRequestTest, GetIntoMemoryWithHeadersAndCompletion) {
     EXPECT_FALSE(seen[0].HasHeader("Accept-Encoding"));
 }
 
+TEST_F(WebRequestTest, EncodedBodiesArriveAsSent) {
+    // Engine requests offer no encodings and decode none: a server that
+    // compresses anyway delivers exactly its compressed bytes.
+    server.SetFault(Fault::Gzip());
+    auto rq = WebRequest::Get(server.Url("/data/f.bin"));
+    SendAndWait(*rq);
+    ASSERT_EQ(rq->Result(), WebRequestResult::Success) << rq->Error();
+    EXPECT_EQ(rq->GetResponseHeader("Content-Encoding"), "gzip");
+    EXPECT_TRUE(rq->Data() == TestSupport::GzipCompress(file));
+    EXPECT_EQ(rq->DownloadedBytes(), rq->Data().size());
+}
+
 TEST_F(WebRequestTest, HeadGivesHeadersOnly) {
     struct Case {
         Fault fault;
