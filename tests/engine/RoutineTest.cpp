@@ -327,6 +327,7 @@ TEST_F(RoutineTest, StoppingEndsTheRoutineAndTearsDownNestedFrames) {
         Coroutine co = h->StartCoroutine(Local::Outer(Guard("outer")));
         ASSERT_TRUE(co.IsRunning());
         runtime->Step(0.1f);
+        Ref<Host> alive(h);
         c.stop(h, co);
         runtime->RunFrames(4, 0.1f);
         EXPECT_TRUE(co.IsDone());
@@ -335,7 +336,7 @@ TEST_F(RoutineTest, StoppingEndsTheRoutineAndTearsDownNestedFrames) {
         // Tearing down the outer frame takes the nested one (held by the pending await) with it;
         // neither continues.
         EXPECT_EQ(lines, Lines({"inner.destroyed", "outer.destroyed"}));
-        if (Ref<Host>(h)) {
+        if (alive) {
             h->SetEnabled(true);
             h->GetGameObject()->SetActive(true);
             runtime->RunFrames(3, 0.1f);
