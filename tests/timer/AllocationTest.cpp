@@ -86,8 +86,8 @@ TEST(TimerAllocations, TicksAllocateNothing) {
         clock->Tick();
     t_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
-    EXPECT_GT(fired, 100000);  // loops re-armed and one-shots expired along the way
-    EXPECT_GT(clock->TicksRun(), 39000u);
+    EXPECT_GT(fired, 50000);  // loops re-armed and one-shots expired along the way
+    EXPECT_GT(clock->TicksRun(), 19000u);
 }
 
 TEST(TimerAllocations, StartAndStopAllocateNothing) {

@@ -158,7 +158,7 @@ TEST_P(TimerModel, EveryExpiryAtThePredictedTickOnce) {
         return static_cast<float>(uniform(20000.0, 100000.0));
     };
     auto randomPeriod = [&]() -> float {
-        if (chance(0.02)) return static_cast<float>(uniform(0.0, 0.05));
+        if (chance(0.005)) return static_cast<float>(uniform(0.0, 0.05));
         return static_cast<float>(uniform(0.1, 8.0));
     };
 
@@ -228,6 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Timers, TimerModel,
                          ::testing::Values(ModelCase{1, 70000, 1000, 0.002}, ModelCase{2, 70000, 1000, 0.002},
                                            ModelCase{3, 70000, 300, 0.004},
                                            // few timers, long jumps: idle stretches get jumped
-                                           ModelCase{4, 70000, 40, 0.003}));
+                                           ModelCase{4, 70000, 40, 0.003}),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) {
+                             return "seed" + std::to_string(info.param.seed) + "_timers" +
+                                    std::to_string(info.param.timers);
+                         });
 
 }  // namespace

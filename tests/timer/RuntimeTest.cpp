@@ -179,7 +179,7 @@ TEST(TimerRuntimeLate, ClocksCreatedAfterStartCatchUp) {
 }
 
 // Physics steps of 1/64 s keep the game time exact over minutes.
-class LongRunTest : public TimerRuntimeTest {
+class TimerLongRun : public TimerRuntimeTest {
 protected:
     void SetUp() override {
         TimerRuntimeTest::SetUp();
@@ -188,7 +188,7 @@ protected:
     }
 };
 
-TEST_F(LongRunTest, TimerBeyondTheSecondWheelFiresOnTime) {
+TEST_F(TimerLongRun, TimerBeyondTheSecondWheelFiresOnTime) {
     Frames(30, 1.0f);
     std::vector<Shot> shots;
     CTimer t = timers.StartScaleTimer(150.0f, Recorder(shots, true));
@@ -201,7 +201,7 @@ TEST_F(LongRunTest, TimerBeyondTheSecondWheelFiresOnTime) {
     EXPECT_EQ(Ticks(shots), std::vector<std::int64_t>{180000});
 }
 
-TEST_F(LongRunTest, SecondWheelCreatedLateStartsAtItsCreationTime) {
+TEST_F(TimerLongRun, SecondWheelCreatedLateStartsAtItsCreationTime) {
     Frames(150, 1.0f);
     std::vector<Shot> shots;
     timers.StartUnScaleTimer(1.5f, Recorder(shots, false));
