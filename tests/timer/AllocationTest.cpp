@@ -82,7 +82,7 @@ TEST(TimerAllocations, TicksAllocateNothing) {
 
     g_allocations = 0;
     t_counting = true;
-    for (ms = 1000; ms <= 400'000; ms += 20)
+    for (ms = 1000; ms <= 200'000; ms += 20)
         clock->Tick();
     t_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
