@@ -1,0 +1,129 @@
+// Runs the real executable in a temporary data folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/core/Fixture.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+std::string Bin() {
+    const char* dir = std::getenv("EMBER_BIN_DIR");
+    return std::string(dir ? dir : "build/bin") + "/emberstride";
+}
+
+// A content root and a configuration address where nothing listens.
+const char* kQuiet = " --content-root http://127.0.0.1:9 --config-url http://127.0.0.1:9/config/";
+
+Result RunEmberstride(const std::string& args) {
+    Result r;
+    std::string cmd = Bin() + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.output.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::vector<std::string> Phases(const std::string& out) {
+    std::vector<std::string> phases;
+    std::size_t pos = 0;
+    const std::string key = "EnterProcess:";
+    while ((pos = out.find(key, pos)) != std::string::npos) {
+        pos += key.size();
+        std::size_t end = out.find_first_of("\n\x1b", pos);
+        phases.push_back(out.substr(pos, end - pos));
+    }
+    return phases;
+}
+
+class EmberstrideTest : public ::testing::Test {
+protected:
+    void SetUp() override { _dir = FoundationTest::MakeTempDir("emberstride"); }
+    void TearDown() override { std::filesystem::remove_all(_dir); }
+    std::string Data() const { return (_dir / "data").string(); }
+    std::filesystem::path _dir;
+};
+
+TEST_F(EmberstrideTest, FirstRunWaitsForConsentAndTheSecondSkipsIt) {
+    auto first = RunEmberstride("run --data " + Data() + kQuiet + " --frames 30");
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(Phases(first.output), (std::vector<std::string>{"SETAKPDATA", "INIT"})) << first.output;
+    EXPECT_NE(first.output.find("用户隐私协议--------1-------------"), std::string::npos);
+    EXPECT_EQ(first.output.find("\x1b["), std::string::npos) << "colour tags are stripped off a terminal";
+    EXPECT_EQ(first.output.find("<color"), std::string::npos);
+
+    auto agreed = RunEmberstride("run --data " + Data() + kQuiet + " --agree --until GAME --seconds 20");
+    EXPECT_EQ(agreed.status, 0) << agreed.output;
+    EXPECT_EQ(Phases(agreed.output), (std::vector<std::string>{"SETAKPDATA", "INIT", "UPDATE", "GAME"}));
+    auto accept = agreed.output.find("the player accepts the user agreement (--agree)");
+    ASSERT_NE(accept, std::string::npos);
+    EXPECT_LT(accept, agreed.output.find("EnterProcess:UPDATE"));
+
+    auto second = RunEmberstride("run --data " + Data() + kQuiet + " --until UPDATE --seconds 20");
+    EXPECT_EQ(second.status, 0) << second.output;
+    auto phases = Phases(second.output);
+    ASSERT_GE(phases.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(phases.begin(), phases.begin() + 3),
+              (std::vector<std::string>{"SETAKPDATA", "INIT", "UPDATE"}));
+    EXPECT_EQ(second.output.find("用户隐私协议"), std::string::npos) << "no agreement on the second run";
+}
+
+TEST_F(EmberstrideTest, NotReachingTheWantedPhaseIsAFailure) {
+    auto r = RunEmberstride("run --data " + Data() + kQuiet + " --until UPDATE --frames 20");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("before reaching \"UPDATE\""), std::string::npos) << r.output;
+}
+
+TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
+    FoundationTest::WriteFile(_dir / "bad.json", "{ \"_channelName\": 5 }");
+    FoundationTest::WriteFile(_dir / "broken.json", "{ nope");
+    struct Case {
+        std::string args, says;
+    };
+    std::vector<Case> cases = {
+        {"run --frames x", "--frames needs a whole number"},
+        {"run --bogus", "unknown option \"--bogus\""},
+        {"run --until LOBBY", "--until needs one of"},
+        {"run --log-level loud", "--log-level needs"},
+        {"run --scene " + (_dir / "missing.json").string(), "cannot read scene file"},
+        {"run --scene " + (_dir / "bad.json").string(), "\"_channelName\" must be a string"},
+        {"run --scene " + (_dir / "broken.json").string(), "is not valid JSON"},
+        {"run --builtin " + (_dir / "nowhere").string(), "built-in content folder"},
+        {"fly", "unknown command"},
+    };
+    for (const auto& k : cases) {
+        auto r = RunEmberstride(k.args + " --data " + Data());
+        EXPECT_NE(r.status, 0) << k.args;
+        EXPECT_NE(r.output.find(k.says), std::string::npos) << k.args << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << k.args << "\n" << r.output;
+    }
+}
+
+TEST_F(EmberstrideTest, SceneFileNamesTheChannelConfiguration) {
+    FoundationTest::WriteFile(_dir / "scene.json",
+                              R"({ "_channelName": "chan", "_target": "pc", "_mode": "debug", "_area": "eu",
+                                   "_startScriptName": "boot", "_isNewWelfare": true })");
+    auto r = RunEmberstride("run --data " + Data() + kQuiet + " --scene " + (_dir / "scene.json").string() +
+                            " --frames 5");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("http://127.0.0.1:9/config/chan.pc.debug.eu.bytes"), std::string::npos)
+        << r.output;
+}
+
+}  // namespace
