@@ -89,6 +89,34 @@ private:
     mutable std::optional<std::string> _type;
 };
 
+// A message class of the host (Framework::Core::Message or one like it: an IMessage
+// constructible from a name) whose members read and write a Lua table.
+template <typename M>
+class LuaMessageOf final : public M, public Engine::Lua::TableBacked {
+    static_assert(std::is_base_of_v<Core::IMessage, M>, "not a message class");
+
+public:
+    explicit LuaMessageOf(Engine::Lua::Table table) : M(std::string()), _lua(std::move(table)) {}
+    const std::string& Name() const override { return _lua.Name(); }
+    const std::any& Body() const override { return _lua.Body(); }
+    void SetBody(std::any body) override { _lua.SetBody(std::move(body)); }
+    const std::optional<std::string>& Type() const override { return _lua.Type(); }
+    void SetType(std::optional<std::string> type) override { _lua.SetType(std::move(type)); }
+    std::string ToString() const override { return _lua.ToString(); }
+    const Engine::Lua::Table& BackingTable() const override { return _lua.BackingTable(); }
+
+private:
+    LuaMessage _lua;
+};
+
+// Lets Table::Cast<M>() and bound parameters of type M turn tables into messages.
+template <typename M>
+void RegisterMessageClassCast() {
+    Engine::Lua::CastRegistry::Register<M>([](const Engine::Lua::Table& t) -> std::shared_ptr<M> {
+        return std::make_shared<LuaMessageOf<M>>(t);
+    });
+}
+
 namespace detail {
 inline bool RegisterMessageCasts() {
     namespace L = Engine::Lua;

@@ -15,12 +15,12 @@ using namespace Engine::Lua;
 
 namespace {
 
-class ConversionTest : public ::testing::Test {
+class LuaConversionTest : public ::testing::Test {
 protected:
     State lua;
 };
 
-TEST_F(ConversionTest, IntegersKeepEverySixtyFourBitValue) {
+TEST_F(LuaConversionTest, IntegersKeepEverySixtyFourBitValue) {
     const std::int64_t cases[] = {0,
                                   -1,
                                   1,
@@ -42,14 +42,14 @@ TEST_F(ConversionTest, IntegersKeepEverySixtyFourBitValue) {
               std::numeric_limits<std::int64_t>::min());
 }
 
-TEST_F(ConversionTest, UnsignedSixtyFourBitTravelsAsItsBitPattern) {
+TEST_F(LuaConversionTest, UnsignedSixtyFourBitTravelsAsItsBitPattern) {
     auto echo = lua.DoString("return function(x) return x end")[0].AsFunction();
     for (std::uint64_t v :
          {std::uint64_t{0}, std::uint64_t{1} << 63, ~std::uint64_t{0}, std::uint64_t{0xFFFFFFFFFFFFFFC5ull}})
         EXPECT_EQ(echo.Func<std::uint64_t>(v), v);
 }
 
-TEST_F(ConversionTest, NarrowIntegersRejectOutOfRangeValues) {
+TEST_F(LuaConversionTest, NarrowIntegersRejectOutOfRangeValues) {
     auto get = [&](const char* expr) {
         lua.DoString(std::string("v = ") + expr);
         return lua.Get<std::int32_t>("v");
@@ -66,7 +66,7 @@ TEST_F(ConversionTest, NarrowIntegersRejectOutOfRangeValues) {
     EXPECT_THROW(lua.Get<std::uint16_t>("v"), LuaTypeError);
 }
 
-TEST_F(ConversionTest, FloatsRoundTripBitForBit) {
+TEST_F(LuaConversionTest, FloatsRoundTripBitForBit) {
     const double cases[] = {0.1,
                             -0.0,
                             1e308,
@@ -85,7 +85,7 @@ TEST_F(ConversionTest, FloatsRoundTripBitForBit) {
     EXPECT_TRUE(std::isnan(nan));
 }
 
-TEST_F(ConversionTest, StringsAreByteExact) {
+TEST_F(LuaConversionTest, StringsAreByteExact) {
     std::string all;
     for (int i = 0; i < 256; ++i)
         all.push_back(static_cast<char>(i));
@@ -109,7 +109,7 @@ TEST_F(ConversionTest, StringsAreByteExact) {
     EXPECT_EQ(b0, 0);
 }
 
-TEST_F(ConversionTest, MissingKeysReadAsZeroOrNone) {
+TEST_F(LuaConversionTest, MissingKeysReadAsZeroOrNone) {
     Table g = lua.Global();
     EXPECT_EQ(g.Get<int>("missing"), 0);
     EXPECT_EQ(g.Get<double>("missing"), 0.0);
@@ -126,7 +126,7 @@ TEST_F(ConversionTest, MissingKeysReadAsZeroOrNone) {
     EXPECT_THROW(g.Get<Table>("present"), LuaTypeError);
 }
 
-TEST_F(ConversionTest, BooleansFollowLuaTruth) {
+TEST_F(LuaConversionTest, BooleansFollowLuaTruth) {
     struct Case {
         const char* expr;
         bool truth;
@@ -142,7 +142,7 @@ TEST_F(ConversionTest, BooleansFollowLuaTruth) {
     EXPECT_FALSE(b);
 }
 
-TEST_F(ConversionTest, ContainersBecomeTablesAndBack) {
+TEST_F(LuaConversionTest, ContainersBecomeTablesAndBack) {
     auto echo = lua.DoString("return function(x) return x end")[0].AsFunction();
     std::vector<std::string> list{"a", std::string("\0", 1), "c"};
     EXPECT_EQ(echo.Func<std::vector<std::string>>(list), list);
@@ -157,7 +157,7 @@ TEST_F(ConversionTest, ContainersBecomeTablesAndBack) {
     EXPECT_EQ(lua.DoString("return #list, list[1], list[3]")[2].AsInteger(), 7);
 }
 
-TEST_F(ConversionTest, LuaFunctionsBecomeTypedCallbacks) {
+TEST_F(LuaConversionTest, LuaFunctionsBecomeTypedCallbacks) {
     auto add = lua.DoString("return function(a, b) return a + b end")[0]
                    .AsFunction()
                    .Cast<std::int64_t(std::int64_t, std::int64_t)>();
@@ -169,7 +169,7 @@ TEST_F(ConversionTest, LuaFunctionsBecomeTypedCallbacks) {
     EXPECT_EQ(greet("bob"), "hi bob");
 }
 
-TEST_F(ConversionTest, HostCallbacksAreCallableFromLuaAndKeepIdentity) {
+TEST_F(LuaConversionTest, HostCallbacksAreCallableFromLuaAndKeepIdentity) {
     int calls = 0;
     std::function<int(int, const std::string&)> cb = [&](int n, const std::string& s) {
         ++calls;
@@ -198,7 +198,7 @@ TEST_F(ConversionTest, HostCallbacksAreCallableFromLuaAndKeepIdentity) {
     }
 }
 
-TEST_F(ConversionTest, ValuesCoverEveryKind) {
+TEST_F(LuaConversionTest, ValuesCoverEveryKind) {
     auto values =
         lua.DoString("return nil, true, 7, 7.5, 's', {}, print, coroutine.create(function() end), io.stdout");
     ASSERT_EQ(values.size(), 9u);

@@ -10,7 +10,7 @@ using namespace Engine::Lua;
 
 namespace {
 
-class CryptModuleTest : public ::testing::Test {
+class LuaCryptModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PreloadClientCrypt(lua);
@@ -20,7 +20,7 @@ protected:
     State lua;
 };
 
-TEST_F(CryptModuleTest, KnownValues) {
+TEST_F(LuaCryptModuleTest, KnownValues) {
     struct Case {
         const char* expr;
         std::string expected;
@@ -58,7 +58,7 @@ TEST_F(CryptModuleTest, KnownValues) {
                     8));
 }
 
-TEST_F(CryptModuleTest, DesRoundTripsEveryLength) {
+TEST_F(LuaCryptModuleTest, DesRoundTripsEveryLength) {
     auto r = lua.DoString(R"(
         local key = 'k3y!k3y!'
         for n = 0, 17 do
@@ -74,7 +74,7 @@ TEST_F(CryptModuleTest, DesRoundTripsEveryLength) {
     EXPECT_TRUE(r[0].AsBool());
 }
 
-TEST_F(CryptModuleTest, BadInputRaisesTheCryptoMessage) {
+TEST_F(LuaCryptModuleTest, BadInputRaisesTheCryptoMessage) {
     struct Case {
         const char* call;
         const char* message;
