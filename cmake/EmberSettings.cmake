@@ -2,7 +2,7 @@
 # defaults, so the demo and the tests point everything at 127.0.0.1; the
 # executable can override them with options.
 set(EMBER_CONTENT_ROOT "http://127.0.0.1:18080" CACHE STRING "Content server root address")
-set(EMBER_CONFIG_URL "http://127.0.0.1:18080/config/" CACHE STRING "Channel configuration server address")
+set(EMBER_CONFIG_URL "http://127.0.0.1:18080/configs/" CACHE STRING "Channel configuration server address")
 set(EMBER_REPORT_URL "" CACHE STRING "Error-report endpoint (empty: no upload)")
 set(EMBER_DEV_SERVER "127.0.0.1" CACHE STRING "Development game server host")
 set(EMBER_BUILD_TAG "dev" CACHE STRING "Build tag written into error reports")

@@ -16,21 +16,24 @@ function(ember_library name)
 endfunction()
 
 # ember_test(NAME SOURCES ... DEPS ... [LABELS ...])
-# A GoogleTest executable; every test case becomes a CTest test.
+# A GoogleTest executable; every test case becomes a CTest test. The shared main
+# (cmake/EmberTestMain.cpp) sets EMBER_SOURCE_DIR and EMBER_BIN_DIR.
 function(ember_test name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
-    add_executable(${name} ${A_SOURCES})
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/EmberTestMain.cpp)
     target_compile_options(${name} PRIVATE ${EMBER_WARNINGS})
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_compile_definitions(${name} PRIVATE
+        EMBER_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" EMBER_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock Threads::Threads)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(props ENVIRONMENT "EMBER_SOURCE_DIR=${PROJECT_SOURCE_DIR};EMBER_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    set(props "")
     if(A_LABELS)
-        list(APPEND props LABELS "${A_LABELS}")
+        set(props PROPERTIES LABELS "${A_LABELS}")
     endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ${props})
+        ${props})
 endfunction()
 
 # ember_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable in build/bench.
