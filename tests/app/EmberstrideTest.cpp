@@ -19,8 +19,11 @@ struct Result {
 };
 
 std::string Bin() {
-    const char* dir = std::getenv("EMBER_BIN_DIR");
-    return std::string(dir ? dir : "build/bin") + "/emberstride";
+    if (const char* dir = std::getenv("EMBER_BIN_DIR"); dir && *dir) return std::string(dir) + "/emberstride";
+    // Tests land in <build>/tests, the executable in <build>/bin.
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (exe.parent_path().parent_path() / "bin" / "emberstride").string();
 }
 
 // A content root and a configuration address where nothing listens.
