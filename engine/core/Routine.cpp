@@ -24,6 +24,13 @@ Event<>& Coroutine::Completed() const {
     if (!_state) throw std::logic_error("Completed() of an empty routine handle");
     return _state->Completed();
 }
+void Coroutine::OnCompleted(std::function<void()> fn) const {
+    if (!fn || !_state) return;
+    if (_state->Ended())
+        fn();
+    else
+        _state->Completed().Subscribe(std::move(fn));
+}
 MonoBehaviour* Coroutine::Host() const {
     return _state ? _state->Host() : nullptr;
 }
@@ -146,7 +153,13 @@ void CoroutineState::End(bool stopped) {
         Console::LogException(what, where);
     }
     if (MonoBehaviour* h = std::exchange(_host, nullptr)) h->ForgetCoroutine(this);
-    _completed.Invoke();
+    try {
+        _completed.Invoke();
+    } catch (const std::exception& e) {
+        Console::LogException(e.what(), "in a routine completion handler");
+    } catch (...) {
+        Console::LogException("unknown exception", "in a routine completion handler");
+    }
 }
 
 // ---- promise and awaiters

@@ -115,8 +115,10 @@ public:
     bool IsStopped() const;
     // The error that ended it, if any.
     std::exception_ptr Error() const;
-    // Raised once when the routine ends (finished, failed or stopped).
+    // Raised once when the routine ends (finished, failed or stopped). Subscribing
+    // after the end does nothing; OnCompleted calls at once in that case.
     Event<>& Completed() const;
+    void OnCompleted(std::function<void()> fn) const;
     // The component that runs it (nullptr once gone).
     MonoBehaviour* Host() const;
     void Stop() const;

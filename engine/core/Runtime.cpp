@@ -212,6 +212,14 @@ Runtime* Runtime::Current() {
 void Runtime::Step(float dt) {
     auto& impl = *_impl;
     if (impl.shutDown) return;
+    if (impl.phase != Phase::Idle) {
+        Console::LogError("Runtime::Step called from inside a frame; ignored");
+        return;
+    }
+    if (!MainThread::IsMainThread()) {
+        Console::LogError("Runtime::Step called off the main thread; ignored");
+        return;
+    }
     if (!(dt >= 0.0f)) dt = 0.0f;  // negative or NaN
     auto& c = Clock();
     impl.Compact();

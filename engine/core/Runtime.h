@@ -51,7 +51,8 @@ public:
 
     static Runtime* Current();
 
-    // Exactly one frame with an injected frame time (seconds, >= 0).
+    // Exactly one frame with an injected frame time (seconds; negative or NaN
+    // counts as 0). Main thread only; a call from inside a frame is refused (logged).
     void Step(float dt);
     void RunFrames(int frames, float dt);
     // Steps until pred() is true (checked before each frame); false if maxFrames ran out.

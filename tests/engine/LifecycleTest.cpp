@@ -3,6 +3,7 @@
 
 #include "EngineTestSupport.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Time.h"
 
 using namespace Engine;
 using namespace EngineTest;
@@ -269,4 +270,14 @@ TEST(RuntimeTest, OnlyOneRuntimeAtATimeAndCurrentFollowsIt) {
     }
     EXPECT_EQ(Runtime::Current(), nullptr);
     EXPECT_THROW(GameObject::Create("orphan"), std::logic_error);
+}
+
+TEST_F(LifecycleTest, StepFromInsideAFrameIsRefused) {
+    struct Nested : MonoBehaviour {
+        void Update() override { Runtime::Current()->Step(0.02f); }
+    };
+    GameObject::Create("n")->AddComponent<Nested>();
+    runtime->Step(0.02f);
+    EXPECT_EQ(Time::FrameCount(), 1);
+    EXPECT_EQ(console.Count(LogType::Error, "inside a frame"), 1);
 }

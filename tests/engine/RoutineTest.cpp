@@ -236,6 +236,9 @@ TEST_F(RoutineTest, StartRunsTheBodySynchronouslyUpToTheFirstWait) {
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(host->RunningCoroutineCount(), 0u);
     EXPECT_EQ(runtime->RoutineCount(), 0u);
+    bool late = false;
+    h.OnCompleted([&] { late = true; });
+    EXPECT_TRUE(late) << "OnCompleted after the end calls at once";
 }
 
 namespace {
