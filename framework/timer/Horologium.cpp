@@ -64,6 +64,8 @@ std::shared_ptr<ITimer> Horologium::StartTimer(float duration, TimerExpireCallba
 }
 
 void Horologium::Tick() {
+    // A handler may drop the last owner of this clock; it lives until the tick ends.
+    const std::shared_ptr<Horologium> self = weak_from_this().lock();
     std::lock_guard lock(_lock);
     if (_ticking) return;
     const std::int64_t target = NowActualTimeMs();

@@ -104,6 +104,11 @@ float Timer::Remaining() const {
     return static_cast<float>(static_cast<double>(_endPoint - manager->NowMs()) * 0.001);
 }
 
+void Timer::SetIsLoop(bool isLoop) {
+    if (isLoop && !_isLoop && _slot) _lastEndPoint = _endPoint + ToMilliseconds(_duration);
+    _isLoop = isLoop;
+}
+
 void Timer::Start(float duration, bool isLoop) {
     _duration = duration;
     _isLoop = isLoop;

@@ -30,7 +30,9 @@ public:
     std::int32_t Id() const { return _id; }
 
     bool IsLoop() const override { return _isLoop; }
-    void SetIsLoop(bool isLoop) override { _isLoop = isLoop; }
+    // Turning a scheduled one-shot into a loop makes its next period start at
+    // its current end.
+    void SetIsLoop(bool isLoop) override;
     float Remaining() const override;
     float Duration() const override { return _duration; }
     ExpireEvent& OnExpire() override { return _onExpire; }

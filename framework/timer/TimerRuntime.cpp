@@ -15,13 +15,17 @@ void TimerRuntime::Awake() {
 }
 
 void TimerRuntime::FixedUpdate() {
-    _scaledHorologium->Tick();
-    _unscaledHorologium->Tick();
+    // Local owners: a handler may destroy this component while its clocks tick.
+    const std::shared_ptr<Horologium> scaled = _scaledHorologium;
+    const std::shared_ptr<Horologium> unscaled = _unscaledHorologium;
+    scaled->Tick();
+    unscaled->Tick();
 }
 
 void TimerRuntime::Update() {
     // Does nothing when a physics step of this frame already caught it up.
-    _unscaledHorologium->Tick();
+    const std::shared_ptr<Horologium> unscaled = _unscaledHorologium;
+    unscaled->Tick();
 }
 
 }  // namespace Timer

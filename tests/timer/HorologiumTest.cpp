@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -115,6 +116,43 @@ TEST(Timers, PausedLoopResumesWithRemainderThenItsPeriod) {
     loop->Continue();
     m.AdvanceTo(21400);
     EXPECT_EQ(m.TimesOf("loop"), (std::vector<std::int64_t>{10500, 20300, 20800, 21300}));
+}
+
+TEST(Timers, OneShotTurnedIntoALoopContinuesFromItsEnd) {
+    ManualClock m;
+    m.AdvanceTo(3600 * 1000);  // an hour in: a stale period would fire in a burst
+    auto t = m.clock->StartTimer(1.0f, m.Recorder("t"), false);
+    m.Advance(500);
+    t->SetIsLoop(true);
+    EXPECT_TRUE(t->IsLoop());
+    m.Advance(3000);
+    const std::int64_t s = 3600 * 1000;
+    EXPECT_EQ(m.TimesOf("t"), (std::vector<std::int64_t>{s + 1000, s + 2000, s + 3000}));
+    t->SetIsLoop(false);  // the end already scheduled still comes, then no more
+    m.Advance(3000);
+    EXPECT_EQ(m.TimesOf("t").size(), 4u);
+}
+
+TEST(Timers, HandlerMayDropTheLastOwnerOfItsClock) {
+    auto m = std::make_unique<ManualClock>();
+    std::weak_ptr<Horologium> weak = m->clock;
+    int calls = 0;
+    m->clock->StartTimer(
+        0.1f,
+        [&] {
+            ++calls;
+            m->clock.reset();  // the clock must survive until its tick returns
+        },
+        false);
+    m->clock->StartTimer(
+        0.1f, [&] { ++calls; }, false);
+    m->ms = 500;
+    std::shared_ptr<Horologium> clock = m->clock;
+    Horologium* raw = clock.get();
+    clock.reset();
+    raw->Tick();
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST(Timers, StopClearAndPauseOnTimersThatAreNotScheduled) {
