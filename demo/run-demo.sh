@@ -1,8 +1,68 @@
 #!/usr/bin/env bash
-# Runs the client on the bundled demo content (called by ./dev demo).
+# Runs the client on the bundled demo content (called by ./dev demo):
+# builds the demo content into a server folder, writes the channel configuration
+# record, starts the content server and the demo game server on loopback ports,
+# then runs `emberstride` through the start-up phases. Extra arguments go to
+# `emberstride run` (for example --seconds 60 or --until GAME).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
 WORK="${DEMO_DIR:-$(mktemp -d -t emberstride-demo.XXXXXX)}"
-echo "demo data folder: $WORK"
-exec "$BIN/emberstride" run --data "$WORK/data" --builtin "$ROOT/demo/builtin" --agree --until UPDATE --seconds 20 "$@"
+mkdir -p "$WORK"
+PIDS=()
+cleanup() {
+    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+step() { printf '\033[1m--\033[0m %s\n' "$*" >&2; }
+
+# Starts a server in the background and waits for the line naming its port.
+start_server() {
+    local log="$1" pattern="$2"
+    shift 2
+    "$@" >"$log" 2>&1 &
+    PIDS+=($!)
+    for _ in $(seq 1 100); do
+        if grep -qE "$pattern" "$log" 2>/dev/null; then
+            grep -oE "$pattern" "$log" | head -1 | grep -oE '[0-9]+$'
+            return 0
+        fi
+        kill -0 "${PIDS[-1]}" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "server did not start: $*" >&2
+    cat "$log" >&2
+    return 1
+}
+
+step "work folder: $WORK"
+GAME_PORT=$(start_server "$WORK/game-server.log" 'listening 127\.0\.0\.1:[0-9]+' \
+    "$BIN/emberstride-demo-server" --port 0)
+step "demo game server on 127.0.0.1:$GAME_PORT"
+
+step "building demo content"
+rm -rf "$WORK/builtin"
+mkdir -p "$WORK/builtin"
+cp -r "$BIN/builtin/." "$WORK/builtin/"
+"$BIN/emberstride-content" build "$ROOT/demo/content" "$WORK/site" --streaming-assets "$WORK/builtin" --clean --quiet
+"$BIN/emberstride-content" config "$WORK/site/configs/quillmere.android.release.zh_cn.bytes" \
+    --from "$ROOT/demo/content/channel-config.json" --port "$GAME_PORT"
+
+CONTENT_PORT=$(start_server "$WORK/content-server.log" 'http://127\.0\.0\.1:[0-9]+' \
+    "$BIN/emberstride-content" serve "$WORK/site" --port 0 --quiet)
+step "content and configuration server on http://127.0.0.1:$CONTENT_PORT/"
+
+step "running the client (data folder $WORK/data)"
+set +e
+"$BIN/emberstride" run \
+    --data "$WORK/data" \
+    --builtin "$WORK/builtin" \
+    --content-root "http://127.0.0.1:$CONTENT_PORT" \
+    --config-url "http://127.0.0.1:$CONTENT_PORT/configs/" \
+    --agree --until GAME --seconds 30 "$@"
+status=$?
+set -e
+step "client exited with status $status"
+exit $status
