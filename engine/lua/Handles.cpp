@@ -43,12 +43,27 @@ bool HasMetatable(lua_State* L, int idx) {
 }
 }  // namespace
 
+void PushMessageHandler(lua_State* L) {
+    lua_pushcfunction(L, &MessageHandler);
+}
+
 int ProtectedCall(lua_State* L, int nargs, int nresults) {
     int fn = lua_gettop(L) - nargs;
     lua_pushcfunction(L, &MessageHandler);
     lua_insert(L, fn);
-    int status = lua_pcall(L, nargs, nresults, fn);
+    int n = 0;
+    try {
+        n = CallWithHandler(L, fn, nargs, nresults);
+    } catch (...) {
+        lua_remove(L, fn);
+        throw;
+    }
     lua_remove(L, fn);
+    return n;
+}
+
+int CallWithHandler(lua_State* L, int handler, int nargs, int nresults) {
+    int status = lua_pcall(L, nargs, nresults, handler);
     if (status != LUA_OK) {
         std::size_t n = 0;
         const char* s = lua_tolstring(L, -1, &n);
@@ -62,7 +77,7 @@ int ProtectedCall(lua_State* L, int nargs, int nresults) {
         if (status == LUA_ERRMEM) message = "not enough memory";
         throw LuaException(std::move(message), std::move(traceback));
     }
-    return lua_gettop(L) - fn + 1;
+    return lua_gettop(L) - handler;
 }
 
 void GetTable(lua_State* L, int idx) {
@@ -186,13 +201,14 @@ std::vector<Value> Function::CallWith(const std::vector<Value>& args) const {
     lua_State* L = Checked();
     detail::StackGuard g(L);
     detail::EnsureStack(L, static_cast<int>(args.size()) + 4);
+    detail::PushMessageHandler(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
     for (const auto& a : args)
         a.Push(L);
-    int results = detail::ProtectedCall(L, static_cast<int>(args.size()), LUA_MULTRET);
+    int results = detail::CallWithHandler(L, g.top + 1, static_cast<int>(args.size()), LUA_MULTRET);
     std::vector<Value> out;
     out.reserve(results);
-    for (int i = g.top + 1; i <= g.top + results; ++i)
+    for (int i = g.top + 2; i <= g.top + 1 + results; ++i)
         out.push_back(Value::FromStack(L, i));
     return out;
 }

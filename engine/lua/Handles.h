@@ -123,6 +123,11 @@ namespace detail {
 // leaves nresults (or all, with LUA_MULTRET) on the stack, or throws LuaException.
 // Returns the number of results left.
 int ProtectedCall(lua_State* L, int nargs, int nresults);
+// The same with the message handler already pushed (PushMessageHandler) at stack
+// index `handler`, right below the function: no stack rotation. Returns the number
+// of results, which start at handler + 1.
+int CallWithHandler(lua_State* L, int handler, int nargs, int nresults);
+void PushMessageHandler(lua_State* L);
 // t[k] with t at idx and k on top; replaces k with the value. Metamethod errors throw.
 void GetTable(lua_State* L, int idx);
 // t[k] = v with t at idx, k and v on top (popped). Metamethod errors throw.

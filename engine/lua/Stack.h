@@ -914,13 +914,14 @@ std::vector<Value> Function::Call(A&&... args) const {
     lua_State* L = Checked();
     detail::StackGuard g(L);
     detail::EnsureStack(L, static_cast<int>(sizeof...(A)) + 4);
+    detail::PushMessageHandler(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
     int n = 0;
     ((n += detail::PushAny(L, std::forward<A>(args))), ...);
-    int results = detail::ProtectedCall(L, n, LUA_MULTRET);
+    int results = detail::CallWithHandler(L, g.top + 1, n, LUA_MULTRET);
     std::vector<Value> out;
     out.reserve(results);
-    for (int i = g.top + 1; i <= g.top + results; ++i)
+    for (int i = g.top + 2; i <= g.top + 1 + results; ++i)
         out.push_back(Value::FromStack(L, i));
     return out;
 }
@@ -930,18 +931,19 @@ R Function::Func(A&&... args) const {
     lua_State* L = Checked();
     detail::StackGuard g(L);
     detail::EnsureStack(L, static_cast<int>(sizeof...(A)) + 4);
+    detail::PushMessageHandler(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
     int n = 0;
     ((n += detail::PushAny(L, std::forward<A>(args))), ...);
     if constexpr (detail::IsTuple<R>::value) {
         constexpr int k = static_cast<int>(std::tuple_size_v<R>);
-        detail::ProtectedCall(L, n, k);
+        detail::CallWithHandler(L, g.top + 1, n, k);
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return R{detail::GetOrZero<std::tuple_element_t<I, R>>(L, g.top + 1 + static_cast<int>(I))...};
+            return R{detail::GetOrZero<std::tuple_element_t<I, R>>(L, g.top + 2 + static_cast<int>(I))...};
         }
         (std::make_index_sequence<k>{});
     } else {
-        detail::ProtectedCall(L, n, 1);
+        detail::CallWithHandler(L, g.top + 1, n, 1);
         return detail::GetOrZero<R>(L, -1);
     }
 }
@@ -951,10 +953,11 @@ void Function::Action(A&&... args) const {
     lua_State* L = Checked();
     detail::StackGuard g(L);
     detail::EnsureStack(L, static_cast<int>(sizeof...(A)) + 4);
+    detail::PushMessageHandler(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
     int n = 0;
     ((n += detail::PushAny(L, std::forward<A>(args))), ...);
-    detail::ProtectedCall(L, n, 0);
+    detail::CallWithHandler(L, g.top + 1, n, 0);
 }
 
 template <typename F>
