@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -45,9 +46,17 @@ void Cap(std::vector<std::string>& list) {
                    list.begin() + static_cast<std::ptrdiff_t>(list.size() - Logger::MAX_ERRORS));
 }
 
+std::atomic<int> g_uploadsRunning{0};
+
 void EnsureCurl() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // Released at exit unless an upload is still running on a worker.
+        std::atexit([] {
+            if (g_uploadsRunning.load() == 0) curl_global_cleanup();
+        });
+    });
 }
 
 std::size_t Discard(char*, std::size_t size, std::size_t n, void*) {
@@ -174,8 +183,11 @@ void Logger::SendToHttpSvr(const std::string& postData) {
         return;
     }
     r.canTakeError = false;
+    EnsureCurl();
+    g_uploadsRunning.fetch_add(1);
     Engine::ThreadPool::Shared().Submit([url, postData] {
         std::string error = Post(url, postData);
+        g_uploadsRunning.fetch_sub(1);
         Engine::MainThread::Post([error] { OnUploadStringCompleted(error.empty(), error); });
     });
 }
