@@ -28,20 +28,23 @@ struct Scene {
     Scene() {
         behaviours.reserve(kBehaviours);
         for (int i = 0; i < kBehaviours; ++i)
-            behaviours.push_back(Engine::GameObject::Create("b" + std::to_string(i))->AddComponent<Counter>());
+            behaviours.push_back(
+                Engine::GameObject::Create("b" + std::to_string(i))->AddComponent<Counter>());
         runtime->Step(0.0f);  // Start of all
     }
 };
 
 void SetCounters(benchmark::State& state) {
-    state.counters["per_behaviour"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_behaviour"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // A frame without fixed steps: Update and LateUpdate passes, queue drain, routine pass, end of frame.
 void BM_RuntimeStep(benchmark::State& state) {
     Scene scene;
-    for (auto _ : state) scene.runtime->Step(0.0f);
+    for (auto _ : state)
+        scene.runtime->Step(0.0f);
     SetCounters(state);
 }
 BENCHMARK(BM_RuntimeStep)->Unit(benchmark::kMicrosecond);
@@ -49,7 +52,8 @@ BENCHMARK(BM_RuntimeStep)->Unit(benchmark::kMicrosecond);
 // A frame with one fixed step (dt equal to the fixed step): FixedUpdate is dispatched too.
 void BM_RuntimeStepWithFixedStep(benchmark::State& state) {
     Scene scene;
-    for (auto _ : state) scene.runtime->Step(0.02f);
+    for (auto _ : state)
+        scene.runtime->Step(0.02f);
     SetCounters(state);
 }
 BENCHMARK(BM_RuntimeStepWithFixedStep)->Unit(benchmark::kMicrosecond);
@@ -59,7 +63,8 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     Scene scene;
     auto& list = scene.behaviours;
     for (auto _ : state) {
-        for (Engine::MonoBehaviour* mb : list) mb->Update();
+        for (Engine::MonoBehaviour* mb : list)
+            mb->Update();
         benchmark::ClobberMemory();
     }
     SetCounters(state);
@@ -86,13 +91,16 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.perIteration;
     auto get = [&](const char* name) { return t.count(name) ? t[name] : 0.0; };
-    double step = get("BM_RuntimeStep"), fixed = get("BM_RuntimeStepWithFixedStep"), plain = get("BM_PlainVirtualLoop");
+    double step = get("BM_RuntimeStep"), fixed = get("BM_RuntimeStepWithFixedStep"),
+           plain = get("BM_PlainVirtualLoop");
     if (step > 0 && plain > 0) {
         std::printf("\n%d behaviours with an Update\n", kBehaviours);
         std::printf("  Runtime::Step, no fixed step : %8.2f ns per behaviour\n", step * 1000.0 / kBehaviours);
         if (fixed > 0)
-            std::printf("  Runtime::Step, one fixed step: %8.2f ns per behaviour\n", fixed * 1000.0 / kBehaviours);
-        std::printf("  plain virtual Update loop    : %8.2f ns per behaviour\n", plain * 1000.0 / kBehaviours);
+            std::printf("  Runtime::Step, one fixed step: %8.2f ns per behaviour\n",
+                        fixed * 1000.0 / kBehaviours);
+        std::printf("  plain virtual Update loop    : %8.2f ns per behaviour\n",
+                    plain * 1000.0 / kBehaviours);
         std::printf("  ratio Step / plain loop      : %8.2f\n", step / plain);
     }
     benchmark::Shutdown();
