@@ -22,6 +22,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
+#include "framework/timer/TimerHelper.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
 #include "framework/core/App.h"
@@ -111,6 +112,8 @@ int Run(const RunOptions& o) {
     app->_area = scene.area;
     app->_isNewWelfare = scene.isNewWelfare;
     go->SetActive(true);
+    // The engine's after-scene-load start-up hook: the timer runtime joins the scene.
+    Timer::TimerHelper::Init();
 
     long frames = 0;
     bool reached = false;

@@ -10,7 +10,7 @@
 #define EMBER_CONTENT_ROOT "http://127.0.0.1:18080"
 #endif
 #ifndef EMBER_CONFIG_URL
-#define EMBER_CONFIG_URL "http://127.0.0.1:18080/config/"
+#define EMBER_CONFIG_URL "http://127.0.0.1:18080/configs/"
 #endif
 #ifndef EMBER_REPORT_URL
 #define EMBER_REPORT_URL ""

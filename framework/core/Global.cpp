@@ -16,6 +16,7 @@
 #include "engine/core/Console.h"
 #include "framework/core/App.h"
 #include "framework/logger/LogManager.h"
+#include "framework/timer/TimerManager.h"
 
 namespace Framework::Core {
 
@@ -28,6 +29,7 @@ struct State {
     std::shared_ptr<Framework::Logger::ILogManager> logManager;
     // Log managers dropped by ClearAll stay alive: callers may hold their loggers.
     std::vector<std::shared_ptr<Framework::Logger::ILogManager>> retiredLogManagers;
+    std::unique_ptr<Framework::Timer::TimerManager> timerManager;
     ServiceHandle luaManager, assetManager, soundManager, uiManager, prefabPoolManager, fightPfbPoolManager,
         tipManager, updaterManager, bundleManager;
 };
@@ -108,6 +110,12 @@ Framework::Logger::ILogManager& Global::LogManager() {
 
 Framework::Logger::ILogger& Global::Logger(const std::string& name) {
     return LogManager().GetLogger(name);
+}
+
+Framework::Timer::TimerManager& Global::TimerManager() {
+    auto& s = S();
+    if (!s.timerManager) s.timerManager = std::make_unique<Framework::Timer::TimerManager>();
+    return *s.timerManager;
 }
 
 IController* Global::Controller() {
@@ -192,6 +200,7 @@ void Global::ClearAll() {
     auto& s = S();
     if (s.logManager) s.retiredLogManagers.push_back(std::move(s.logManager));
     s.logManager.reset();
+    s.timerManager.reset();
     s.luaManager = s.assetManager = s.soundManager = s.uiManager = s.prefabPoolManager =
         s.fightPfbPoolManager = s.tipManager = s.updaterManager = s.bundleManager = ServiceHandle();
 }

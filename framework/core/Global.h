@@ -37,6 +37,10 @@ namespace Framework::Updater {
 class IUpdaterManager;
 }
 
+namespace Framework::Timer {
+class TimerManager;
+}
+
 namespace Framework::Core {
 
 class App;
@@ -86,6 +90,9 @@ public:
     // Made at first use (not taken from the registry).
     static Framework::Logger::ILogManager& LogManager();
     static Framework::Logger::ILogger& Logger(const std::string& name);
+    // Timers on the scaled and unscaled clocks; made at first use. Needs the
+    // timer runtime (Timer::TimerHelper::Init at start-up).
+    static Framework::Timer::TimerManager& TimerManager();
 
     // The facade's controller (not cached); nullptr without a facade.
     static IController* Controller();
