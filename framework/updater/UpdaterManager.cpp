@@ -1,0 +1,437 @@
+#include "framework/updater/UpdaterManager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "api/ui/IDialogPresenter.h"
+#include "api/ui/IUIManager.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "framework/asset/AssetPathMaper.h"
+#include "framework/asset/BinaryFileTools.h"
+#include "framework/asset/BundleNames.h"
+#include "framework/config/Version.h"
+#include "framework/core/App.h"
+#include "framework/core/Global.h"
+#include "framework/downloader/HttpDownloadHelper.h"
+#include "framework/downloader/HttpTools.h"
+#include "framework/updater/UpdaterConst.h"
+
+namespace Framework::Updater {
+
+namespace fs = std::filesystem;
+using Asset::ABFileInfo;
+using Asset::ABLocationType;
+using Asset::BinaryFileTools;
+using Downloader::DownloadFileUnitPtr;
+using Downloader::HttpDownloadHelper;
+using Downloader::QueueHttpDownloader;
+
+struct UpdaterManager::MustRun {
+    std::vector<DownloadFileUnitPtr> units;
+    int completed = 0;
+    std::int64_t completedBytes = 0;
+};
+
+namespace {
+
+std::string MustTitle(int done, int total) {
+    return "资源更新进度( " + std::to_string(done) + "/" + std::to_string(total) + " )";
+}
+
+bool ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+void RemoveQuietly(const fs::path& path, const char* what) {
+    std::error_code ec;
+    if (fs::remove(path, ec) || !ec) return;
+    Engine::Console::LogWarning(std::string("cannot delete the ") + what + " " + path.string() + ": " +
+                                ec.message());
+}
+
+// Fails the step: the player sees the dialog whose button quits, and the error
+// ends the routine that waits on the step.
+[[noreturn]] void GiveUp(const std::string& reason) {
+    Engine::Console::LogError("资源更新失败: " + reason);
+    HttpDownloadHelper::ShowDownloadFailedDialog();
+    throw UpdateFailedException(reason);
+}
+
+}  // namespace
+
+bool WriteRecordFile(const fs::path& recordPath, const ABFileInfo& info) {
+    BinaryFileTools::ByteList data;
+    BinaryFileTools::ToBytes(data, info);
+    fs::path part = recordPath;
+    part += ".part";
+    auto fail = [&](const std::string& what) {
+        Engine::Console::LogError("cannot write the record file " + recordPath.string() + ": " + what);
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        return false;
+    };
+    std::error_code ec;
+    fs::create_directories(recordPath.parent_path(), ec);
+    if (ec) return fail(ec.message());
+    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(std::strerror(errno));
+    std::size_t written = 0;
+    while (written < data.size()) {
+        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::string why = std::strerror(errno);
+            ::close(fd);
+            return fail(why);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        std::string why = std::strerror(errno);
+        ::close(fd);
+        return fail(why);
+    }
+    ::close(fd);
+    fs::rename(part, recordPath, ec);
+    if (ec) return fail(ec.message());
+    // The rename itself reaches the disk with the folder.
+    int dir = ::open(recordPath.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+UpdaterManager::UpdaterManager() {
+    std::error_code ec;
+    fs::path folder = UpdaterConst::PATH_UPDATE_FILE();
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            Engine::Console::LogError("cannot create the bundle folder " + folder.string() + ": " +
+                                      ec.message());
+    }
+}
+
+UpdaterManager::~UpdaterManager() = default;
+
+// ---- app version ----
+
+bool UpdaterManager::CheckUpdateApp() {
+    const std::string installedText = Engine::Application::Version();
+    auto installed = Core::Version::TryParse(installedText);
+    if (!installed)
+        throw UpdateFailedException("the installed app version \"" + installedText + "\" does not parse");
+    const std::string url = UpdaterConst::URL_VERSION();
+    auto text = Downloader::HttpTools::HttpReadString(url, "GET", "text/x-lua; charset=UTF-8");
+    if (!text) GiveUp("the version document " + url + " could not be read");
+    auto server = Core::Version::TryParse(*text);
+    if (!server) GiveUp("the version document " + url + " holds no version");
+    _appIsOld = installed->Major() < server->Major();
+    return _appIsOld;
+}
+
+Engine::Routine UpdaterManager::UpdateAppVersion() {
+    UI::DialogPresenter::Show("提示", "你的游戏版本不是最新的，请及时前往对应商城更新", "", [] {
+        if (Core::App* app = Core::Global::App())
+            app->QuitGame();
+        else
+            Engine::Application::Quit(0);
+    });
+    co_return;
+}
+
+// ---- file list ----
+
+UI::IUILodingForm* UpdaterManager::TakeLodingForm() {
+    if (UI::IUIManager* ui = Core::Global::UIManager())
+        if (UI::IUILodingForm* form = ui->LodingForm()) return form;
+    _headlessForm.Show();
+    return &_headlessForm;
+}
+
+Engine::Routine UpdaterManager::UpdateFileInfos() {
+    _lodingForm = TakeLodingForm();
+    UI::IUILodingForm* form = _lodingForm;
+    form->SetTitle("正在检查资源更新...");
+
+    const std::string url = UpdaterConst::URL_UPDATE_INFOS();
+    auto unit = HttpDownloadHelper::CreateDownloadBuffUnit(url);
+    unit->OnProgress.Subscribe([form](float p) { form->SetProgress2(p); });
+
+    // A transfer ends with the unit complete or in error; a failed round is
+    // tried again, a few times, instead of waiting for ever.
+    for (int round = 1;; ++round) {
+        unit->ResetState();
+        unit->IsStartDownLoad = true;
+        Engine::Task<void> transfer = HttpDownloadHelper::DownloadBuff(unit);
+        co_await transfer;
+        if (unit->IsComplete()) break;
+        unit->IsStartDownLoad = false;
+        std::string error =
+            unit->Error().empty() ? std::string("the transfer ended unfinished") : unit->Error();
+        Engine::Console::LogWarning("file list " + url + " (try " + std::to_string(round) + " of " +
+                                    std::to_string(FILE_LIST_ROUNDS) + "): " + error);
+        if (round >= FILE_LIST_ROUNDS) GiveUp("the file list " + url + " could not be fetched: " + error);
+        co_await Engine::WaitForFrame{};
+    }
+
+    std::vector<ABFileInfo> infos;
+    std::string readError;
+    if (!BinaryFileTools::TryGetABFileInfos(unit->Buff, infos, &readError))
+        GiveUp("the file list " + url + " does not read: " + readError);
+    Asset::BundleNames::RemoveUnsafeEntries(infos);
+
+    ForgetQueues();
+    _mustDownloaderList = std::make_shared<QueueHttpDownloader>();
+    _defaultDownloaderList = std::make_shared<QueueHttpDownloader>();
+    _must = std::make_shared<MustRun>();
+    _mustState = MustState::NotStarted;
+    _fileInfos = infos;
+    try {
+        _assetMap = std::make_shared<Asset::AssetPathMaper>(_fileInfos);
+    } catch (const std::exception& e) {
+        _assetMap.reset();
+        Engine::Console::LogError(std::string("the file list maps no assets: ") + e.what());
+    }
+
+    OnUpdateInfoDone.Invoke(infos);
+
+    int mustCount = 0;
+    for (const ABFileInfo& info : infos)
+        if (AddTask(info)) ++mustCount;
+    Engine::Console::Log("资源更新: " + std::to_string(mustCount) + " must, " +
+                         std::to_string(_defaultDownloaderList->TotalCount()) + " background of " +
+                         std::to_string(infos.size()) + " bundles");
+
+    SubscribeMustProgress();
+    UpdateFormInfo();
+}
+
+bool UpdaterManager::AddTask(const ABFileInfo& info) {
+    if (info.Location == ABLocationType::BuiltIn) return false;
+    if (info.DownloadInfo.HashCode.empty()) return false;
+
+    fs::path recordPath, bundlePath;
+    std::string url;
+    if (!UpdaterConst::TryGetRecordPath(info.ABName, recordPath) ||
+        !UpdaterConst::TryGetBundlePath(info.ABName, bundlePath) ||
+        !UpdaterConst::TryGetBundleUrl(info.ABName, url)) {
+        Engine::Console::LogError("bundle name refused: " + Asset::BundleNames::Printable(info.ABName));
+        return false;
+    }
+    fs::path tempPath = bundlePath;
+    tempPath += std::string(HttpDownloadHelper::PATH_TEMP_NAME);
+
+    std::error_code ec;
+    if (fs::exists(recordPath, ec)) {
+        std::vector<std::uint8_t> bytes;
+        ABFileInfo record;
+        std::size_t index = 0;
+        bool reads =
+            ReadWholeFile(recordPath, bytes) && BinaryFileTools::TryGetABfileInfo(bytes, index, record);
+        if (reads && record.DownloadInfo.HashCode == info.DownloadInfo.HashCode) {
+            // The record vouches for the bundle only when the bundle is there.
+            if (fs::is_regular_file(bundlePath, ec)) return false;
+            Engine::Console::LogWarning("bundle " + info.ABName +
+                                        " is missing beside its record: downloading again");
+        } else {
+            // Another content now: what is left of the old one's download is useless.
+            RemoveQuietly(tempPath, "stale partial download");
+        }
+        RemoveQuietly(recordPath, "record file");
+    }
+
+    auto unit = HttpDownloadHelper::CreateDownloadFileUnit(url, bundlePath.string());
+    unit->Priority = info.DownloadInfo.Priority;
+    // Lists carry the CRC-32 of the bundle file; 0 is read as "not given".
+    if (info.DownloadInfo.Crc != 0) unit->ExpectedCrc = info.DownloadInfo.Crc;
+    unit->OnComplete.Subscribe([recordPath, info] { WriteRecordFile(recordPath, info); });
+
+    switch (info.Location) {
+        case ABLocationType::Must:
+            _mustDownloaderList->Add(unit);
+            _must->units.push_back(unit);
+            return true;
+        case ABLocationType::Default:
+            _defaultDownloaderList->Add(unit);
+            return false;
+        default:
+            return false;
+    }
+}
+
+void UpdaterManager::SubscribeMustProgress() {
+    std::weak_ptr<MustRun> weak = _must;
+    _mustDownloaderList->OnComplete().Subscribe([weak](const DownloadFileUnitPtr& unit) {
+        auto must = weak.lock();
+        if (!must) return;
+        ++must->completed;
+        std::int64_t size = unit->ContentLength;
+        if (size <= 0) {
+            std::error_code ec;
+            auto onDisk = fs::file_size(unit->Path, ec);
+            size = ec ? 0 : static_cast<std::int64_t>(onDisk);
+        }
+        must->completedBytes += size;
+    });
+}
+
+void UpdaterManager::UpdateFormInfo() {
+    UI::IUILodingForm* form = _lodingForm;
+    if (!form) return;
+    form->SetTitle("资源更新...");
+    QueueHttpDownloader* queue = _mustDownloaderList.get();
+    std::weak_ptr<MustRun> weak = _must;
+    // The title counts the bundles already in place; the bar shows the queue's
+    // overall value, which runs one unit ahead, clamped.
+    queue->OnProgress().Subscribe([form, queue, weak](float p) {
+        auto must = weak.lock();
+        if (!must) return;
+        form->SetTitle(MustTitle(must->completed, queue->TotalCount()));
+        form->SetProgress1(std::min(p, 1.0f));
+    });
+    queue->OnComplete().Subscribe([form, queue, weak](const DownloadFileUnitPtr&) {
+        if (auto must = weak.lock()) form->SetTitle(MustTitle(must->completed, queue->TotalCount()));
+    });
+    queue->OnAllComplete().Subscribe([form] {
+        form->SetTitle("资源更新完成,开始游戏");
+        form->SetProgress1(1);
+        form->SetProgress2(1);
+    });
+}
+
+// ---- must and background steps ----
+
+Engine::Routine UpdaterManager::StartMustUpdate() {
+    if (!_mustDownloaderList || !_must)
+        throw UpdateFailedException("no file list has been read: there is nothing to update from");
+    std::shared_ptr<QueueHttpDownloader> queue = _mustDownloaderList;
+    std::shared_ptr<MustRun> must = _must;
+    _mustState = MustState::Running;
+    Engine::Task<void> run = queue->Download();
+    std::exception_ptr failed;
+    try {
+        co_await run;
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        // The queue has shown the dialog when it gave up.
+        if (_must == must) _mustState = MustState::Failed;
+        std::rethrow_exception(failed);
+    }
+    std::vector<std::string> missing;
+    for (const auto& unit : must->units) {
+        std::error_code ec;
+        if (!unit->IsComplete() || !fs::is_regular_file(unit->Path, ec)) missing.push_back(unit->Url);
+    }
+    if (!missing.empty()) {
+        if (_must == must) _mustState = MustState::Failed;
+        std::string list;
+        for (std::size_t i = 0; i < missing.size() && i < 5; ++i)
+            list += (i ? ", " : "") + missing[i];
+        if (missing.size() > 5) list += ", ...";
+        GiveUp(std::to_string(missing.size()) + " must bundle(s) did not arrive: " + list);
+    }
+    if (_must == must) _mustState = MustState::Completed;
+    OnMustUpdateDone.Invoke();
+}
+
+Engine::Routine UpdaterManager::StartDefaultUpdate() {
+    if (!_defaultDownloaderList) co_return;
+    _defaultTask = _defaultDownloaderList->Download();
+    // Nobody waits on the background run: its end is reported here.
+    _defaultTask.ContinueWith(
+        [](Engine::Task<void> t) {
+            if (t.IsFaulted())
+                Engine::Console::LogError("background update stopped: " + t.ErrorMessage());
+            else if (t.IsCompletedSuccessfully())
+                Engine::Console::Log("background update finished");
+        },
+        Engine::TaskContinuation::MainThread);
+    co_await Engine::WaitForFrame{};
+    OnAllUpdateDone.Invoke();
+}
+
+UpdateProgressSample UpdaterManager::MustProgress() const {
+    UpdateProgressSample s;
+    if (!_must || !_mustDownloaderList) return s;
+    s.filesTotal = static_cast<int>(_must->units.size());
+    s.filesDone = _must->completed;
+    s.bytesDone = _must->completedBytes;
+    std::int64_t known = _must->completedBytes;
+    int sized = _must->completed;
+    DownloadFileUnitPtr current =
+        _mustDownloaderList->IsRunning() ? _mustDownloaderList->CurrentUnit() : nullptr;
+    bool inTransfer = current && !current->IsComplete();
+    if (inTransfer) {
+        s.bytesDone += current->CurrentLength;
+        if (current->ContentLength > 0) {
+            known += current->ContentLength;
+            ++sized;
+        }
+    }
+    int unsized = s.filesTotal - sized;
+    if (unsized <= 0) {
+        s.bytesTotal = known;
+    } else if (sized > 0) {
+        s.bytesTotal = known + known / sized * unsized;
+        s.totalIsEstimate = true;
+    }
+    s.receivedBytes = _mustDownloaderList->ReceivedBytes();
+    return s;
+}
+
+// ---- queries ----
+
+bool UpdaterManager::CheckFileDownloading(const std::string& path) {
+    return _defaultDownloaderList && _defaultDownloaderList->HasPath(path);
+}
+
+DownloadFileUnitPtr UpdaterManager::GetDownloadUnit(const std::string& path) {
+    return _defaultDownloaderList ? _defaultDownloaderList->GetUnit(path) : nullptr;
+}
+
+bool UpdaterManager::TryGetAndRemoveUnit(const std::string& assetName, DownloadFileUnitPtr& unit) {
+    unit = nullptr;
+    if (!_defaultDownloaderList) return false;
+    std::string bundle;
+    if (_resolver)
+        bundle = _resolver(assetName);
+    else if (_assetMap)
+        _assetMap->TryGetBundleName(assetName, bundle);
+    if (bundle.empty()) return false;
+    fs::path path;
+    if (!UpdaterConst::TryGetBundlePath(bundle, path)) return false;
+    return _defaultDownloaderList->TryGetAndRemoveUnit(path.string(), unit);
+}
+
+void UpdaterManager::Reset() {
+    if (_mustDownloaderList) _mustDownloaderList->Reset();
+    if (_defaultDownloaderList) _defaultDownloaderList->Reset();
+}
+
+void UpdaterManager::ForgetQueues() {
+    _mustDownloaderList.reset();
+    _defaultDownloaderList.reset();
+    _must.reset();
+}
+
+void UpdaterManager::Uninit() {
+    ForgetQueues();
+}
+
+}  // namespace Framework::Updater
