@@ -1,0 +1,487 @@
+// The updater manager against real content built by the content tool, served on
+// loopback by the fault server, with a real data folder; driven frame by frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "framework/downloader/HttpDownloadHelper.h"
+#include "framework/updater/UpdaterManager.h"
+#include "tests/updater/UpdaterFixture.h"
+
+namespace UpdaterTest {
+namespace {
+
+using Framework::Asset::BinaryFileTools;
+using Framework::Downloader::DownloadFileUnitPtr;
+using Framework::Updater::UpdateFailedException;
+using Framework::Updater::UpdaterManager;
+using Framework::Updater::WriteRecordFile;
+using TestSupport::Fault;
+using TestSupport::PatternBytes;
+using TestSupport::ReadFileBytes;
+
+std::string ToUpperAscii(std::string s) {
+    for (char& ch : s)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    return s;
+}
+
+const std::string kFailedText = Framework::Downloader::HttpDownloadHelper::DOWNLOAD_FAILED_TEXT;
+
+class UpdaterManagerTest : public UpdaterFixture {
+protected:
+    // The loading form's titles in the order they were set.
+    std::vector<std::string> Titles() const {
+        std::vector<std::string> out;
+        const std::string key = "LodingForm title: ";
+        for (const auto& l : _log->All())
+            if (l.rfind(key, 0) == 0) out.push_back(l.substr(key.size()));
+        return out;
+    }
+    std::size_t Gets(const std::string& name) const {
+        return _server.RequestsFor(_site.urlPrefix + name, "GET").size();
+    }
+    void ServeSite(const std::vector<BundleDef>& bundles) {
+        _site = BuildSite(_dir.Path() / "content", bundles);
+        Serve(_server, _site);
+        UseServer(_server);
+    }
+    // Replaces the served file list with `infos`.
+    void ServeList(const std::vector<ABFileInfo>& infos) {
+        BinaryFileTools::ByteList bytes;
+        BinaryFileTools::ToBytes(bytes, infos);
+        _server.AddFile(_site.urlPrefix + "fileInfos.bytes", std::string(bytes.begin(), bytes.end()));
+    }
+    void PlaceCurrent(const std::string& name) {
+        _dir.Write(fs::relative(BundlePath(name), _dir.Path()).string(), _site.bundleBytes.at(name));
+        ASSERT_TRUE(WriteRecordFile(RecordPath(name), _site.Info(name)));
+    }
+
+    TestSupport::FaultServer _server;
+    Site _site;
+};
+
+TEST_F(UpdaterManagerTest, AppIsOldOnlyWhenTheServerHasANewerMajor) {
+    struct Case {
+        const char* installed;
+        const char* server;
+        bool old;
+    } cases[] = {
+        {"1.9.0", "2.0.0", true}, {"2.0.0", "2.5.3", false}, {"3.0.0", "2.0.0", false},
+        {"2.9.9.9", "3.0", true}, {"2.0", "2.99.99", false}, {"0.1", "\xEF\xBB\xBF 1.0.0\r\n", true},
+    };
+    ServeSite({{"a.ab", ABLocationType::Must, 0, "x"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.installed) + " vs " + c.server);
+        Engine::Application::SetVersion(c.installed);
+        _server.AddFile(_site.urlPrefix + "Version.txt", c.server);
+        _server.ClearRequests();
+        UpdaterManager m;
+        EXPECT_EQ(m.CheckUpdateApp(), c.old);
+        EXPECT_EQ(m.AppIsOld(), c.old);
+        EXPECT_EQ(_server.RequestsFor(_site.urlPrefix + "Version.txt", "GET").size(), 1u);
+    }
+    EXPECT_TRUE(_dialogs->requests.empty());
+}
+
+TEST_F(UpdaterManagerTest, AnUnreadableVersionStopsWithTheRestartDialog) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> document;  // none: 404
+        const char* installed;
+        bool dialog;
+    } cases[] = {
+        {"missing document", std::nullopt, "1.0.0", true},
+        {"not a version", "release-2", "1.0.0", true},
+        {"empty document", "", "1.0.0", true},
+        {"installed version unreadable", "1.0.0", "one", false},
+    };
+    ServeSite({{"a.ab", ABLocationType::Must, 0, "x"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _dialogs->requests.clear();
+        if (c.document)
+            _server.AddFile(_site.urlPrefix + "Version.txt", *c.document);
+        else
+            _server.RemoveFile(_site.urlPrefix + "Version.txt");
+        Engine::Application::SetVersion(c.installed);
+        UpdaterManager m;
+        EXPECT_THROW(m.CheckUpdateApp(), UpdateFailedException);
+        EXPECT_EQ(_dialogs->CountText(kFailedText), c.dialog ? 1u : 0u);
+        EXPECT_FALSE(m.AppIsOld());
+    }
+}
+
+TEST_F(UpdaterManagerTest, StoreDialogQuitsFromItsOnlyButtonAndTheRoutineDoesNotWait) {
+    UpdaterManager m;
+    Engine::Coroutine c = _host->StartCoroutine(m.UpdateAppVersion());
+    EXPECT_TRUE(c.IsDone());
+    ASSERT_EQ(_dialogs->requests.size(), 1u);
+    const auto& box = _dialogs->requests[0];
+    EXPECT_EQ(box.title, "提示");
+    EXPECT_EQ(box.text, "你的游戏版本不是最新的，请及时前往对应商城更新");
+    ASSERT_EQ(box.buttons.size(), 1u);
+    EXPECT_FALSE(Engine::Application::IsQuitRequested());
+    box.buttons[0].onClick();
+    EXPECT_TRUE(Engine::Application::IsQuitRequested());
+}
+
+TEST_F(UpdaterManagerTest, MustBundlesArriveWithRecordsAndTheFormCountsThem) {
+    ServeSite({{"a.ab", ABLocationType::Must, 2, PatternBytes(20000, 1)},
+               {"ui/b.ab", ABLocationType::Must, 1, PatternBytes(30000, 2)},
+               {"c.ab", ABLocationType::Must, 0, PatternBytes(40000, 3)},
+               {"d.ab", ABLocationType::Default, 0, PatternBytes(5000, 4)}});
+    PlaceCurrent("c.ab");
+
+    UpdaterManager m;
+    std::vector<std::vector<ABFileInfo>> lists;
+    int mustDone = 0;
+    m.OnUpdateInfoDone.Subscribe([&](const std::vector<ABFileInfo>& l) { lists.push_back(l); });
+    m.OnMustUpdateDone.Subscribe([&] { ++mustDone; });
+
+    auto list = RunToEnd(m.UpdateFileInfos());
+    EXPECT_EQ(ErrorOf(list), "");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], _site.infos);
+    ASSERT_NE(m.MustQueue(), nullptr);
+    EXPECT_EQ(m.MustQueue()->TotalCount(), 2);
+    EXPECT_EQ(m.DefaultQueue()->TotalCount(), 1);
+    EXPECT_TRUE(m.AssetsBundleFileInfos().AllFileInfo.empty());
+
+    auto must = RunToEnd(m.StartMustUpdate());
+    EXPECT_EQ(ErrorOf(must), "");
+    EXPECT_EQ(mustDone, 1);
+    EXPECT_EQ(m.GetMustState(), UpdaterManager::MustState::Completed);
+    for (const std::string name : {"a.ab", "ui/b.ab", "c.ab"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ReadFileBytes(BundlePath(name)) == _site.bundleBytes.at(name));
+        ABFileInfo record;
+        ASSERT_TRUE(ReadRecord(name, record));
+        EXPECT_EQ(record, _site.Info(name));
+        EXPECT_FALSE(fs::exists(TempPath(name)));
+    }
+    // Priority order, and nothing fetched for the bundle that was current.
+    auto gets = _server.Requests();
+    std::vector<std::string> order;
+    for (const auto& r : gets)
+        if (r.method == "GET" && r.path.find(".ab") != std::string::npos) order.push_back(r.path);
+    EXPECT_EQ(order, (std::vector<std::string>{_site.urlPrefix + "ui/b.ab", _site.urlPrefix + "a.ab"}));
+    // The background bundle waits for its own step.
+    EXPECT_FALSE(fs::exists(BundlePath("d.ab")));
+
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"正在检查资源更新...", "资源更新...", "资源更新进度( 0/2 )",
+                                                  "资源更新进度( 1/2 )", "资源更新进度( 2/2 )",
+                                                  "资源更新完成,开始游戏"}));
+    EXPECT_EQ(m.OwnLodingForm().Progress1(), 1.0f);
+    EXPECT_EQ(m.OwnLodingForm().Progress2(), 1.0f);
+
+    auto p = m.MustProgress();
+    EXPECT_EQ(p.filesDone, 2);
+    EXPECT_EQ(p.filesTotal, 2);
+    const auto expectBytes = static_cast<std::int64_t>(_site.bundleBytes.at("a.ab").size() +
+                                                       _site.bundleBytes.at("ui/b.ab").size());
+    EXPECT_EQ(p.bytesDone, expectBytes);
+    EXPECT_EQ(p.bytesTotal, expectBytes);
+    EXPECT_FALSE(p.totalIsEstimate);
+    EXPECT_EQ(p.receivedBytes, expectBytes);
+}
+
+// What is in the bundle folder before the list arrives, and what the updater
+// makes of it.
+TEST_F(UpdaterManagerTest, LocalStateDecidesWhatIsFetched) {
+    const std::string name = "x.ab";
+    ServeSite({{name, ABLocationType::Must, 0, PatternBytes(64 * 1024, 9)}});
+    const std::string& bytes = _site.bundleBytes.at(name);
+    ABFileInfo older = _site.Info(name);
+    older.DownloadInfo.HashCode = "0123456789abcdef0123456789abcdef";
+
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        bool currentAfterList;                 // record kept by the file-list step
+        bool tempAfterList;                    // ".temp" still there after the file-list step
+        std::optional<std::size_t> rangeFrom;  // resumed GET from this byte
+        bool fetched;
+    };
+    auto place = [&](const fs::path& p, const std::string& b) {
+        _dir.Write(fs::relative(p, _dir.Path()).string(), b);
+    };
+    const std::size_t half = bytes.size() / 2;
+    std::vector<Case> cases = {
+        {"record and bundle current", [&] { PlaceCurrent(name); }, true, false, std::nullopt, false},
+        {"record current, bundle missing",
+         [&] {
+             PlaceCurrent(name);
+             fs::remove(BundlePath(name));
+         },
+         false, false, std::nullopt, true},
+        {"record of other content, stale partial",
+         [&] {
+             place(BundlePath(name), "old bundle");
+             ASSERT_TRUE(WriteRecordFile(RecordPath(name), older));
+             place(TempPath(name), bytes.substr(0, half));
+         },
+         false, false, std::nullopt, true},
+        {"unreadable record", [&] { place(RecordPath(name), "ABFI garbage"); }, false, false, std::nullopt,
+         true},
+        {"no record, partial download", [&] { place(TempPath(name), bytes.substr(0, half)); }, false, true,
+         half, true},
+        {"nothing", [] {}, false, false, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Bundles());
+        _server.ClearRequests();
+        c.setup();
+        UpdaterManager m;
+        EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+        EXPECT_EQ(m.MustQueue()->TotalCount(), c.currentAfterList ? 0 : 1);
+        EXPECT_EQ(fs::exists(RecordPath(name)), c.currentAfterList);
+        EXPECT_EQ(fs::exists(TempPath(name)), c.tempAfterList);
+
+        EXPECT_EQ(ErrorOf(RunToEnd(m.StartMustUpdate())), "");
+        EXPECT_TRUE(ReadFileBytes(BundlePath(name)) == bytes);
+        ABFileInfo record;
+        ASSERT_TRUE(ReadRecord(name, record));
+        EXPECT_EQ(record, _site.Info(name));
+        auto gets = _server.RequestsFor(_site.urlPrefix + name, "GET");
+        ASSERT_EQ(gets.size(), c.fetched ? 1u : 0u);
+        if (c.fetched) {
+            const std::string* range = gets[0].Header("Range");
+            if (c.rangeFrom) {
+                ASSERT_NE(range, nullptr);
+                EXPECT_EQ(*range, "bytes=" + std::to_string(*c.rangeFrom) + "-");
+            } else {
+                EXPECT_EQ(range, nullptr);
+            }
+        }
+    }
+}
+
+TEST_F(UpdaterManagerTest, ChangedBackgroundBundleLosesItsRecordUntilItsDownloadCompletes) {
+    ServeSite({{"m.ab", ABLocationType::Must, 0, PatternBytes(3000, 1)},
+               {"d.ab", ABLocationType::Default, 0, PatternBytes(50000, 2)}});
+    ABFileInfo older = _site.Info("d.ab");
+    older.DownloadInfo.HashCode = "ffffffffffffffffffffffffffffffff";
+    _dir.Write(fs::relative(BundlePath("d.ab"), _dir.Path()).string(), "old content");
+    ASSERT_TRUE(WriteRecordFile(RecordPath("d.ab"), older));
+    _dir.Write(fs::relative(TempPath("d.ab"), _dir.Path()).string(), "half of something else");
+
+    UpdaterManager m;
+    int allDone = 0;
+    m.OnAllUpdateDone.Subscribe([&] { ++allDone; });
+    const std::string dPath = BundlePath("d.ab").string();
+    EXPECT_FALSE(m.CheckFileDownloading(dPath));
+
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    EXPECT_FALSE(fs::exists(RecordPath("d.ab")));
+    EXPECT_FALSE(fs::exists(TempPath("d.ab")));
+    EXPECT_TRUE(m.CheckFileDownloading(dPath));
+    DownloadFileUnitPtr unit = m.GetDownloadUnit(dPath);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->Path, dPath);
+    EXPECT_EQ(m.GetDownloadUnit(BundlePath("m.ab").string()), nullptr)
+        << "must bundles are not background ones";
+
+    EXPECT_EQ(ErrorOf(RunToEnd(m.StartMustUpdate())), "");
+    EXPECT_FALSE(fs::exists(RecordPath("d.ab"))) << "the game starts before the background bundle is there";
+
+    Engine::Coroutine background = _host->StartCoroutine(m.StartDefaultUpdate());
+    EXPECT_EQ(allDone, 0);
+    _runtime->Step(1.0f / 30.0f);
+    EXPECT_EQ(allDone, 1) << "raised one frame after the start";
+    EXPECT_TRUE(background.IsDone());
+
+    ASSERT_TRUE(StepUntil([&] { return unit->IsDone(); }));
+    EXPECT_TRUE(unit->IsComplete()) << unit->Error();
+    EXPECT_TRUE(ReadFileBytes(BundlePath("d.ab")) == _site.bundleBytes.at("d.ab"));
+    ABFileInfo record;
+    ASSERT_TRUE(ReadRecord("d.ab", record));
+    EXPECT_EQ(record, _site.Info("d.ab"));
+    EXPECT_EQ(m.GetDownloadUnit(dPath), nullptr);
+    EXPECT_FALSE(m.CheckFileDownloading(dPath));
+    EXPECT_EQ(allDone, 1);
+}
+
+TEST_F(UpdaterManagerTest, BuiltInAndHashlessEntriesGetNoUnitAndNoRecord) {
+    ServeSite({{"in.ab", ABLocationType::BuiltIn, 0, "built in"},
+               {"f.ab", ABLocationType::Must, 0, PatternBytes(1000, 5)},
+               {"g.ab", ABLocationType::Default, 0, PatternBytes(1000, 6)}});
+    auto infos = _site.infos;
+    for (auto& i : infos)
+        if (i.ABName != "in.ab") i.DownloadInfo.HashCode.clear();
+    ServeList(infos);
+
+    UpdaterManager m;
+    int mustDone = 0;
+    m.OnMustUpdateDone.Subscribe([&] { ++mustDone; });
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    EXPECT_EQ(m.MustQueue()->TotalCount(), 0);
+    EXPECT_EQ(m.DefaultQueue()->TotalCount(), 0);
+    EXPECT_EQ(ErrorOf(RunToEnd(m.StartMustUpdate())), "");
+    EXPECT_EQ(mustDone, 1);
+    EXPECT_EQ(m.OwnLodingForm().Title(), "资源更新完成,开始游戏");
+    RunToEnd(m.StartDefaultUpdate());
+    for (const std::string name : {"in.ab", "f.ab", "g.ab"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(fs::exists(RecordPath(name)));
+        EXPECT_FALSE(fs::exists(BundlePath(name)));
+        EXPECT_TRUE(_server.RequestsFor(_site.urlPrefix + name).empty());
+    }
+}
+
+TEST_F(UpdaterManagerTest, HandingOverBackgroundUnits) {
+    ServeSite({{"d1.ab", ABLocationType::Default, 1, PatternBytes(40000, 1)},
+               {"d2.ab", ABLocationType::Default, 2, PatternBytes(40000, 2)},
+               {"d3.ab", ABLocationType::Default, 3, PatternBytes(40000, 3)}});
+    auto asset = [&](const std::string& name) { return _site.Info(name).LoadInfo.AssetPaths.at(0); };
+    UpdaterManager m;
+    DownloadFileUnitPtr unit = std::make_shared<Framework::Downloader::DownloadFileUnit>("u", "p");
+    EXPECT_FALSE(m.TryGetAndRemoveUnit(asset("d2.ab"), unit)) << "no queue yet";
+    EXPECT_EQ(unit, nullptr);
+
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    unit = std::make_shared<Framework::Downloader::DownloadFileUnit>("u", "p");
+    EXPECT_FALSE(m.TryGetAndRemoveUnit(asset("d2.ab"), unit)) << "the queue has not run";
+    EXPECT_EQ(unit, nullptr);
+
+    _host->StartCoroutine(m.StartDefaultUpdate());
+    // d1 is in transfer now, d2 and d3 wait.
+    DownloadFileUnitPtr inTransfer, waiting, unknown;
+    ASSERT_TRUE(m.TryGetAndRemoveUnit(asset("d1.ab"), inTransfer));
+    EXPECT_EQ(inTransfer->Path, BundlePath("d1.ab").string());
+    EXPECT_TRUE(inTransfer->IsStoped);
+    ASSERT_TRUE(m.TryGetAndRemoveUnit(ToUpperAscii(asset("d3.ab")), waiting))
+        << "asset paths match in any case";
+    EXPECT_EQ(waiting->Path, BundlePath("d3.ab").string());
+    EXPECT_FALSE(m.TryGetAndRemoveUnit("assets/assetspackages/nowhere.bin", unknown));
+    EXPECT_EQ(unknown, nullptr);
+    EXPECT_FALSE(m.CheckFileDownloading(waiting->Path));
+
+    ASSERT_TRUE(StepUntil([&] { return !m.DefaultQueue()->IsRunning(); }));
+    EXPECT_TRUE(inTransfer->IsComplete()) << "its transfer went on";
+    EXPECT_EQ(Gets("d1.ab"), 1u);
+    EXPECT_EQ(Gets("d2.ab"), 1u);
+    EXPECT_EQ(Gets("d3.ab"), 0u) << "the queue skipped the unit it handed over";
+    EXPECT_FALSE(waiting->IsDone());
+    EXPECT_FALSE(fs::exists(RecordPath("d3.ab")));
+    EXPECT_TRUE(fs::exists(RecordPath("d2.ab")));
+}
+
+TEST_F(UpdaterManagerTest, FailedMustBundleStopsBeforeTheGameWithTheDialog) {
+    struct Case {
+        const char* name;
+        std::function<void(TestSupport::FaultServer&, const Site&)> breakIt;
+    } cases[] = {
+        {"404", [](auto& s, const Site& site) { s.SetFault(site.urlPrefix + "bad.ab", Fault::NotFound()); }},
+        {"bytes differ from the list",
+         [](auto& s, const Site& site) {
+             std::string wrong = site.bundleBytes.at("bad.ab");
+             wrong[wrong.size() / 2] ^= 0x5a;
+             s.AddFile(site.urlPrefix + "bad.ab", wrong);
+         }},
+        {"server error every time",
+         [](auto& s, const Site& site) {
+             s.SetFault(site.urlPrefix + "bad.ab", Fault::ServerErrorFirst(1000));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Bundles());
+        _dialogs->requests.clear();
+        _server.ClearFaults();
+        _server.ClearRequests();
+        ServeSite({{"good.ab", ABLocationType::Must, 0, PatternBytes(9000, 1)},
+                   {"bad.ab", ABLocationType::Must, 1, PatternBytes(9000, 2)}});
+        c.breakIt(_server, _site);
+
+        UpdaterManager m;
+        int mustDone = 0;
+        m.OnMustUpdateDone.Subscribe([&] { ++mustDone; });
+        EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+        auto must = RunToEnd(m.StartMustUpdate());
+        EXPECT_NE(ErrorOf(must), "");
+        EXPECT_EQ(mustDone, 0);
+        EXPECT_EQ(m.GetMustState(), UpdaterManager::MustState::Failed);
+        EXPECT_EQ(_dialogs->CountText(kFailedText), 1u);
+        EXPECT_FALSE(fs::exists(RecordPath("bad.ab")));
+        EXPECT_FALSE(fs::exists(BundlePath("bad.ab")));
+        EXPECT_TRUE(ReadFileBytes(BundlePath("good.ab")) == _site.bundleBytes.at("good.ab"));
+        EXPECT_TRUE(fs::exists(RecordPath("good.ab")));
+        EXPECT_EQ(_server.RequestsFor(_site.urlPrefix + "bad.ab", "HEAD").size(), 3u) << "three rounds";
+    }
+}
+
+TEST_F(UpdaterManagerTest, FileListIsTriedThreeTimesAndMustRead) {
+    struct Case {
+        const char* name;
+        std::function<void(TestSupport::FaultServer&, const Site&)> setup;
+        bool reads;
+    } cases[] = {
+        {"500 twice, then served",
+         [](auto& s, const Site& site) {
+             s.SetFault(site.urlPrefix + "fileInfos.bytes", Fault::ServerErrorFirst(2));
+         },
+         true},
+        {"500 three times",
+         [](auto& s, const Site& site) {
+             s.SetFault(site.urlPrefix + "fileInfos.bytes", Fault::ServerErrorFirst(3));
+         },
+         false},
+        {"404", [](auto& s, const Site& site) { s.RemoveFile(site.urlPrefix + "fileInfos.bytes"); }, false},
+        {"not a list",
+         [](auto& s, const Site& site) { s.AddFile(site.urlPrefix + "fileInfos.bytes", "ABFIS\x05"); },
+         false},
+        {"cut short by the server",
+         [](auto& s, const Site& site) {
+             s.SetFault(site.urlPrefix + "fileInfos.bytes", Fault::DropAfter(10));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _dialogs->requests.clear();
+        _server.ClearFaults();
+        ServeSite({{"a.ab", ABLocationType::Must, 0, PatternBytes(100, 1)}});
+        c.setup(_server, _site);
+        UpdaterManager m;
+        int lists = 0;
+        m.OnUpdateInfoDone.Subscribe([&](const auto&) { ++lists; });
+        auto routine = RunToEnd(m.UpdateFileInfos());
+        EXPECT_EQ(ErrorOf(routine).empty(), c.reads) << ErrorOf(routine);
+        EXPECT_EQ(lists, c.reads ? 1 : 0);
+        EXPECT_EQ(m.MustQueue() != nullptr, c.reads);
+        EXPECT_EQ(_dialogs->CountText(kFailedText), c.reads ? 0u : 1u);
+        if (!c.reads) {
+            EXPECT_NE(ErrorOf(RunToEnd(m.StartMustUpdate())), "") << "no list, no way to the game";
+        }
+    }
+}
+
+TEST_F(UpdaterManagerTest, UninitForgetsTheQueues) {
+    ServeSite({{"d.ab", ABLocationType::Default, 0, PatternBytes(100, 1)}});
+    UpdaterManager m;
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    const std::string path = BundlePath("d.ab").string();
+    EXPECT_TRUE(m.CheckFileDownloading(path));
+    m.Reset();
+    EXPECT_FALSE(m.CheckFileDownloading(path));
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    EXPECT_TRUE(m.CheckFileDownloading(path));
+    m.Uninit();
+    EXPECT_EQ(m.MustQueue(), nullptr);
+    EXPECT_EQ(m.DefaultQueue(), nullptr);
+    EXPECT_FALSE(m.CheckFileDownloading(path));
+    EXPECT_EQ(m.GetDownloadUnit(path), nullptr);
+    EXPECT_NE(ErrorOf(RunToEnd(m.StartMustUpdate())), "");
+}
+
+TEST_F(UpdaterManagerTest, ConstructorMakesTheBundleFolder) {
+    fs::remove_all(Bundles());
+    UpdaterManager m;
+    EXPECT_TRUE(fs::is_directory(Bundles()));
+}
+
+}  // namespace
+}  // namespace UpdaterTest
