@@ -9,6 +9,7 @@
 #include "api/audio/ISoundManager.h"
 #include "api/lua/ILuaManager.h"
 #include "api/pool/IPrefabPoolManager.h"
+#include "api/ui/IDialogPresenter.h"
 #include "api/ui/ITipManager.h"
 #include "api/ui/IUIManager.h"
 #include "api/updater/IUpdaterManager.h"
@@ -152,6 +153,45 @@ void Global::SetParentToMain(Engine::GameObject* go) {
 
 void Global::StartupGame() {
     if (auto app = App()) app->StartupGame();
+}
+
+namespace {
+void ShowDialog(const std::string& title, const std::string& text,
+                std::initializer_list<std::pair<std::string, Global::DialogCallback>> buttons) {
+    UI::DialogRequest request{title, text, {}};
+    for (const auto& [caption, callBack] : buttons)
+        request.buttons.push_back(UI::DialogButton{caption, callBack});
+    UI::DialogPresenter::Show(request);
+}
+}  // namespace
+
+void Global::ShowDialogBox(const std::string& title, const std::string& text, DialogCallback callBack) {
+    ShowDialog(title, text, {{"", std::move(callBack)}});
+}
+void Global::ShowDialogBox(const std::string& title, const std::string& text, const std::string& btnTitle,
+                           DialogCallback callBack) {
+    ShowDialog(title, text, {{btnTitle, std::move(callBack)}});
+}
+void Global::ShowDialogBox(const std::string& title, const std::string& text, const std::string& btnTitle1,
+                           DialogCallback callBack1, const std::string& btnTitle2, DialogCallback callBack2) {
+    ShowDialog(title, text, {{btnTitle1, std::move(callBack1)}, {btnTitle2, std::move(callBack2)}});
+}
+void Global::ShowDialogBox(const std::string& title, const std::string& text, DialogCallback callBack1,
+                           DialogCallback callBack2) {
+    ShowDialog(title, text, {{"", std::move(callBack1)}, {"", std::move(callBack2)}});
+}
+void Global::ShowDialogBox(const std::string& title, const std::string& text, DialogCallback callBack1,
+                           DialogCallback callBack2, DialogCallback callBack3) {
+    ShowDialog(title, text,
+               {{"", std::move(callBack1)}, {"", std::move(callBack2)}, {"", std::move(callBack3)}});
+}
+void Global::ShowDialogBox(const std::string& title, const std::string& text, const std::string& btnTitle1,
+                           DialogCallback callBack1, const std::string& btnTitle2, DialogCallback callBack2,
+                           const std::string& btnTitle3, DialogCallback callBack3) {
+    ShowDialog(title, text,
+               {{btnTitle1, std::move(callBack1)},
+                {btnTitle2, std::move(callBack2)},
+                {btnTitle3, std::move(callBack3)}});
 }
 
 void Global::ShowTip(const std::string& message) {

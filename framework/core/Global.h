@@ -2,6 +2,7 @@
 // The static front door: the entry component, the main object, the facade,
 // cached manager handles (looked up in the registry on first use, retried while
 // absent, empty again once the service is gone) and the routine host.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,24 @@ public:
     static void SetParentToMain(Engine::GameObject* go);
 
     static void StartupGame();
+
+    // Dialog boxes through the dialog seam (the UI's dialog box once it is
+    // installed; the console until then). A missing callback only closes the box.
+    using DialogCallback = std::function<void()>;
+    static void ShowDialogBox(const std::string& title, const std::string& text, DialogCallback callBack);
+    static void ShowDialogBox(const std::string& title, const std::string& text, const std::string& btnTitle,
+                              DialogCallback callBack);
+    static void ShowDialogBox(const std::string& title, const std::string& text, const std::string& btnTitle1,
+                              DialogCallback callBack1, const std::string& btnTitle2,
+                              DialogCallback callBack2);
+    static void ShowDialogBox(const std::string& title, const std::string& text, DialogCallback callBack1,
+                              DialogCallback callBack2);
+    static void ShowDialogBox(const std::string& title, const std::string& text, DialogCallback callBack1,
+                              DialogCallback callBack2, DialogCallback callBack3);
+    static void ShowDialogBox(const std::string& title, const std::string& text, const std::string& btnTitle1,
+                              DialogCallback callBack1, const std::string& btnTitle2,
+                              DialogCallback callBack2, const std::string& btnTitle3,
+                              DialogCallback callBack3);
 
     static void ShowTip(const std::string& message);
     static void ShowTip(const std::vector<std::string>& messages);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "api/ui/IDialogPresenter.h"
 #include "api/ui/ITipManager.h"
 #include "framework/core/BaseBehaviour.h"
 #include "framework/core/Global.h"
@@ -168,6 +169,36 @@ TEST_F(ServicesTest, GlobalCachesALookupRetriesAbsenceAndForgetsARemovedService)
     Services::RemoveServices<Framework::Tip::ITipManager>();
     tips.reset();
     EXPECT_EQ(Global::TipManager(), nullptr) << "the cached handle is empty once the service is gone";
+}
+
+TEST_F(ServicesTest, GlobalDialogBoxOverloadsHandTheirButtonsToThePresenter) {
+    std::vector<Framework::UI::DialogRequest> shown;
+    auto sub = Framework::UI::DialogPresenter::OnShown().Subscribe(
+        [&](const Framework::UI::DialogRequest& r) { shown.push_back(r); });
+    std::string pressed;
+    auto press = [&](std::string name) { return [&pressed, name] { pressed += name; }; };
+    Global::ShowDialogBox("t", "x", press("a"));
+    Global::ShowDialogBox("t", "x", "OK", press("b"));
+    Global::ShowDialogBox("t", "x", "Yes", press("c"), "No", press("d"));
+    Global::ShowDialogBox("t", "x", press("e"), nullptr);
+    Global::ShowDialogBox("t", "x", press("f"), press("g"), press("h"));
+    Global::ShowDialogBox("t", "x", "1", press("i"), "2", press("j"), "3", press("k"));
+    Framework::UI::DialogPresenter::OnShown().Unsubscribe(sub);
+
+    const std::vector<std::vector<std::string>> captions = {{""},     {"OK"},       {"Yes", "No"},
+                                                            {"", ""}, {"", "", ""}, {"1", "2", "3"}};
+    ASSERT_EQ(shown.size(), captions.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].title, "t");
+        EXPECT_EQ(shown[i].text, "x");
+        std::vector<std::string> got;
+        for (const auto& b : shown[i].buttons) {
+            got.push_back(b.title);
+            if (b.onClick) b.onClick();
+        }
+        EXPECT_EQ(got, captions[i]) << "overload " << i;
+    }
+    EXPECT_EQ(pressed, "abcdefghijk") << "every callback reaches its own button; a missing one only closes";
 }
 
 TEST_F(ServicesTest, GlobalStartsRoutinesOnlyOnAnActiveEntryComponent) {
