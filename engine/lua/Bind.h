@@ -123,7 +123,7 @@ public:
 
     // A static variable (by address), or a getter with an optional setter.
     template <typename V>
-    ClassBuilder& StaticProperty(const std::string& name, V* variable) {
+    requires(!std::is_function_v<V>) ClassBuilder& StaticProperty(const std::string& name, V* variable) {
         PropertyInfo& p = detail::PropertyIn(_c.staticProperties, name, Full(name), false);
         p.get.overloads.push_back(detail::MakeCallable([variable]() -> const V& { return *variable; }));
         if constexpr (!std::is_const_v<V>)

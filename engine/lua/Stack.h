@@ -68,7 +68,8 @@ std::string TypeName(const std::type_info& t);
 void EnsureStack(lua_State* L, int extra);
 
 template <typename T>
-concept HostClassConcept = std::is_class_v<T> && requires {
+// VarArgs is the rest of a call's arguments, never a host object.
+concept HostClassConcept = std::is_class_v<T> && !std::is_same_v<T, VarArgs> && requires {
     Stack<T>::kHostObject;
 };
 template <typename T>
