@@ -15,6 +15,7 @@
 #include "api/core/BuildSettings.h"
 #include "api/gameprocess/IGameProcess.h"
 #include "app/AppOptions.h"
+#include "app/UpdateProgress.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -101,6 +102,8 @@ int Run(const RunOptions& o) {
     Engine::Console::SetMinimumLevel(LevelOf(o.logLevel));
 
     Engine::Runtime runtime;
+    UpdateProgress::RegisterUpdater();
+    UpdateProgress progress;
     // The scene: one object with the entry component, its fields set before it wakes.
     Engine::GameObject* go = Engine::GameObject::Create("App");
     go->SetActive(false);
@@ -122,6 +125,7 @@ int Run(const RunOptions& o) {
     const auto started = std::chrono::steady_clock::now();
     runtime.OnEndOfFrame().Subscribe([&] {
         ++frames;
+        progress.OnFrame();
         if (o.agree) {
             for (auto* form : Engine::GameObject::FindObjectsOfType<UserInstructionForm>()) {
                 Engine::Console::Log("emberstride: the player accepts the user agreement (--agree)");
@@ -152,6 +156,7 @@ int Run(const RunOptions& o) {
     });
 
     int rc = runtime.Run();
+    progress.Close();
     std::string phase = CurrentPhase();
     runtime.Shutdown();
     if (stopReason.empty()) stopReason = "the app quit";
