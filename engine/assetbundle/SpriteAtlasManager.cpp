@@ -46,10 +46,17 @@ std::shared_ptr<SpriteAtlas> SpriteAtlasManager::Find(std::string_view tag) {
 std::shared_ptr<SpriteAtlas> SpriteAtlasManager::RequestAtlas(const std::string& tag) {
     if (auto atlas = Find(tag)) return atlas;
     ++S().requests;
-    // The answer may come at once (then it is returned) or later; either way
-    // the callback registers the atlas.
-    AtlasCallback callback = [](std::shared_ptr<SpriteAtlas> a) { Register(a); };
+    // The answer may come at once (it is returned, and held until then) or
+    // later; either way the callback registers the atlas.
+    auto answered = std::make_shared<std::shared_ptr<SpriteAtlas>>();
+    std::weak_ptr<std::shared_ptr<SpriteAtlas>> slot = answered;
+    AtlasCallback callback = [slot](std::shared_ptr<SpriteAtlas> a) {
+        if (!a) return;
+        if (auto s = slot.lock()) *s = a;
+        Register(a);
+    };
     S().requested.Invoke(tag, callback);
+    if (*answered) return *answered;
     return Find(tag);
 }
 
