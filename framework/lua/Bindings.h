@@ -1,0 +1,11 @@
+#pragma once
+// The binding declarations, one function per group of host classes.
+namespace Framework::Lua::Bindings {
+
+void BindEngine();    // Engine.*: objects, components, transforms, math values, time, application, settings
+void BindCore();      // Framework.Core.*: registry, Global, App, messages and commands, constants
+void BindNetwork();   // Framework.Network.*, Skynet.Crypt
+void BindServices();  // loggers, threads and tasks, timers, phases, update addresses, records
+void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, forwarders, fields
+
+}  // namespace Framework::Lua::Bindings

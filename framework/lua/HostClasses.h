@@ -1,0 +1,16 @@
+#pragma once
+// The host classes visible to scripts, under global tables named after their
+// namespaces (Framework.Core.Global, Engine.GameObject, Skynet.Crypt ...).
+// docs/lua-api.md lists them; a test keeps that list in step with the registry.
+#include <string>
+
+namespace Framework::Lua {
+
+// Registers every host class with the binding layer. Idempotent; states opened
+// afterwards see the classes. Main thread, before the first state is made.
+void RegisterHostClasses();
+
+// The registered classes and enumerations as a Markdown list (docs/lua-api.md).
+std::string DescribeHostClasses();
+
+}  // namespace Framework::Lua

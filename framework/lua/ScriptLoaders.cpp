@@ -1,0 +1,187 @@
+#include "framework/lua/ScriptLoaders.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "api/core/Format.h"
+#include "engine/assetbundle/AssetBundleFile.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "framework/config/AppConst.h"
+
+namespace Framework::Lua {
+
+namespace {
+
+struct ScriptStore {
+    std::unordered_map<std::string, ScriptBytes> scripts;
+    bool preloaded = false;
+    std::shared_ptr<IScriptBundleSource> source;
+};
+
+ScriptStore& Store() {
+    static ScriptStore store;
+    return store;
+}
+
+std::string Lower(std::string s) {
+    return Engine::ToLowerBundlePath(s);
+}
+
+}  // namespace
+
+// ---- bundle files ----------------------------------------------------------------
+
+bool BundleFileScriptSource::ReadBundle(const std::string& bundleName, std::vector<Asset>& assets,
+                                        std::string& error) {
+    namespace fs = std::filesystem;
+    // Bundle names come from our own constant list, never from outside input;
+    // still refuse anything that would leave the bundle folders.
+    if (bundleName.empty() || bundleName.find("..") != std::string::npos || bundleName.front() == '/') {
+        error = "refused bundle name \"" + bundleName + "\"";
+        return false;
+    }
+    const fs::path candidates[] = {
+        fs::path(Engine::Application::DataPath()) / "AssetBundles" / bundleName,
+        fs::path(Engine::Application::StreamingAssetsPath()) / "AssetBundles" / bundleName,
+    };
+    for (const auto& path : candidates) {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) continue;
+        std::string why;
+        auto file = Engine::AssetBundleFile::Open(path, &why);
+        if (!file) {
+            error = path.string() + ": " + why;
+            return false;
+        }
+        assets.clear();
+        for (const auto& entry : file->Entries()) {
+            if (entry.type != Engine::BundleAssetType::TextAsset) continue;
+            auto bytes = file->ReadPayload(entry, &why);
+            if (!bytes) {
+                error = path.string() + ": " + entry.path + ": " + why;
+                return false;
+            }
+            assets.push_back({entry.path, std::string(bytes->begin(), bytes->end())});
+        }
+        return true;
+    }
+    error = "no downloaded or built-in copy of " + bundleName;
+    return false;
+}
+
+// ---- the dictionary ------------------------------------------------------------------
+
+const std::unordered_map<std::string, ScriptBytes>& ScriptLoaderBase::LuaScripts() {
+    return Store().scripts;
+}
+
+std::string ScriptLoaderBase::ScriptsPrefix() {
+    return Lower(std::string(Core::AppConst::AssetRoot)) + "/scripts/";
+}
+
+void ScriptLoaderBase::SetBundleSource(std::shared_ptr<IScriptBundleSource> source) {
+    Store().source = std::move(source);
+}
+
+bool ScriptLoaderBase::IsPreloaded() {
+    return Store().preloaded;
+}
+
+void ScriptLoaderBase::ForgetScripts() {
+    Store().scripts.clear();
+    Store().preloaded = false;
+}
+
+ScriptLoaderBase::ScriptLoaderBase() {
+    if (!Store().preloaded) Preload();
+}
+
+void ScriptLoaderBase::Preload() {
+    ScriptStore& store = Store();
+    store.preloaded = true;
+    std::shared_ptr<IScriptBundleSource> source = store.source;
+    if (!source) source = std::make_shared<BundleFileScriptSource>();
+    const std::string prefix = ScriptsPrefix();
+    for (std::string_view bundle : SCRIPT_BUNDLES) {
+        std::vector<IScriptBundleSource::Asset> assets;
+        std::string error;
+        if (!source->ReadBundle(std::string(bundle), assets, error)) {
+            Engine::Console::LogWarning("script bundle " + std::string(bundle) + " not read: " + error);
+            continue;
+        }
+        for (auto& asset : assets) {
+            std::string name = Lower(asset.name);
+            // Only names under the scripts folder make keys; anything else is
+            // reported rather than cut into a key that means nothing.
+            if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+                Engine::Console::LogWarning("script bundle " + std::string(bundle) + ": skipped \"" +
+                                            asset.name + "\", which is not under " + prefix);
+                continue;
+            }
+            std::string key = name.substr(prefix.size());
+            if (store.scripts.count(key)) {
+                Engine::Console::LogError("script bundle " + std::string(bundle) + ": the script key \"" +
+                                          key + "\" is already present; the script preload stops here");
+                return;
+            }
+            store.scripts.emplace(std::move(key),
+                                  std::make_shared<const std::string>(std::move(asset.bytes)));
+        }
+    }
+}
+
+// ---- lookup --------------------------------------------------------------------------
+
+std::string ScriptLoaderBase::ModulePath(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c == '.') c = '/';
+    return out;
+}
+
+ScriptBytes ScriptLoaderBase::DoLoad(const std::string& path) const {
+    auto& scripts = Store().scripts;
+    auto it = scripts.find(Lower(path));
+    return it == scripts.end() ? nullptr : it->second;
+}
+
+bool ScriptLoaderBase::DoLoadAtPath(const std::string& path, ScriptBytes& data) const {
+    data = nullptr;
+    if (path.empty()) return false;
+    data = DoLoad(Lower(path));
+    return data != nullptr;
+}
+
+bool ScriptLoaderBase::Load(std::string& fileName, ScriptBytes& data) {
+    for (const std::string& path : GetPath(fileName)) {
+        if (DoLoadAtPath(path, data)) {
+            fileName = path.substr(0, path.size() - 6);  // without ".bytes"
+            return true;
+        }
+    }
+    data = nullptr;
+    return false;
+}
+
+std::vector<std::string> ThirdRDScriptLoader::GetPath(const std::string& fileName) const {
+    const std::string name = ModulePath(fileName);
+    std::vector<std::string> out;
+    for (const char* folder : {PERF, SPROTO, TDR})
+        out.push_back(Core::Format(ROOT_DIR, {folder, name}));
+    return out;
+}
+
+std::vector<std::string> BaseScriptLoader::GetPath(const std::string& fileName) const {
+    return {Core::Format(RootDir, {ModulePath(fileName)})};
+}
+
+std::vector<std::string> CoreScriptLoader::GetPath(const std::string& fileName) const {
+    return {Core::Format(RootDir, {ModulePath(fileName)})};
+}
+
+std::vector<std::string> GameScriptLoader::GetPath(const std::string& fileName) const {
+    return {Core::Format(RootDir, {ModulePath(fileName)})};
+}
+
+}  // namespace Framework::Lua
