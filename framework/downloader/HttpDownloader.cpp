@@ -444,21 +444,23 @@ Engine::Task<void> HttpDownloader::Transfer(DownloadUnitPtr unit) {
     ActiveGuard guard(key, unit);
 
     std::unique_ptr<DownloadStream> stream = GetStream();
+    auto failWith = [&](const std::string& message) {
+        // An empty temporary file is of no use to a later try.
+        if (stream->Length() == 0) Discard(*stream);
+        Fail(*unit, message);
+    };
 
     HttpDownloadHelper::FileSizeInfo probe = co_await HttpDownloadHelper::QueryFileSize(url);
-    if (!probe.ok) {
-        Fail(*unit, "size query failed: " + probe.error);
-        co_return;
-    }
-    if (!IsIdentity(probe.contentEncoding)) {
-        Fail(*unit, "the server sends the file " + probe.contentEncoding + "-encoded");
+    if (!probe.ok || !IsIdentity(probe.contentEncoding)) {
+        failWith(probe.ok ? "the server sends the file " + probe.contentEncoding + "-encoded"
+                          : "size query failed: " + probe.error);
         co_return;
     }
     std::optional<std::int64_t> size = probe.length;
     if (unit->ExpectedSize) {
         if (size && *size != *unit->ExpectedSize) {
-            Fail(*unit, "the server has " + std::to_string(*size) + " bytes, the list says " +
-                            std::to_string(*unit->ExpectedSize));
+            failWith("the server has " + std::to_string(*size) + " bytes, the list says " +
+                     std::to_string(*unit->ExpectedSize));
             co_return;
         }
         size = unit->ExpectedSize;
@@ -536,9 +538,9 @@ Engine::Task<void> HttpDownloader::Transfer(DownloadUnitPtr unit) {
     if (streamError) std::rethrow_exception(streamError);
     if (complete) {
         finish();
-    } else {
-        Fail(*unit, failure);
+        co_return;
     }
+    failWith(failure);
 }
 
 // ---------------------------------------------------------------------------
