@@ -183,7 +183,17 @@ void App::StartupGame() {
 void App::RunScript(Lua::ILuaManager& luaManager) {
     auto table = luaManager.NewTableAtGlobal();
     if (!table) return;
+    table->Set("this", table->LuaRef());
+    table->Set("self", this);
     luaManager.DoFile(_startScriptName, *table);
+    _start = table->Get<Callback>("start");
+    _over = table->Get<Callback>("over");
+    _onGamePause = table->Get<std::function<void(bool)>>("onGamePause");
+    if (_start) {
+        Callback start = std::move(_start);
+        _start = nullptr;
+        start();
+    }
 }
 
 void App::QuitGame() {
