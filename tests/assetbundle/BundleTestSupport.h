@@ -1,0 +1,133 @@
+#pragma once
+// Helpers of the bundle loading tests: a runtime driven frame by frame, a
+// console capture, bundle files written with the container writer, and images.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/assetbundle/AssetBundle.h"
+#include "engine/assetbundle/AssetBundleFile.h"
+#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assetbundle/SpriteAtlasManager.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "tests/support/TempDir.h"
+
+namespace BundleTest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes ToBytes(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
+
+// A PNG of w x h pixels; pixel (x, y) (y from the bottom) gets colour fn(x, y).
+inline Bytes MakePng(int w, int h, const std::function<Engine::Color(int, int)>& fn) {
+    Engine::Texture2D tex(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            tex.SetPixel(x, y, fn(x, y));
+    return tex.EncodeToPNG();
+}
+
+// Every console line with its type, from any thread.
+class Console {
+public:
+    Console() {
+        _id = Engine::Console::OnLogMessage().Subscribe(
+            [this](const std::string& text, const std::string&, Engine::LogType type) {
+                std::lock_guard lock(_m);
+                _lines.push_back({type, Engine::Console::StripRichText(text)});
+            });
+        Engine::Console::SetSink([](Engine::LogType, std::string_view) {});
+    }
+    ~Console() {
+        Engine::Console::OnLogMessage().Unsubscribe(_id);
+        Engine::Console::ResetSink();
+    }
+    std::size_t Count(const std::string& part) {
+        std::lock_guard lock(_m);
+        std::size_t n = 0;
+        for (auto& [t, l] : _lines)
+            if (l.find(part) != std::string::npos) ++n;
+        return n;
+    }
+    std::size_t Errors() {
+        std::lock_guard lock(_m);
+        std::size_t n = 0;
+        for (auto& [t, l] : _lines)
+            if (t == Engine::LogType::Error || t == Engine::LogType::Exception) ++n;
+        return n;
+    }
+    std::string All() {
+        std::lock_guard lock(_m);
+        std::string s;
+        for (auto& [t, l] : _lines)
+            s += l + "\n";
+        return s;
+    }
+    void Clear() {
+        std::lock_guard lock(_m);
+        _lines.clear();
+    }
+
+private:
+    std::mutex _m;
+    std::vector<std::pair<Engine::LogType, std::string>> _lines;
+    Engine::SubscriptionId _id = 0;
+};
+
+// A runtime over a temporary data folder.
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = std::make_unique<TestSupport::TempDir>("ember-assetbundle");
+        std::filesystem::create_directories(_dir->Path() / "data");
+        Engine::Application::SetDataPath((_dir->Path() / "data").string());
+        Engine::Application::SetStreamingAssetsPath((_dir->Path() / "builtin").string());
+        _console = std::make_unique<Console>();
+        _runtime = std::make_unique<Engine::Runtime>();
+    }
+    void TearDown() override {
+        Engine::AssetBundle::UnloadAllAssetBundles(false);
+        Engine::SpriteAtlasManager::Reset();
+        _runtime.reset();
+        _console.reset();
+        _dir.reset();
+    }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            _runtime->Step(1.0f / 30.0f);
+    }
+    // Steps frames until pred() holds; worker threads and loopback sockets run
+    // in wall time, so this gives up after a wall-clock limit, not a frame count.
+    bool StepUntil(const std::function<bool()>& pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Step();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    int Frame() const { return Engine::Time::FrameCount(); }
+
+    std::filesystem::path Path(std::string_view name) const { return _dir->Path() / name; }
+
+    std::unique_ptr<TestSupport::TempDir> _dir;
+    std::unique_ptr<Console> _console;
+    std::unique_ptr<Engine::Runtime> _runtime;
+};
+
+}  // namespace BundleTest
