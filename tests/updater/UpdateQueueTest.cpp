@@ -3,6 +3,7 @@
 // failing, and the task callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -102,7 +103,10 @@ TEST_F(UpdateQueueTest, SizesComeFirstAllAtOnceThenFilesByWeight) {
     });
     queue.OnDoneAll().Subscribe([&] { ++doneAll; });
     ASSERT_TRUE(Run());
-    EXPECT_EQ(Requests("HEAD"), (std::vector<std::string>{"w5", "w1", "w3"}));
+    // The size queries run side by side: any arrival order.
+    auto heads = Requests("HEAD");
+    std::sort(heads.begin(), heads.end());
+    EXPECT_EQ(heads, (std::vector<std::string>{"w1", "w3", "w5"}));
     EXPECT_EQ(Requests("GET"), (std::vector<std::string>{"w1", "w3", "w5"}));
     EXPECT_EQ(done, (std::vector<std::string>{"w1", "w3", "w5"}));
     EXPECT_EQ(starts, 1);
