@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "api/asset/IAssetManager.h"
+#include "framework/core/Global.h"
+
 namespace Framework::Pool {
 
 namespace {
@@ -53,6 +56,9 @@ void PrefabPoolManager::SetDefaultPrefabLoader(PrefabLoader loader) {
 Engine::GameObject* PrefabPoolManager::Load(const std::string& path) const {
     if (_loader) return _loader(path);
     if (DefaultLoader()) return DefaultLoader()(path);
+    // The asset manager warns about a missing template itself.
+    if (Asset::IAssetManager* assets = Core::Global::AssetManager())
+        return assets->LoadPrefab(path, true, {});
     return nullptr;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One PrefabPool per template name, under a root object that survives scene
-// changes. Templates are instanced by the prefab loader: by default the asset
-// manager's LoadPrefab(path, true, none); hosts and tests may set another.
+// changes. Templates are instanced by the prefab loader: the manager's own when
+// set, else the process-wide default when set, else the registered asset
+// manager's LoadPrefab(path, true, none).
 // Main thread only.
 #include <functional>
 #include <map>
@@ -26,7 +27,7 @@ public:
 
     // The loader used by pools made from now on; an empty function restores the default.
     void SetPrefabLoader(PrefabLoader loader);
-    // The process-wide default (the asset manager until one is set).
+    // The process-wide default (empty: the asset manager).
     static void SetDefaultPrefabLoader(PrefabLoader loader);
 
     Engine::Event<const std::string&, Engine::GameObject*>& OnCreateItem() override { return _onCreateItem; }
