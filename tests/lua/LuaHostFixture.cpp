@@ -108,6 +108,12 @@ void LuaHost::UseScripts(const std::map<std::string, std::string>& scripts) {
     BuildScriptBundles(*_dir, scripts);
 }
 
+void LuaHost::Reload(const std::map<std::string, std::string>& scripts) {
+    BuildScriptBundles(*_dir, scripts);
+    Framework::Lua::ScriptLoaderBase::ForgetScripts();
+    Started();
+}
+
 Framework::Lua::LuaManager& LuaHost::Manager() {
     if (!_lua) {
         _main = Engine::GameObject::Create("[Main]");

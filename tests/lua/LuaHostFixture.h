@@ -62,6 +62,9 @@ protected:
 
     // Builds the bundles and points the device's folders at them.
     void UseScripts(const std::map<std::string, std::string>& scripts);
+    // Rebuilds the bundles, forgets the preloaded scripts and restarts the state
+    // (a new device image within one test).
+    void Reload(const std::map<std::string, std::string>& scripts);
     // The main object with its LuaManager, registered (not started).
     Framework::Lua::LuaManager& Manager();
     // Manager().Startup().
