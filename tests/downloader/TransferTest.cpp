@@ -179,8 +179,9 @@ TEST_F(TransferTest, FaultMatrixNeverCompletesWithWrongBytesAndRestartsContinue)
         EXPECT_TRUE(unit->IsDone());
         EXPECT_FALSE(unit->Error().empty());
         // A stalled server ends in the low-speed time-out, not in a hang.
-        if (c.fault.kind == TestSupport::FaultKind::StallMidBody)
+        if (c.fault.kind == TestSupport::FaultKind::StallMidBody) {
             EXPECT_NE(unit->Error().find("stalled"), std::string::npos) << unit->Error();
+        }
         EXPECT_EQ(o.errors, (std::vector<std::string>{unit->Error()}));
         EXPECT_EQ(o.completes, 0);
         EXPECT_TRUE(o.progress.empty());
