@@ -131,7 +131,7 @@ TEST_F(PoolFixture, ClearForgetsIdleItemsAndUninitForgetsEverything) {
     EXPECT_NE(c, b);
 }
 
-TEST(Pool, WithoutCreationFunctionSpawnRaisesTheSpecifiedError) {
+TEST(Pool, WithoutCreationFunctionSpawnRaisesThePoolCreateError) {
     Pool<Plain> pool{nullptr};
     try {
         pool.Spawn();
