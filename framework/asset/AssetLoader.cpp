@@ -97,9 +97,13 @@ void AssetAsynLoaader::Done(AssetPtr asset) {
 }
 
 void AssetAsynLoaader::Dispose() {
-    // The asset and the subscribers of this use stay until the next use.
-    _assetName.clear();
-    _fullPath.clear();
+    // An idle loader holds nothing: a kept asset would outlive every holder and
+    // defeat the weak cache. Subscribers of this use go too (Event calls run
+    // over a snapshot, so this is safe from inside OnDone).
+    ClearState();
+    OnDone.Clear();
+    ++_use;
+    _routine = {};
     Release();
 }
 

@@ -135,8 +135,8 @@ public:
 class AssetAsynLoaader : public IAssetAsynLoader, public LoaderState, public PooledLoader<AssetAsynLoaader> {
 public:
     void StartLoadOfType(const Engine::AssetType& type) override;
-    // Keeps the subscribers and the asset of this use (a reused loader starts
-    // without them).
+    // Drops the asset and the subscribers, ignores a load still running, and
+    // goes back to the pool.
     void Dispose() override;
     void OnSpawn() override;
     // The routine running the load, if any.
