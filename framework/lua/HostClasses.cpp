@@ -32,15 +32,18 @@ std::string Signature(const L::Callable& c, bool method) {
     return out + ")";
 }
 
-std::string Overloads(const L::OverloadSet& set, bool method) {
+// Every call form of a name: "`:Find(a)`" or "`.Destroy(a)` / `.Destroy(a, b)`".
+std::string Forms(const std::string& prefix, const L::OverloadSet& set, bool method) {
     std::vector<std::string> forms;
     for (const auto& c : set.overloads)
         forms.push_back(Signature(c, method));
-    std::sort(forms.begin(), forms.end());
+    std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
     forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
     std::string out;
     for (const auto& f : forms)
-        out += (out.empty() ? "" : " ") + f;
+        out += (out.empty() ? "`" : " / `") + prefix + f + "`";
     return out;
 }
 
@@ -87,15 +90,15 @@ std::string DescribeHostClasses() {
         }
         if (c->byValue) o << "Value type (copied into Lua).\n\n";
         if (c->constructors && !c->constructors->overloads.empty())
-            o << "- constructor `" << c->name << Overloads(*c->constructors, false) << "`\n";
+            o << "- constructor " << Forms(c->name, *c->constructors, false) << "\n";
         for (const auto& [name, prop] : c->properties)
             o << "- property `" << name << "` (" << Access(*prop) << ")\n";
         for (const auto& [name, set] : c->methods)
-            o << "- method `:" << name << Overloads(*set, true) << "`\n";
+            o << "- method " << Forms(":" + name, *set, true) << "\n";
         for (const auto& [name, prop] : c->staticProperties)
             o << "- static property `." << name << "` (" << Access(*prop) << ")\n";
         for (const auto& [name, set] : c->statics)
-            o << "- static `." << name << Overloads(*set, false) << "`\n";
+            o << "- static " << Forms("." + name, *set, false) << "\n";
         std::vector<std::string> constants;
         for (const auto& k : c->constants)
             constants.push_back(k.name);

@@ -1,0 +1,292 @@
+// The host classes scripts reach through their namespace tables, driven from
+// real Lua and compared with what the host itself computes; the Lua routines;
+// and the generated list of what is exposed (docs/lua-api.md).
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Application.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Time.h"
+#include "framework/config/AppConst.h"
+#include "framework/core/Facade.h"
+#include "framework/lua/HostClasses.h"
+#include "framework/lua/LuaRoutine.h"
+#include "framework/network/ByteBuffer.h"
+#include "framework/network/Crypt.h"
+#include "framework/thread/ThreadUtilitys.h"
+#include "framework/timer/TimeConversion.h"
+#include "framework/timer/TimerHelper.h"
+#include "tests/lua/LuaHostFixture.h"
+#include "tests/support/TempDir.h"
+
+using namespace LuaHostTest;
+using Engine::Lua::LuaException;
+using Engine::Lua::Table;
+using Engine::Lua::Value;
+
+namespace {
+
+class HostClassesTest : public LuaHost {
+protected:
+    void SetUp() override {
+        LuaHost::SetUp();
+        Started();
+    }
+    std::string Text(const std::string& code) { return Eval(code).AsString(); }
+};
+
+std::string Hex(const Skynet::Bytes& b) {
+    return Skynet::Crypt::HexEncode(b);
+}
+
+TEST_F(HostClassesTest, ScenesAreBuiltAndReadFromLua) {
+    Engine::Lua::Value v = Eval(R"(
+        local go = Engine.GameObject("Fort")
+        local child = Engine.GameObject("Gate")
+        child.transform:SetParent(go.transform, false)
+        child.transform.localPosition = Engine.Vector3(1, 2, 3)
+        go.transform.position = Engine.Vector3(10, 0, 0)
+        go.layer = 5
+        local found = Engine.GameObject.Find("Fort/Gate")
+        return table.concat({ tostring(found == child), found.transform.position.x, go.transform.childCount,
+                              go.transform:GetChild(0).gameObject.name, go.layer,
+                              tostring(go:GetComponent("Transform") == go.transform) }, " ")
+    )");
+    EXPECT_EQ(v.AsString(), "true 11.0 1 Gate 5 true");
+    Engine::GameObject* fort = Engine::GameObject::Find("Fort");
+    ASSERT_NE(fort, nullptr);
+    EXPECT_EQ(fort->GetTransform()->GetChild(0)->LocalPosition(), Engine::Vector3(1, 2, 3));
+    // Destroyed objects read as gone in Lua.
+    _lua->DoString("fort = Engine.GameObject.Find('Fort')");
+    Engine::Object::DestroyImmediate(fort);
+    EXPECT_TRUE(Eval("return Engine.IsNull(fort)").AsBool());
+    EXPECT_THROW(_lua->DoString("return fort.name"), LuaException);
+}
+
+TEST_F(HostClassesTest, ComponentsAreAddedByTypeNameAndReachedThroughTheirMostDerivedClass) {
+    Value v = Eval(R"(
+        local go = Engine.GameObject("Unit")
+        local b = go:AddComponent("Framework.Lua.LuaUpdateBehaviour")
+        local again = go:GetComponent("Framework.Lua.LuaUpdateBehaviour")
+        return tostring(b == again) .. " " .. tostring(b.enabled) .. " " .. b.gameObject.name .. " " ..
+               tostring(b.IsBound)
+    )");
+    EXPECT_EQ(v.AsString(), "true true Unit false");
+    EXPECT_THROW(_lua->DoString("Engine.GameObject('x'):AddComponent('NoSuchType')"), LuaException);
+}
+
+TEST_F(HostClassesTest, TimeApplicationAndSettingsReadTheEngine) {
+    _runtime->RunFrames(3, 0.25f);
+    Engine::Application::SetVersion("3.2.1");
+    EXPECT_EQ(Eval("return Engine.Time.frameCount").AsInteger(), Engine::Time::FrameCount());
+    EXPECT_DOUBLE_EQ(Eval("return Engine.Time.time").AsNumber(), Engine::Time::GetTime());
+    EXPECT_EQ(Text("return Engine.Application.version"), "3.2.1");
+    EXPECT_EQ(Text("return Engine.Application.persistentDataPath"), Engine::Application::DataPath());
+    _lua->DoString("Engine.Time.timeScale = 0.5; Engine.PlayerPrefs.SetString('UnlimitWar', '1')");
+    EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 0.5f);
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlimitWar"), "1");
+    Engine::PlayerPrefs::SetInt("Permissions", 3);
+    EXPECT_EQ(Eval("return Engine.PlayerPrefs.GetInt('Permissions')").AsInteger(), 3);
+    EXPECT_EQ(Eval("return Engine.PlayerPrefs.GetInt('absent', 9)").AsInteger(), 9);
+    Engine::Time::SetTimeScale(1);
+    Engine::PlayerPrefs::DeleteAll();
+}
+
+TEST_F(HostClassesTest, TheSessionCryptoAndByteBuffersAgreeWithTheHost) {
+    const Skynet::Bytes key = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Skynet::Bytes text = {'w', 'e', 'l', 'c', 'o', 'm', 'e', 0, 0xFF};
+    _lua->Set("key", std::string(key.begin(), key.end()));
+    _lua->Set("text", std::string(text.begin(), text.end()));
+    struct Case {
+        const char* lua;
+        std::string expected;
+    };
+    using Skynet::Crypt;
+    const Case cases[] = {
+        {"return Skynet.Crypt.HexEncode(Skynet.Crypt.DHExchange(key))", Hex(Crypt::DHExchange(key))},
+        {"return Skynet.Crypt.HexEncode(Skynet.Crypt.DesEncode(key, text))",
+         Hex(Crypt::DesEncode(key, text))},
+        {"return Skynet.Crypt.HexEncode(Skynet.Crypt.HMAC64(key, key))", Hex(Crypt::HMAC64(key, key))},
+        {"return Skynet.Crypt.HexEncode(Skynet.Crypt.HashKey(text))", Hex(Crypt::HashKey(text))},
+        {"return Skynet.Crypt.Base64Encode(text)", Crypt::Base64Encode(text)},
+        {"return Skynet.Crypt.HexEncode(Skynet.Crypt.DesDecode(key, Skynet.Crypt.DesEncode(key, text)))",
+         Hex(text)},
+        {"return Skynet.Crypt.HexEncode(require('client.crypt').desencode(key, text))",
+         Hex(Crypt::DesEncode(key, text))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lua);
+        EXPECT_EQ(Text(c.lua), c.expected);
+    }
+    try {
+        _lua->DoString("Skynet.Crypt.DesEncode('short', text)");
+        ADD_FAILURE() << "a bad key was accepted";
+    } catch (const LuaException& e) {
+        try {
+            Crypt::DesEncode({'s', 'h', 'o', 'r', 't'}, text);
+            ADD_FAILURE() << "the host accepted a bad key";
+        } catch (const Skynet::CryptError& host) {
+            EXPECT_NE(std::string(e.what()).find(host.what()), std::string::npos) << e.what();
+        }
+    }
+    // A packet built in Lua reads back on the host, 64-bit values exact.
+    Value bytes = Eval(R"(
+        local b = Framework.Network.ByteBuffer()
+        b:WriteInt(-7); b:WriteLong(9007199254740993); b:WriteString("攻城"); b:WriteDouble(0.5)
+        return b:ToBytes())");
+    const std::string& s = bytes.AsString();
+    Framework::Network::ByteBuffer read(Framework::Network::Bytes(s.begin(), s.end()));
+    EXPECT_EQ(read.ReadInt(), -7);
+    EXPECT_EQ(read.ReadLong(), 9007199254740993LL);
+    EXPECT_EQ(read.ReadString(), "攻城");
+    EXPECT_EQ(read.ReadDouble(), 0.5);
+    EXPECT_THROW(_lua->DoString("Framework.Network.ByteBuffer(''):ReadInt()"), LuaException);
+}
+
+TEST_F(HostClassesTest, ConstantsMessagesAndCommandsReachTheFramework) {
+    Framework::Core::AppConst::Host = "127.0.0.1";
+    Framework::Core::AppConst::Port = 8443;
+    EXPECT_EQ(Text("return Framework.Core.AppConst.Host .. ':' .. Framework.Core.AppConst.Port"),
+              "127.0.0.1:8443");
+    EXPECT_EQ(Text("return Framework.Core.AppConst.AssetRoot"), "Assets/AssetsPackages");
+    EXPECT_DOUBLE_EQ(Eval("return Framework.Core.AppConst.LuaAutoMemFreeInterval").AsNumber(), 10.0);
+    EXPECT_TRUE(Eval("return Framework.Core.BuildUtils.CheckIsNewVersion('1.0.1', '1.0.2')").AsBool());
+    Framework::Core::AppConst::ResetRuntimeValues();
+    // A Lua command class registered with a host controller gets a fresh
+    // instance per message, host and Lua messages alike.
+    Framework::Core::Controller controller;
+    _lua->Set("controller", static_cast<Framework::Core::IController*>(&controller));
+    _lua->DoString(R"(
+        made, seen = 0, {}
+        Login = { New = function(cls) made = made + 1; return setmetatable({ n = made }, { __index = cls }) end,
+                  Execute = function(self, m) seen[#seen + 1] = self.n .. ':' .. m.Name .. ':' .. tostring(m.Body) end }
+        controller:RegisterCommand("Login", Login)
+        controller:ExecuteCommand(Framework.Core.Message("Login", 7))
+        controller:ExecuteCommand({ Name = "Login", Body = "table" })
+    )");
+    Framework::Core::Message host("Login", std::string("host"));
+    controller.ExecuteCommand(host);
+    Table seen = _lua->Get<Table>("seen");
+    ASSERT_EQ(seen.Length(), 3);
+    EXPECT_EQ(seen.Get<std::string>(1), "1:Login:7");
+    EXPECT_EQ(seen.Get<std::string>(2), "2:Login:table");
+    EXPECT_EQ(seen.Get<std::string>(3), "3:Login:host");
+    EXPECT_TRUE(Eval("return controller:HasCommand('Login')").AsBool());
+}
+
+TEST_F(HostClassesTest, LoggersWriteTheirLinesAndTheMainThreadQueueRunsLuaInTheNextDrain) {
+    _lua->DoString("Framework.Core.Global.Logger('Behaviour'):Warn('城门已开')");
+    EXPECT_EQ(_console->Count("Behaviour - 城门已开"), 1u);
+    _lua->DoString("ran = 0; Framework.Thread.ThreadUtilitys.ToMainThread(function() ran = ran + 1 end)");
+    EXPECT_EQ(Eval("return ran").AsInteger(), 0);
+    Framework::Thread::ThreadUtilitys::OnGameUpdate();
+    EXPECT_EQ(Eval("return ran").AsInteger(), 1);
+    // Queued before a restart, run after it: the dead function does nothing.
+    _lua->DoString("Framework.Thread.ThreadUtilitys.ToMainThread(function() error('from a dead state') end)");
+    _lua->ReStart();
+    Framework::Thread::ThreadUtilitys::OnGameUpdate();
+    EXPECT_EQ(_console->Count("from a dead state"), 0u);
+}
+
+TEST_F(HostClassesTest, TimersCallLuaOnGameTime) {
+    Timer::TimerHelper::Init();
+    _lua->DoString(R"(
+        fired, looped = 0, 0
+        Framework.Timer.TimerManager.StartScaleTimer(0.5, function() fired = fired + 1 end)
+        loop = Framework.Timer.TimerManager.StartScaleTimer(0.2, function() looped = looped + 1 end, true)
+    )");
+    _runtime->RunFrames(10, 0.04f);  // 0.4 s
+    EXPECT_EQ(Eval("return fired").AsInteger(), 0);
+    _runtime->RunFrames(10, 0.04f);  // 0.8 s
+    EXPECT_EQ(Eval("return fired").AsInteger(), 1);
+    const std::int64_t loops = Eval("return looped").AsInteger();
+    EXPECT_GE(loops, 3);
+    _lua->DoString("loop:Stop()");
+    _runtime->RunFrames(20, 0.04f);
+    EXPECT_EQ(Eval("return looped").AsInteger(), loops);
+    EXPECT_EQ(Text("return Framework.Timer.TimeConversion.FloatConversionTimeHMS(3725)"),
+              Framework::Timer::TimeConversion::FloatConversionTimeHMS(3725));
+}
+
+class RoutineHost : public Engine::MonoBehaviour {};
+
+TEST_F(HostClassesTest, LuaFunctionsRunAsRoutinesWaitingFramesSecondsAndOtherRoutines) {
+    Engine::GameObject* go = Inactive("Host");
+    auto* host = go->AddComponent<RoutineHost>();
+    go->SetActive(true);
+    _lua->DoString(R"(
+        steps = {}
+        function innerBody(tag)
+            steps[#steps + 1] = tag .. " start"
+            coroutine.yield(1.0)
+            steps[#steps + 1] = tag .. " after a second"
+        end
+        function outerBody()
+            coroutine.yield()
+            steps[#steps + 1] = "outer frame " .. Engine.Time.frameCount
+            coroutine.yield(inner)
+            steps[#steps + 1] = "outer after inner"
+        end
+        function failingBody() coroutine.yield(); error("routine broke") end
+        function badYield() coroutine.yield({}) end
+        function forever() while true do coroutine.yield() end end
+    )");
+    auto start = [&](const char* name, std::vector<Value> args = {}) {
+        return host->StartCoroutine(
+            Framework::Lua::RunLuaRoutine(_lua->Get<Engine::Lua::Function>(name), std::move(args)));
+    };
+    Engine::Coroutine inner = start("innerBody", {Value("inner")});
+    _lua->Set("inner", inner);
+    Engine::Coroutine outer = start("outerBody");
+    start("failingBody");
+    start("badYield");
+    const int frame = Engine::Time::FrameCount();
+    _runtime->RunFrames(13, 0.1f);
+    Table steps = _lua->Get<Table>("steps");
+    ASSERT_EQ(steps.Length(), 4);
+    EXPECT_EQ(steps.Get<std::string>(1), "inner start") << "runs at once up to its first wait";
+    EXPECT_EQ(steps.Get<std::string>(2), "outer frame " + std::to_string(frame + 1));
+    EXPECT_EQ(steps.Get<std::string>(3), "inner after a second");
+    EXPECT_EQ(steps.Get<std::string>(4), "outer after inner");
+    EXPECT_TRUE(outer.IsDone());
+    EXPECT_TRUE(Eval("return inner:IsDone()").AsBool());
+    EXPECT_EQ(_console->Count("routine broke"), 1u);
+    EXPECT_EQ(_console->Count("a Lua routine yielded table"), 1u);
+    // A routine left waiting when the state closes ends quietly.
+    Engine::Coroutine waiting = start("forever");
+    _runtime->Step(0.1f);
+    EXPECT_TRUE(waiting.IsRunning());
+    _lua->ReStart();
+    _runtime->RunFrames(2, 0.1f);
+    EXPECT_TRUE(waiting.IsDone());
+    EXPECT_EQ(_console->Errors().size(), 2u);
+}
+
+TEST_F(HostClassesTest, ScriptsCannotEndTheStateTheyRunIn) {
+    _lua->Set("lua", static_cast<Framework::Lua::ILuaManager*>(_lua));
+    for (const char* member : {"Startup", "ReStart", "Close", "Uninit"}) {
+        SCOPED_TRACE(member);
+        EXPECT_TRUE(Eval(std::string("return lua.") + member).IsNil());
+    }
+    EXPECT_EQ(Eval("return lua:DoString('return 6 * 7')[1]").AsInteger(), 42);
+    EXPECT_TRUE(Eval("return Framework.Core.Global.LuaManager.IsStarted").AsBool());
+}
+
+TEST(LuaHostDocs, ListMatchesTheRegistry) {
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("EMBER_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const fs::path doc = fs::path(root) / "docs" / "lua-api.md";
+    const std::string generated = Framework::Lua::DescribeHostClasses();
+    if (const char* write = std::getenv("EMBER_WRITE_LUA_API"); write && std::string(write) == "1") {
+        std::ofstream(doc, std::ios::binary) << generated;
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(doc), generated)
+        << "docs/lua-api.md is out of date; run this test with EMBER_WRITE_LUA_API=1";
+    for (const char* name : {"## Engine.GameObject", "## Framework.Core.Global", "## Skynet.Crypt",
+                             "## Framework.Lua.LuaBehaviour", "## Framework.Network.Networker"})
+        EXPECT_NE(generated.find(name), std::string::npos) << name;
+}
+
+}  // namespace
