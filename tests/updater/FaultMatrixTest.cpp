@@ -27,6 +27,10 @@ struct FaultCase {
     const char* note;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.note;
+}
+
 class FaultMatrix : public UpdaterFixture, public ::testing::WithParamInterface<FaultCase> {
 protected:
     struct Outcome {
