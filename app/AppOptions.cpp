@@ -35,7 +35,7 @@ std::string Usage() {
     return "usage: emberstride run [--data DIR] [--builtin DIR] [--scene FILE] [--content-root URL]\n"
            "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree]\n"
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
-           "                       [--log-level debug|info|warn|error]\n";
+           "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n";
 }
 
 RunOptions ParseRunOptions(const std::vector<std::string>& args) {
@@ -79,6 +79,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--log-level needs debug, info, warn or error, not \"" + l +
                                             "\"");
             o.logLevel = l;
+        } else if (a == "--load-prefab") {
+            o.loadPrefab = value();
         } else {
             throw std::invalid_argument("unknown option \"" + a + "\"");
         }

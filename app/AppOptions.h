@@ -25,6 +25,8 @@ struct RunOptions {
     std::optional<double> seconds;
     std::optional<std::string> until;
     std::string logLevel = "info";
+    // A template to instantiate and describe once the game phase has begun.
+    std::optional<std::string> loadPrefab;
 };
 
 // Throws std::invalid_argument with a one-line reason.

@@ -15,6 +15,7 @@
 #include "api/core/BuildSettings.h"
 #include "api/gameprocess/IGameProcess.h"
 #include "app/AppOptions.h"
+#include "app/DemoTemplate.h"
 #include "app/UpdateProgress.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
@@ -23,12 +24,15 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
-#include "framework/timer/TimerHelper.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
+#include "framework/asset/AssetBundleManager.h"
+#include "framework/asset/AssetManager.h"
 #include "framework/core/App.h"
 #include "framework/core/Services.h"
+#include "framework/gameprocess/ManagerFactories.h"
 #include "framework/gameprocess/UserInstructionForm.h"
+#include "framework/timer/TimerHelper.h"
 
 namespace fs = std::filesystem;
 using namespace Emberstride;
@@ -101,6 +105,10 @@ int Run(const RunOptions& o) {
     Engine::Application::SetVersion(o.appVersion ? *o.appVersion : BuildSettings::AppVersion());
     Engine::Console::SetMinimumLevel(LevelOf(o.logLevel));
 
+    auto& factories = Framework::GameProcess::ManagerFactories::Current();
+    factories.assetBundleManager = [] { return std::make_shared<Framework::Asset::AssetBundleManager>(); };
+    factories.assetManager = [] { return std::make_shared<Framework::Asset::AssetManager>(); };
+
     Engine::Runtime runtime;
     UpdateProgress::RegisterUpdater();
     UpdateProgress progress;
@@ -120,6 +128,7 @@ int Run(const RunOptions& o) {
 
     long frames = 0;
     bool reached = false;
+    bool prefabLoaded = false;
     int exitCode = 0;
     std::string stopReason;
     const auto started = std::chrono::steady_clock::now();
@@ -133,6 +142,10 @@ int Run(const RunOptions& o) {
             }
         }
         if (Engine::Application::IsQuitRequested()) return;
+        if (o.loadPrefab && !prefabLoaded && ReachedPhase("GAME")) {
+            prefabLoaded = true;
+            LoadDemoTemplate(*o.loadPrefab);
+        }
         if (o.until && ReachedPhase(*o.until)) {
             reached = true;
             stopReason = "reached " + *o.until;

@@ -61,7 +61,7 @@ set +e
     --builtin "$WORK/builtin" \
     --content-root "http://127.0.0.1:$CONTENT_PORT" \
     --config-url "http://127.0.0.1:$CONTENT_PORT/configs/" \
-    --agree --seconds "${DEMO_SECONDS:-3}" "$@"
+    --agree --seconds "${DEMO_SECONDS:-3}" --load-prefab demo/DemoPanel "$@"
 status=$?
 set -e
 step "client exited with status $status"
