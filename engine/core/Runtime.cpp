@@ -325,9 +325,22 @@ int Runtime::Run() {
         last = start;
         Step(static_cast<float>(dt));
         auto next = start + std::chrono::duration_cast<clock::duration>(frameLength);
-        if (!Application::IsQuitRequested()) std::this_thread::sleep_until(next);
+        while (!Application::IsQuitRequested()) {
+            auto now = clock::now();
+            if (now >= next) break;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
+            if (left.count() < 1 || !_impl->idleWait || !_impl->idleWait(left)) {
+                std::this_thread::sleep_until(next);
+                break;
+            }
+            MainThread::Drain();
+        }
     }
     return Application::ExitCode();
+}
+
+void Runtime::SetIdleWait(std::function<bool(std::chrono::milliseconds)> wait) {
+    _impl->idleWait = std::move(wait);
 }
 
 void Runtime::SetFocus(bool hasFocus) {

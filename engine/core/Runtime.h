@@ -24,6 +24,7 @@
 // order; then handles are cleared and the objects freed, children first.
 #include <atomic>
 #include <cstddef>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,6 +61,11 @@ public:
     // Real frames at Application::TargetFrameRate (60 when it is <= 0) until
     // Application::Quit is requested; returns the exit code.
     int Run();
+    // Between two frames of Run(): called with the time left before the next
+    // frame; returns false when it has nothing to wait for (Run then sleeps).
+    // Web requests install one, so transfers and their main-thread
+    // continuations move on between frames instead of once per frame.
+    void SetIdleWait(std::function<bool(std::chrono::milliseconds)> wait);
 
     // OnApplicationFocus / OnApplicationPause on every active and enabled behaviour.
     // Losing focus or pausing saves PlayerPrefs when they changed.

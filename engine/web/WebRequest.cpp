@@ -100,6 +100,11 @@ void HookIntoRuntime() {
     if (runtime == m.hookedRuntime && !m.hookToken.expired()) return;
     auto token = std::make_shared<int>(0);
     runtime->OnEarlyUpdate().Subscribe([token] { WebRequest::PumpAll(); });
+    runtime->SetIdleWait([](std::chrono::milliseconds left) {
+        if (TheMulti().active.empty()) return false;
+        WebRequest::PumpAll(left);
+        return true;
+    });
     m.hookedRuntime = runtime;
     m.hookToken = token;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <functional>
 // Engine-internal plumbing shared by the core's source files. Not part of the API.
 #include <cstdint>
 #include <functional>
@@ -66,6 +68,7 @@ public:
     World scene;
     Runtime::Phase phase = Runtime::Phase::Idle;
     bool focus = true, paused = false, shutDown = false;
+    std::function<bool(std::chrono::milliseconds)> idleWait;
 
     // Active and enabled MonoBehaviours, in the order they became so (nullptr: removed).
     std::vector<MonoBehaviour*> behaviours;
