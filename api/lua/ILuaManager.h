@@ -18,7 +18,7 @@
 
 #include "api/core/IServer.h"
 #include "api/lua/ILuaTable.h"
-#include "engine/core/Event.h"
+#include "api/lua/UninitEvent.h"
 
 namespace Framework::Lua {
 
@@ -29,8 +29,8 @@ public:
     // Raised just before the state is disposed (Close, a restart, shutdown).
     // The manager never removes subscribers: each one unsubscribes itself.
     // Shared so that a subscriber can unsubscribe after the manager is gone.
-    Engine::Event<>& OnUninit() { return *_onUninit; }
-    const std::shared_ptr<Engine::Event<>>& OnUninitShared() const { return _onUninit; }
+    UninitEvent& OnUninit() { return *_onUninit; }
+    const std::shared_ptr<UninitEvent>& OnUninitShared() const { return _onUninit; }
 
     // The state's global table.
     virtual std::shared_ptr<ILuaTable> Global() { throw Refused("Global"); }
@@ -132,7 +132,7 @@ private:
         using type = R(A...);
     };
 
-    std::shared_ptr<Engine::Event<>> _onUninit = std::make_shared<Engine::Event<>>();
+    std::shared_ptr<UninitEvent> _onUninit = std::make_shared<UninitEvent>();
 };
 
 }  // namespace Framework::Lua

@@ -34,7 +34,7 @@ public:
     bool Active() const { return _id != 0 && !_event.expired(); }
 
 private:
-    std::weak_ptr<Engine::Event<>> _event;
+    std::weak_ptr<UninitEvent> _event;
     Engine::SubscriptionId _id = 0;
 };
 

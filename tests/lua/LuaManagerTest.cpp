@@ -301,3 +301,29 @@ TEST_F(LuaManagerTest, NativeModulesOpenByRequireAndSprotoCoreIsNotThereYet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LuaUninitEvent, SubscribersRunInOrderAndOneRemovedDuringTheRaiseIsSkipped) {
+    Framework::Lua::UninitEvent e;
+    std::vector<std::string> calls;
+    Engine::SubscriptionId second = 0, self = 0;
+    e.Subscribe([&] {
+        calls.push_back("first");
+        e.Unsubscribe(second);  // an earlier handler takes a later one away
+    });
+    second = e.Subscribe([&] { calls.push_back("second"); });
+    self = e.Subscribe([&] {
+        calls.push_back("self");
+        e.Unsubscribe(self);  // safe while it runs
+        calls.push_back("self still running");
+    });
+    e.Subscribe([&] { calls.push_back("last"); });
+    EXPECT_EQ(e.Count(), 4u);
+    e.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "self", "self still running", "last"}));
+    EXPECT_EQ(e.Count(), 2u);
+    EXPECT_FALSE(e.Unsubscribe(second));
+}
+
+}  // namespace
