@@ -1,0 +1,96 @@
+// The executable on the demo content: after the update phase fetched the Must
+// bundles from the content server on a loopback port, --load-prefab
+// instantiates a template out of a downloaded bundle, with its dependencies,
+// atlas sprites and the built-in language bundle.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TempDir.h"
+#include "tools/content/ContentBuild.h"
+#include "tools/content/ContentServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+Result RunEmberstride(const std::string& args) {
+    Result r;
+    const char* bin = std::getenv("EMBER_BIN_DIR");
+    std::string cmd = std::string(bin ? bin : ".") + "/emberstride " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.output.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class DemoRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* source = std::getenv("EMBER_SOURCE_DIR");
+        const char* bin = std::getenv("EMBER_BIN_DIR");
+        ASSERT_TRUE(source && bin);
+        fs::copy(fs::path(bin) / "builtin", _dir / "builtin", fs::copy_options::recursive);
+        Tools::Content::BuildOptions o;
+        o.source = fs::path(source) / "demo/content";
+        o.output = _dir / "site";
+        o.streamingAssets = _dir / "builtin";
+        Tools::Content::Build(o);
+        _server = std::make_unique<Tools::Content::ContentServer>(_dir / "site");
+        _server->Start();
+    }
+    void TearDown() override { _server->Stop(); }
+
+    std::string Args(const std::string& prefab) const {
+        std::string root = "http://127.0.0.1:" + std::to_string(_server->Port());
+        return "run --data " + (_dir / "data").string() + " --builtin " + (_dir / "builtin").string() +
+               " --content-root " + root + " --config-url " + root +
+               "/configs/ --agree --until GAME --seconds 60" + " --load-prefab " + prefab;
+    }
+
+    TestSupport::TempDir _dir{"ember-demo-run"};
+    std::unique_ptr<Tools::Content::ContentServer> _server;
+};
+
+TEST_F(DemoRunTest, TheDemoTemplateComesOutOfADownloadedBundleWithEveryReference) {
+    auto r = RunEmberstride(Args("demo/DemoPanel"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const char* expected[] = {
+        "instantiated template \"demo/DemoPanel\" from bundle \"prefabs/demo.ab\" (Must, downloaded copy) as "
+        "\"DemoPanel(Clone)\", 4 objects:",
+        "DemoPanel(Clone) [Transform, Emberstride.DemoAssetView] texture bg 16x9, material UIDefault "
+        "(UI/Default, "
+        "_MainTex white 4x4), text \"欢迎来到烽火征途。\"",
+        "DemoPanel(Clone)/Title [Transform, Emberstride.DemoAssetView] text \"login.title=烽火征途\"",
+        "DemoPanel(Clone)/Coin [Transform, Emberstride.DemoAssetView] icon gold 16x16 (atlas common)",
+        "DemoPanel(Clone)/Gem [Transform, Emberstride.DemoAssetView] icon gem 16x16 (atlas common)",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    // The template's bundle is the copy the update phase wrote.
+    EXPECT_TRUE(fs::is_regular_file(_dir / "data/AssetBundles/prefabs/demo.ab"));
+}
+
+TEST_F(DemoRunTest, AMissingTemplateIsReportedAndTheRunGoesOn) {
+    auto r = RunEmberstride(Args("demo/Nothing"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("找不到指定资源:demo/Nothing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the template \"demo/Nothing\" could not be instantiated"), std::string::npos);
+}
+
+}  // namespace
