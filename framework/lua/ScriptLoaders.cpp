@@ -1,13 +1,16 @@
 #include "framework/lua/ScriptLoaders.h"
 
 #include <filesystem>
-#include <mutex>
 
+#include "api/asset/IAssetBundleManager.h"
 #include "api/core/Format.h"
+#include "engine/assetbundle/AssetBundle.h"
 #include "engine/assetbundle/AssetBundleFile.h"
+#include "engine/assetbundle/AssetTypes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "framework/config/AppConst.h"
+#include "framework/core/Global.h"
 
 namespace Framework::Lua {
 
@@ -70,6 +73,46 @@ bool BundleFileScriptSource::ReadBundle(const std::string& bundleName, std::vect
     return false;
 }
 
+// ---- the bundle manager -------------------------------------------------------------
+
+bool BundleManagerScriptSource::ReadBundle(const std::string& bundleName, std::vector<Asset>& assets,
+                                           std::string& error) {
+    bool isCache = false;
+    Framework::Asset::AssetBundlePtr bundle;
+    try {
+        bundle = _manager.LoadAssetBundle(bundleName, isCache);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    if (!bundle) {
+        error = "the bundle manager has no copy of " + bundleName;
+        return false;
+    }
+    assets.clear();
+    for (const std::string& name : bundle->GetAllAssetNames()) {
+        auto text = bundle->LoadAsset<Engine::TextAsset>(name);
+        if (!text) continue;
+        const auto& bytes = text->Bytes();
+        assets.push_back({name, std::string(bytes.begin(), bytes.end())});
+        if (isCache) bundle->Forget(text.get());
+    }
+    if (!isCache) bundle->Unload(true);
+    return true;
+}
+
+bool DefaultScriptSource::ReadBundle(const std::string& bundleName, std::vector<Asset>& assets,
+                                     std::string& error) {
+    std::string managerError;
+    if (Framework::Asset::IAssetBundleManager* manager = Core::Global::BundleManager()) {
+        if (BundleManagerScriptSource(*manager).ReadBundle(bundleName, assets, managerError)) return true;
+    }
+    BundleFileScriptSource files;
+    if (files.ReadBundle(bundleName, assets, error)) return true;
+    if (!managerError.empty()) error = managerError + "; " + error;
+    return false;
+}
+
 // ---- the dictionary ------------------------------------------------------------------
 
 const std::unordered_map<std::string, ScriptBytes>& ScriptLoaderBase::LuaScripts() {
@@ -101,7 +144,7 @@ void ScriptLoaderBase::Preload() {
     ScriptStore& store = Store();
     store.preloaded = true;
     std::shared_ptr<IScriptBundleSource> source = store.source;
-    if (!source) source = std::make_shared<BundleFileScriptSource>();
+    if (!source) source = std::make_shared<DefaultScriptSource>();
     const std::string prefix = ScriptsPrefix();
     for (std::string_view bundle : SCRIPT_BUNDLES) {
         std::vector<IScriptBundleSource::Asset> assets;

@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Framework::Asset {
+class IAssetBundleManager;
+}
+
 namespace Framework::Lua {
 
 using ScriptBytes = std::shared_ptr<const std::string>;
@@ -49,6 +53,28 @@ public:
     bool ReadBundle(const std::string& bundleName, std::vector<Asset>& assets, std::string& error) override;
 };
 
+// Reads the script bundles through the asset bundle manager. A bundle the manager
+// keeps in its cache stays loaded there (unloading it would leave a dead bundle
+// in the cache); only the text objects read from it are let go. A bundle it
+// does not keep is unloaded with its objects.
+class BundleManagerScriptSource : public IScriptBundleSource {
+public:
+    explicit BundleManagerScriptSource(::Framework::Asset::IAssetBundleManager& manager)
+        : _manager(manager) {}
+    bool ReadBundle(const std::string& bundleName, std::vector<Asset>& assets, std::string& error) override;
+
+private:
+    ::Framework::Asset::IAssetBundleManager& _manager;
+};
+
+// What the preload uses unless told otherwise: the registered bundle manager,
+// and the bundle files themselves when there is no manager or it cannot give
+// the bundle (no file list in this build, say).
+class DefaultScriptSource : public IScriptBundleSource {
+public:
+    bool ReadBundle(const std::string& bundleName, std::vector<Asset>& assets, std::string& error) override;
+};
+
 class ScriptLoaderBase : public ILuaScriptLoader {
 public:
     // The script bundles, in the order they are read.
@@ -68,7 +94,7 @@ public:
     bool DoLoadAtPath(const std::string& path, ScriptBytes& data) const;
     bool Load(std::string& fileName, ScriptBytes& data) override;
 
-    // Where the preload reads from; null (the default) reads the bundle files.
+    // Where the preload reads from; null means DefaultScriptSource.
     // Takes effect for a preload that has not run yet.
     static void SetBundleSource(std::shared_ptr<IScriptBundleSource> source);
     static bool IsPreloaded();

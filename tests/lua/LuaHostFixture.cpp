@@ -53,7 +53,8 @@ void ConsoleLines::Clear() {
     _lines.clear();
 }
 
-void BuildScriptBundles(const TestSupport::TempDir& dir, const std::map<std::string, std::string>& scripts) {
+std::vector<Framework::Asset::ABFileInfo> BuildScriptBundles(
+    const TestSupport::TempDir& dir, const std::map<std::string, std::string>& scripts, bool downloaded) {
     const fs::path src = dir / "content";
     fs::remove_all(src);
     std::map<std::string, bool> used;
@@ -67,7 +68,8 @@ void BuildScriptBundles(const TestSupport::TempDir& dir, const std::map<std::str
     for (const char* folder : {"3rd", "base", "core", "game"}) {
         if (!used[folder]) continue;
         manifest += std::string(first ? "" : ",") + R"({ "name": "scripts/)" + folder +
-                    R"(.ab", "location": "BuiltIn", "assets": ["scripts/)" + folder + R"(/"] })";
+                    R"(.ab", "location": ")" + (downloaded ? "Must" : "BuiltIn") +
+                    R"(", "assets": ["scripts/)" + folder + R"(/"] })";
         first = false;
     }
     manifest += "] }";
@@ -77,7 +79,17 @@ void BuildScriptBundles(const TestSupport::TempDir& dir, const std::map<std::str
     options.output = dir / "site";
     options.streamingAssets = dir / "StreamingAssets";
     options.clean = true;
-    Tools::Content::Build(options);
+    Tools::Content::BuildResult built = Tools::Content::Build(options);
+    std::vector<Framework::Asset::ABFileInfo> infos;
+    for (const auto& b : built.bundles) {
+        infos.push_back(b.info);
+        if (downloaded) {
+            fs::path to = dir / "data" / "AssetBundles" / b.info.ABName;
+            fs::create_directories(to.parent_path());
+            fs::copy_file(b.file, to, fs::copy_options::overwrite_existing);
+        }
+    }
+    return infos;
 }
 
 void LuaHost::SetUp() {

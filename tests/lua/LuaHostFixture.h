@@ -15,6 +15,7 @@
 #include "engine/core/Runtime.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/lua/ScriptLoaders.h"
+#include "framework/updater/ABFileInfo.h"
 #include "tests/support/TempDir.h"
 
 namespace LuaHostTest {
@@ -40,7 +41,11 @@ private:
 // -> text. Each of the four bundles holds its folder (3rd, base, core, game)
 // and is built as a built-in bundle into <dir>/StreamingAssets/AssetBundles.
 // Bundles without scripts are not built.
-void BuildScriptBundles(const TestSupport::TempDir& dir, const std::map<std::string, std::string>& scripts);
+// With `downloaded`, the bundles are Must bundles instead, copied to where the
+// update puts them (<dir>/data/AssetBundles). Returns the file list records.
+std::vector<Framework::Asset::ABFileInfo> BuildScriptBundles(
+    const TestSupport::TempDir& dir, const std::map<std::string, std::string>& scripts,
+    bool downloaded = false);
 
 // Counts the bundle reads of the preload.
 class CountingSource : public Framework::Lua::IScriptBundleSource {

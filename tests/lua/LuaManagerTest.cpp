@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/assetbundle/AssetBundleFile.h"
+#include "framework/asset/AssetBundleManager.h"
 #include "framework/core/Services.h"
 #include "tests/lua/LuaHostFixture.h"
 
@@ -324,6 +325,49 @@ TEST(LuaUninitEvent, SubscribersRunInOrderAndOneRemovedDuringTheRaiseIsSkipped) 
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "self", "self still running", "last"}));
     EXPECT_EQ(e.Count(), 2u);
     EXPECT_FALSE(e.Unsubscribe(second));
+}
+
+}  // namespace
+
+namespace {
+
+class LuaManagerBundles : public LuaHost {};
+
+TEST_F(LuaManagerBundles, ThePreloadReadsThroughTheBundleManagerAndLeavesItsCachedBundlesAlive) {
+    auto infos = BuildScriptBundles(*_dir,
+                                    {{"3rd/perf/p.lua", "return 'p'"},
+                                     {"base/b.lua", "return 'b'"},
+                                     {"core/c.lua", "return 'c'"},
+                                     {"game/g.lua", "return 'g'"}},
+                                    /*downloaded=*/true);
+    // The files are only where the update put them: the preload goes through the manager.
+    ASSERT_FALSE(fs::exists(*_dir / "StreamingAssets" / "AssetBundles" / "scripts" / "base.ab"));
+    auto bundles = std::make_shared<Framework::Asset::AssetBundleManager>();
+    ASSERT_TRUE(bundles->SetFileInfos(infos));
+    Framework::Core::Services::AddService<Framework::Asset::IAssetBundleManager>(bundles);
+    auto& lua = Started();
+    for (const char* m : {"p", "b", "c", "g"})
+        EXPECT_EQ(lua.DoFile(m).at(0).AsString(), m);
+    for (const char* name : {"scripts/3rd.ab", "scripts/base.ab", "scripts/core.ab", "scripts/game.ab"}) {
+        SCOPED_TRACE(name);
+        auto cached = bundles->CachedBundle(name);
+        ASSERT_TRUE(cached) << "the manager keeps what it loaded";
+        EXPECT_FALSE(cached->IsUnloaded()) << "no dead bundle in its cache";
+        EXPECT_EQ(cached->LoadedObjectCount(), 0u) << "the scripts' text objects were let go";
+        bool isCache = false;
+        auto again = bundles->LoadAssetBundle(name, isCache);
+        EXPECT_EQ(again, cached);
+        EXPECT_FALSE(again->GetAllAssetNames().empty());
+    }
+}
+
+TEST_F(LuaManagerBundles, WithoutAFileListTheManagerGivesNothingAndTheBundleFilesAreRead) {
+    UseScripts({{"game/g.lua", "return 'g'"}});
+    auto bundles = std::make_shared<Framework::Asset::AssetBundleManager>();  // no file list yet
+    Framework::Core::Services::AddService<Framework::Asset::IAssetBundleManager>(bundles);
+    auto& lua = Started();
+    EXPECT_EQ(lua.DoFile("g").at(0).AsString(), "g");
+    EXPECT_EQ(bundles->CachedCount(), 0u);
 }
 
 }  // namespace
