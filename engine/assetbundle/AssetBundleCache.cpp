@@ -79,8 +79,11 @@ struct BundleCacheJob {
     void LoadFile(const fs::path& path) const {
         auto op = AssetBundle::LoadFromFileAsync(path);
         auto r = request;
-        op->OnCompleted([r, op](AsyncOperation&) {
-            r->Finish(op->GetAssetBundle(), op->GetAssetBundle() ? std::string() : op->Error());
+        // The operation is reached through the argument: capturing it would
+        // make it own itself.
+        op->OnCompleted([r](AsyncOperation& done) {
+            auto& load = static_cast<AssetBundleCreateRequest&>(done);
+            r->Finish(load.GetAssetBundle(), load.GetAssetBundle() ? std::string() : load.Error());
         });
     }
 
@@ -163,8 +166,9 @@ struct BundleCacheJob {
                 auto op =
                     AssetBundle::LoadFromMemoryAsync(std::vector<std::uint8_t>(data.begin(), data.end()));
                 auto r = self.request;
-                op->OnCompleted([r, op](AsyncOperation&) {
-                    r->Finish(op->GetAssetBundle(), op->GetAssetBundle() ? std::string() : op->Error());
+                op->OnCompleted([r](AsyncOperation& done) {
+                    auto& load = static_cast<AssetBundleCreateRequest&>(done);
+                    r->Finish(load.GetAssetBundle(), load.GetAssetBundle() ? std::string() : load.Error());
                 });
                 return;
             }

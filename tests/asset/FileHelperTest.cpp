@@ -58,26 +58,26 @@ TEST(FileHelperTest, AutomaticFormatPicksTheLargestUnitReached) {
               FileHelper::GetFileSizeAutoFormat(UINT64_MAX));
 }
 
+// A C++ locale whose numbers use a decimal comma (always available, unlike
+// the system's named locales).
+struct CommaDecimals : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
 TEST(FileHelperTest, TheDecimalSeparatorIsAPointInEveryLocale) {
-    // A locale with a decimal comma, when the system has one.
+    std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+    // The C library's locale too, when the system has one with a decimal comma.
     const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
-    const char* set = nullptr;
     for (const char* n : names)
-        if ((set = std::setlocale(LC_ALL, n))) break;
-    std::locale previous;
-    if (set) {
-        try {
-            previous = std::locale::global(std::locale(set));
-        } catch (const std::exception&) {
-        }
-    }
+        if (std::setlocale(LC_NUMERIC, n)) break;
     const std::string k = FileHelper::GetFileSize(1536, "K");
+    const std::string m = FileHelper::GetFileSizeAutoFormat(std::uint64_t{1572864});
     const std::string g = FileHelper::GetFileSize(1610612736, "G");
-    std::setlocale(LC_ALL, "C");
-    std::locale::global(std::locale::classic());
+    std::setlocale(LC_NUMERIC, "C");
+    std::locale::global(previous);
     EXPECT_EQ(k, "1.50KB");
+    EXPECT_EQ(m, "1.50MB");
     EXPECT_EQ(g, "1.5GB");
-    if (!set) GTEST_SKIP() << "no locale with a decimal comma installed; checked in the C locale only";
 }
 
 TEST(FileHelperTest, ExtensionsAndSeparators) {
