@@ -32,6 +32,7 @@
 #include "framework/core/Services.h"
 #include "framework/gameprocess/ManagerFactories.h"
 #include "framework/gameprocess/UserInstructionForm.h"
+#include "framework/lua/LuaManager.h"
 #include "framework/timer/TimerHelper.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +109,9 @@ int Run(const RunOptions& o) {
     auto& factories = Framework::GameProcess::ManagerFactories::Current();
     factories.assetBundleManager = [] { return std::make_shared<Framework::Asset::AssetBundleManager>(); };
     factories.assetManager = [] { return std::make_shared<Framework::Asset::AssetManager>(); };
+    factories.luaManager = [](Engine::GameObject& main) -> Framework::Lua::ILuaManager* {
+        return main.AddComponent<Framework::Lua::LuaManager>();
+    };
 
     Engine::Runtime runtime;
     UpdateProgress::RegisterUpdater();

@@ -1,0 +1,73 @@
+-- The demo's entry script. The App runs it in a fresh environment table, with
+-- `this` (that table) and `self` (the App), calls start() once, over() at
+-- shutdown and onGamePause(focused) when the focus changes.
+local log = require "log"
+local profiler = require "profiler"
+local crypt = require "client.crypt"
+
+local Global = Framework.Core.Global
+local AppConst = Framework.Core.AppConst
+
+local loadMs, DemoLogin = profiler.measure(require, "net.demologin")
+
+-- A scene object bound to its own instance of units/ticker.lua.
+local function spawnTicker()
+    local go = Engine.GameObject("[Ticker]")
+    go:SetActive(false)
+    local lua = go:AddComponent("Framework.Lua.LuaBehaviour")
+    lua.LuaName = "units.ticker"
+    go:AddComponent("Framework.Lua.LuaUpdateBehaviour")
+    Global.SetParentToMain(go)
+    go:SetActive(true)
+    return lua
+end
+
+local function login(host, port)
+    log.info("logging in to the game server %s:%d", host, port)
+    local client = DemoLogin.new(host, port, {
+        loggedIn = function(c)
+            log.info("login: handshake done, session secret %s", crypt.hexencode(c.secret))
+            c:send("hello from the Lua game")
+        end,
+        message = function(c, text)
+            log.info("login result: logged in to %s:%d, the server echoed \"%s\"", host, port, text)
+            c:close()
+        end,
+        finished = function(_, ok, reason)
+            if not ok then log.error("login result: failed (%s)", reason) end
+        end,
+    })
+    client:start()
+    return client
+end
+
+function start()
+    log.info("entry script started: channel %s, app %s, net module loaded in %.2f ms", self._channelName,
+             Engine.Application.version, loadMs)
+    this.ticker = spawnTicker()
+    -- The game server's address comes with the channel configuration, which
+    -- may still be on its way: wait for it, a few seconds at most.
+    Global.StartCoroutine(function()
+        local waited = 0
+        while (AppConst.Host == "" or AppConst.Port == 0) and waited < 5 do
+            coroutine.yield(0.1)
+            waited = waited + 0.1
+        end
+        if AppConst.Host == "" or AppConst.Port == 0 then
+            log.warn("no game server address arrived with the channel configuration; not logging in")
+            return
+        end
+        this.client = login(AppConst.Host, AppConst.Port)
+    end)
+end
+
+function onGamePause(focused)
+    log.info("focus %s", focused and "gained" or "lost")
+end
+
+function over()
+    local ticker = this.ticker
+    local table = ticker and not Engine.IsNull(ticker) and ticker.LuaTable
+    local ticks = table and table.updateCount() or 0
+    log.info("entry script over after %d ticker updates", ticks)
+end
