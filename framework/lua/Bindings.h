@@ -7,5 +7,6 @@ void BindCore();      // Framework.Core.*: registry, Global, App, messages and c
 void BindNetwork();   // Framework.Network.*, Skynet.Crypt
 void BindServices();  // loggers, threads and tasks, timers, phases, update addresses, records
 void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, forwarders, fields
+void BindAssets();    // assets, bundles, file helper, pools, the updater's queue queries
 
 }  // namespace Framework::Lua::Bindings

@@ -19,6 +19,7 @@ void RegisterHostClasses() {
     Bindings::BindNetwork();
     Bindings::BindServices();
     Bindings::BindLua();
+    Bindings::BindAssets();
 }
 
 namespace {

@@ -8,8 +8,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
+#include "framework/asset/AssetBundleManager.h"
+#include "framework/asset/AssetManager.h"
+#include "framework/asset/FileHelper.h"
 #include "framework/config/AppConst.h"
 #include "framework/core/Facade.h"
+#include "framework/core/Services.h"
 #include "framework/lua/HostClasses.h"
 #include "framework/lua/LuaRoutine.h"
 #include "framework/network/ByteBuffer.h"
@@ -19,6 +23,7 @@
 #include "framework/timer/TimerHelper.h"
 #include "tests/lua/LuaHostFixture.h"
 #include "tests/support/TempDir.h"
+#include "tools/content/ContentBuild.h"
 
 using namespace LuaHostTest;
 using Engine::Lua::LuaException;
@@ -287,6 +292,60 @@ TEST(LuaHostDocs, ListMatchesTheRegistry) {
     for (const char* name : {"## Engine.GameObject", "## Framework.Core.Global", "## Skynet.Crypt",
                              "## Framework.Lua.LuaBehaviour", "## Framework.Network.Networker"})
         EXPECT_NE(generated.find(name), std::string::npos) << name;
+}
+
+}  // namespace
+
+namespace {
+
+class HostAssetsTest : public LuaHost {
+protected:
+    std::string Text(const std::string& code) { return Eval(code).AsString(); }
+};
+
+TEST_F(HostAssetsTest, ScriptsLoadAssetsAndInstantiateLuaBoundTemplatesThroughTheManagers) {
+    const TestSupport::TempDir& dir = *_dir;
+    dir.Write("content/assets/scripts/game/unit.lua", "function awake() _G.awoken = gameObject.name end");
+    dir.Write("content/assets/data/Hero.txt", "关羽,100");
+    dir.Write("content/assets/prefabs/unit.prefab",
+              R"({ "name": "Unit", "components": [ { "type": "Framework.Lua.LuaBehaviour",
+                   "fields": { "LuaName": "unit" } } ] })");
+    dir.Write("content/manifest.json", R"({ "version": "1.0.0", "assetRoot": "Assets/AssetsPackages",
+        "assets": "assets", "streamingAssets": "StreamingAssets", "addExtension": { ".lua": ".bytes" },
+        "bundles": [
+          { "name": "scripts/game.ab", "location": "BuiltIn", "assets": ["scripts/game/"] },
+          { "name": "data/tables.ab", "location": "BuiltIn", "assets": ["data/"] },
+          { "name": "prefabs/units.ab", "location": "BuiltIn", "assets": ["prefabs/"] } ] })");
+    Tools::Content::BuildOptions options;
+    options.source = dir / "content";
+    options.output = dir / "site";
+    options.streamingAssets = dir / "StreamingAssets";
+    auto built = Tools::Content::Build(options);
+    std::vector<Framework::Asset::ABFileInfo> infos;
+    for (const auto& b : built.bundles)
+        infos.push_back(b.info);
+    auto bundles = std::make_shared<Framework::Asset::AssetBundleManager>();
+    ASSERT_TRUE(bundles->SetFileInfos(infos));
+    Framework::Core::Services::AddService<Framework::Asset::IAssetBundleManager>(bundles);
+    Framework::Core::Services::AddService<Framework::Asset::IAssetManager>(
+        std::make_shared<Framework::Asset::AssetManager>());
+    Started();
+    Value v = Eval(R"(
+        local G = Framework.Core.Global
+        local hero = G.AssetManager:LoadAsset("data/Hero.txt", "TextAsset", true)
+        local bundle = G.BundleManager:LoadAssetBundle("data/tables.ab")
+        local names = bundle:GetAllAssetNames()
+        local unit = G.AssetManager:LoadPrefab("unit", false)
+        return table.concat({ hero.text, #names, names[1], G.BundleManager:AssetPathToBundlePath(names[1]),
+                              unit.name, tostring(_G.awoken) }, "|")
+    )");
+    EXPECT_EQ(v.AsString(),
+              "关羽,100|1|assets/assetspackages/data/hero.txt|data/tables.ab|Unit(Clone)|Unit(Clone)");
+    EXPECT_THROW(
+        _lua->DoString("Framework.Core.Global.AssetManager:LoadAsset('data/Hero.txt', 'Nonsense', true)"),
+        LuaException);
+    EXPECT_EQ(Text("return Framework.IO.FileHelper.GetFileSizeAutoFormat(1536)"),
+              Framework::IO::FileHelper::GetFileSizeAutoFormat(std::int64_t{1536}));
 }
 
 }  // namespace
