@@ -33,6 +33,7 @@
 #include "framework/gameprocess/ManagerFactories.h"
 #include "framework/gameprocess/UserInstructionForm.h"
 #include "framework/lua/LuaManager.h"
+#include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +110,8 @@ int Run(const RunOptions& o) {
     auto& factories = Framework::GameProcess::ManagerFactories::Current();
     factories.assetBundleManager = [] { return std::make_shared<Framework::Asset::AssetBundleManager>(); };
     factories.assetManager = [] { return std::make_shared<Framework::Asset::AssetManager>(); };
+    factories.prefabPoolManager = [] { return std::make_shared<Framework::Pool::PrefabPoolManager>(); };
+    factories.fightPfbPoolManager = [] { return std::make_shared<Framework::Pool::FightPfbPoolManager>(); };
     factories.luaManager = [](Engine::GameObject& main) -> Framework::Lua::ILuaManager* {
         return main.AddComponent<Framework::Lua::LuaManager>();
     };
