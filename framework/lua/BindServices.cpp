@@ -16,6 +16,7 @@
 #include "framework/timer/TimerHelper.h"
 #include "framework/timer/TimerManager.h"
 #include "framework/updater/ABFileInfo.h"
+#include "framework/updater/UpdateQueue.h"
 #include "framework/updater/UpdaterConst.h"
 
 namespace Framework::Lua::Bindings {
@@ -172,6 +173,43 @@ void BindUpdates() {
         .Property("Location", &ABFileInfo::Location)
         .Property("DownloadInfo", &ABFileInfo::DownloadInfo)
         .Property("LoadInfo", &ABFileInfo::LoadInfo);
+
+    // The weighted download queue offered to scripts; its routine runs on the
+    // framework's host. Lua listeners do nothing once their state has gone.
+    using Framework::Updater::UpdateQueue;
+    Bind<UpdateQueue>("Framework.Updater.UpdateQueue")
+        .Constructor<>()
+        .Constant("MAX_ROUNDS", UpdateQueue::MAX_ROUNDS)
+        .Method("Add",
+                [](UpdateQueue& q, std::string url, std::string name, std::string path, int weight,
+                   std::optional<L::Function> done) {
+                    std::function<void()> doneFile;
+                    if (done && !done->IsEmpty()) doneFile = Guarded(std::move(*done));
+                    return q.Add(std::move(url), std::move(name), std::move(path), weight,
+                                 std::move(doneFile));
+                })
+        .Method("StartDownload",
+                [](UpdateQueue& q) { return Core::Global::StartCoroutine(q.StartDownload()); })
+        .Method("CheckFilePath", &UpdateQueue::CheckFilePath)
+        .Method("Reset", &UpdateQueue::Reset)
+        .Property("Progress", &UpdateQueue::Progress)
+        .Property("CompleteCount", &UpdateQueue::CompleteCount)
+        .Property("Size", &UpdateQueue::Size)
+        .Method("AddOnProgressChange",
+                [](UpdateQueue& q, L::Function fn) {
+                    return q.OnProgressChange().Subscribe([fn = std::move(fn)](float p) {
+                        if (fn.IsAlive()) fn.Action(p);
+                    });
+                })
+        .Method(
+            "AddOnDoneAll",
+            [](UpdateQueue& q, L::Function fn) { return q.OnDoneAll().Subscribe(Guarded(std::move(fn))); })
+        .Method("AddOnFailed", [](UpdateQueue& q, L::Function fn) {
+            return q.OnFailed().Subscribe(
+                [fn = std::move(fn)](const std::string& url, const std::string& error) {
+                    if (fn.IsAlive()) fn.Action(url, error);
+                });
+        });
 
     using Framework::Downloader::HttpTools;
     Bind<HttpTools>("Framework.Downloader.HttpTools")

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "api/gameprocess/IGameProcess.h"
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
@@ -12,6 +13,7 @@
 #include "framework/asset/AssetManager.h"
 #include "framework/asset/FileHelper.h"
 #include "framework/config/AppConst.h"
+#include "framework/core/App.h"
 #include "framework/core/Facade.h"
 #include "framework/core/Services.h"
 #include "framework/lua/HostClasses.h"
@@ -24,6 +26,7 @@
 #include "tests/lua/LuaHostFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
+#include "tools/content/ContentServer.h"
 
 using namespace LuaHostTest;
 using Engine::Lua::LuaException;
@@ -346,6 +349,47 @@ TEST_F(HostAssetsTest, ScriptsLoadAssetsAndInstantiateLuaBoundTemplatesThroughTh
         LuaException);
     EXPECT_EQ(Text("return Framework.IO.FileHelper.GetFileSizeAutoFormat(1536)"),
               Framework::IO::FileHelper::GetFileSizeAutoFormat(std::int64_t{1536}));
+}
+
+}  // namespace
+
+namespace {
+
+class HostUpdateQueueTest : public LuaHost {};
+
+TEST_F(HostUpdateQueueTest, AScriptDownloadsFilesByWeightThroughTheUpdateQueue) {
+    TestSupport::TempDir served("ember-luaqueue");
+    served.Write("a.bin", std::string(100, 'a'));
+    served.Write("b.bin", std::string(2000, 'b'));
+    Tools::Content::ContentServer server(served.Path());
+    server.Start();
+    // The queue's routine runs on the entry component; no phases here.
+    Engine::GameObject* go = Inactive("App");
+    go->AddComponent<Framework::Core::TestApp>();
+    go->SetActive(true);
+    Framework::Core::Services::RemoveServices<Framework::GameProcess::IGameProcessManager>();
+    Started();
+    _lua->Set("base", server.BaseUrl());
+    _lua->Set("data", Engine::Application::DataPath());
+    _lua->DoString(R"(
+        done, progress, all = {}, 0, false
+        q = Framework.Updater.UpdateQueue()
+        assert(q:Add(base .. "a.bin", "a", data .. "/a.bin", 2, function() done[#done + 1] = "a" end))
+        assert(q:Add(base .. "b.bin", "b", data .. "/b.bin", 1, function() done[#done + 1] = "b" end))
+        assert(not q:Add(base .. "b.bin", "again", data .. "/b.bin", 3, nil), "one task per local path")
+        q:AddOnProgressChange(function(p) progress = p end)
+        q:AddOnDoneAll(function() all = true end)
+        run = q:StartDownload()
+    )");
+    ASSERT_TRUE(_runtime->RunUntil([&] { return Eval("return all").AsBool(); }, 100000, 1.0f / 30));
+    Table done = _lua->Get<Table>("done");
+    ASSERT_EQ(done.Length(), 2);
+    EXPECT_EQ(done.Get<std::string>(1), "b") << "lighter first";
+    EXPECT_EQ(done.Get<std::string>(2), "a");
+    EXPECT_DOUBLE_EQ(Eval("return progress").AsNumber(), 1.0);
+    EXPECT_EQ(Eval("return q.CompleteCount").AsInteger(), 2);
+    EXPECT_EQ(TestSupport::ReadFileBytes(Engine::Application::DataPath() + "/b.bin"), std::string(2000, 'b'));
+    server.Stop();
 }
 
 }  // namespace
