@@ -372,6 +372,44 @@ TEST_F(AssetManagerTest, AReusedLoaderStartsWithoutSubscribersOrAsset) {
     sync2->Dispose();
 }
 
+TEST_F(AssetManagerTest, ThePlainLoadersLoadFromTheirOwnSources) {
+    namespace fs = std::filesystem;
+    fs::path res = _dir->Path() / "resources";
+    fs::create_directories(res / "ui");
+    std::ofstream(res / "ui" / "Toast.json")
+        << R"({ "name": "Toast", "components": [ { "type": "AssetTest.Marker" } ] })";
+    std::ofstream(res / "notes.txt") << "built-in notes";
+
+    Framework::Asset::ResourcesAssetLoader resources;
+    resources.SetFullPath("ui/Toast");
+    auto toast = resources.Load<Engine::Prefab>();
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->Root()->Name(), "Toast");
+    EXPECT_TRUE(resources.IsDone());
+    resources.SetFullPath("notes.txt");
+    auto notes = resources.Load<Engine::TextAsset>();
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->Text(), "built-in notes");
+    resources.SetFullPath("ui/Missing");
+    EXPECT_FALSE(resources.Load<Engine::Prefab>());
+
+    auto bundle = std::make_shared<Framework::Asset::BundleAssetLoader>();
+    bundle->SetFullPath(kWhitePng);
+    auto white = bundle->Load<Engine::Texture2D>();
+    ASSERT_TRUE(white);
+    EXPECT_EQ(white->Width(), 2);
+    EXPECT_FALSE(bundle->Load<Engine::AudioClip>());
+    bundle->Dispose();
+    EXPECT_FALSE(bundle->Asset());
+    EXPECT_EQ(bundle->FullPath(), "");
+    EXPECT_EQ(bundle->AssetType(), nullptr);
+
+    Framework::Asset::AssetdatabaseLoader database;
+    database.SetFullPath(kWhitePng);
+    EXPECT_FALSE(database.Load<Engine::Texture2D>());
+    EXPECT_TRUE(database.IsDone());
+}
+
 TEST_F(AssetManagerTest, TheHelpersAsynchronousLoadHandsItsLoaderBack) {
     auto& pool = AssetLoaderHelper::AsynLoaderFactory().GetPool();
     std::shared_ptr<Engine::Texture2D> got;

@@ -140,6 +140,10 @@ TEST_F(BundleLoadTest, ListsItsAssetNamesSortedAndLowerCase) {
     EXPECT_EQ(b->GetAllAssetNames(), expected);
     EXPECT_TRUE(b->Contains("Assets/AssetsPackages/UI/Hero.TXT"));
     EXPECT_FALSE(b->Contains("assets/assetspackages/ui/hero"));
+    // Every entry that can be the kind: one text, three images as sprites.
+    EXPECT_EQ(b->LoadAllAssets(AssetType::Of<Engine::TextAsset>()).size(), 1u);
+    EXPECT_EQ(b->LoadAllAssets(AssetType::Of<Engine::Sprite>()).size(), 3u);
+    EXPECT_EQ(b->EntryType(kAtlas), BundleAssetType::SpriteAtlas);
 }
 
 TEST_F(BundleLoadTest, LoadsEveryKindOfEntryWithItsContent) {
