@@ -1,5 +1,7 @@
 #include "engine/assetbundle/AssetTypes.h"
 
+#include "engine/core/Application.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -121,6 +123,33 @@ void Texture2D::Resize(int width, int height) {
     _width = std::max(0, width);
     _height = std::max(0, height);
     _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4, 0);
+}
+
+void Texture2D::ReadPixels(Rect source, int destX, int destY) {
+    const Texture2D& screen = ScreenBuffer();
+    const int x0 = static_cast<int>(source.XMin()), y0 = static_cast<int>(source.YMin());
+    const int w = static_cast<int>(source.XMax()) - x0, h = static_cast<int>(source.YMax()) - y0;
+    for (int row = 0; row < h; ++row) {
+        const int sy = y0 + row, dy = destY + row;
+        if (sy < 0 || sy >= screen._height || dy < 0 || dy >= _height) continue;
+        for (int col = 0; col < w; ++col) {
+            const int sx = x0 + col, dx = destX + col;
+            if (sx < 0 || sx >= screen._width || dx < 0 || dx >= _width) continue;
+            const std::uint8_t* from =
+                screen._pixels.data() + (static_cast<std::size_t>(sy) * screen._width + sx) * 4;
+            std::copy(from, from + 4, _pixels.data() + (static_cast<std::size_t>(dy) * _width + dx) * 4);
+        }
+    }
+}
+
+Texture2D& Texture2D::ScreenBuffer() {
+    static Texture2D screen(0, 0);
+    if (screen._width != Screen::Width() || screen._height != Screen::Height()) {
+        screen.Resize(Screen::Width(), Screen::Height());
+        for (std::size_t i = 3; i < screen._pixels.size(); i += 4)
+            screen._pixels[i] = 255;
+    }
+    return screen;
 }
 
 bool Texture2D::Decode(const std::vector<std::uint8_t>& bytes, DecodedImage& out, std::string* error) {

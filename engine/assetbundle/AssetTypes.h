@@ -101,6 +101,12 @@ public:
     const std::vector<std::uint8_t>& RawPixels() const { return _pixels; }
     std::vector<std::uint8_t>& MutableRawPixels() { return _pixels; }
     void Resize(int width, int height);
+    // Copies the screen rectangle `source` of the frame buffer (ScreenBuffer())
+    // to this texture at (destX, destY); what falls outside either is skipped.
+    void ReadPixels(Rect source, int destX, int destY);
+    // The frame the headless renderer draws into and screen reads copy from:
+    // the screen's size (followed on each call), opaque black until drawn.
+    static Texture2D& ScreenBuffer();
     // Counts calls, for callers that track uploads; pixels are always current.
     void Apply() { ++_applyCount; }
     int ApplyCount() const { return _applyCount; }

@@ -13,6 +13,7 @@
 #include "api/ui/ITipManager.h"
 #include "api/ui/IUIManager.h"
 #include "api/updater/IUpdaterManager.h"
+#include "engine/assetbundle/AssetTypes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "framework/core/App.h"
@@ -31,6 +32,7 @@ struct State {
     // Log managers dropped by ClearAll stay alive: callers may hold their loggers.
     std::vector<std::shared_ptr<Framework::Logger::ILogManager>> retiredLogManagers;
     std::unique_ptr<Framework::Timer::TimerManager> timerManager;
+    std::shared_ptr<Engine::Texture2D> captureTexture;
     ServiceHandle luaManager, assetManager, soundManager, uiManager, prefabPoolManager, fightPfbPoolManager,
         tipManager, updaterManager, bundleManager;
 };
@@ -192,6 +194,30 @@ void Global::ShowDialogBox(const std::string& title, const std::string& text, co
                {{btnTitle1, std::move(callBack1)},
                 {btnTitle2, std::move(callBack2)},
                 {btnTitle3, std::move(callBack3)}});
+}
+
+Engine::Texture2D& Global::LastCaptureTexture() {
+    auto& s = S();
+    if (!s.captureTexture)
+        s.captureTexture =
+            std::make_shared<Engine::Texture2D>(Engine::Screen::Width(), Engine::Screen::Height());
+    return *s.captureTexture;
+}
+
+namespace {
+Engine::Routine CaptureRoutine() {
+    co_await Engine::WaitForEndOfFrame();
+    Engine::Texture2D& texture = Global::LastCaptureTexture();
+    texture.ReadPixels(Engine::Rect(0, 0, static_cast<float>(Engine::Screen::Width()),
+                                    static_cast<float>(Engine::Screen::Height())),
+                       0, 0);
+    texture.Apply();
+    co_await Engine::NextFrame();
+}
+}  // namespace
+
+Engine::Coroutine Global::CaptureCamera() {
+    return StartCoroutine(CaptureRoutine());
 }
 
 void Global::ShowTip(const std::string& message) {

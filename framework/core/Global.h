@@ -38,6 +38,10 @@ namespace Framework::Updater {
 class IUpdaterManager;
 }
 
+namespace Engine {
+class Texture2D;
+}
+
 namespace Framework::Timer {
 class TimerManager;
 }
@@ -127,6 +131,12 @@ public:
                               DialogCallback callBack1, const std::string& btnTitle2,
                               DialogCallback callBack2, const std::string& btnTitle3,
                               DialogCallback callBack3);
+
+    // The screen capture texture, made at first use at the current screen size.
+    static Engine::Texture2D& LastCaptureTexture();
+    // At the end of this frame copies the screen into LastCaptureTexture and
+    // applies it; the routine ends one frame later. Empty without an entry component.
+    static Engine::Coroutine CaptureCamera();
 
     static void ShowTip(const std::string& message);
     static void ShowTip(const std::vector<std::string>& messages);

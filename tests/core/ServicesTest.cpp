@@ -4,6 +4,8 @@
 
 #include "api/ui/IDialogPresenter.h"
 #include "api/ui/ITipManager.h"
+#include "engine/assetbundle/AssetTypes.h"
+#include "engine/core/Application.h"
 #include "framework/core/BaseBehaviour.h"
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
@@ -199,6 +201,33 @@ TEST_F(ServicesTest, GlobalDialogBoxOverloadsHandTheirButtonsToThePresenter) {
         EXPECT_EQ(got, captions[i]) << "overload " << i;
     }
     EXPECT_EQ(pressed, "abcdefghijk") << "every callback reaches its own button; a missing one only closes";
+}
+
+TEST_F(ServicesTest, CaptureCameraCopiesTheScreenAtTheEndOfTheFrame) {
+    MakeApp();
+    Engine::Texture2D& screen = Engine::Texture2D::ScreenBuffer();
+    const Engine::Color red{1, 0, 0, 1};
+    screen.SetPixel(0, 0, red);
+    screen.SetPixel(Engine::Screen::Width() - 1, Engine::Screen::Height() - 1, red);
+    Engine::Texture2D& capture = Global::LastCaptureTexture();
+    EXPECT_EQ(&capture, &Global::LastCaptureTexture()) << "made once";
+    EXPECT_EQ(capture.Width(), Engine::Screen::Width());
+    EXPECT_EQ(capture.Height(), Engine::Screen::Height());
+    EXPECT_EQ(capture.GetPixel(0, 0).r, 0.0f);
+
+    Engine::Coroutine handle = Global::CaptureCamera();
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(capture.ApplyCount(), 0) << "nothing is read before the end of the frame";
+    Step();
+    EXPECT_EQ(capture.ApplyCount(), 1);
+    EXPECT_EQ(capture.GetPixel(0, 0).r, 1.0f);
+    EXPECT_EQ(capture.GetPixel(capture.Width() - 1, capture.Height() - 1).r, 1.0f);
+    EXPECT_EQ(capture.GetPixel(1, 1).r, 0.0f);
+    EXPECT_TRUE(handle.IsRunning()) << "the routine ends one frame later";
+    Step();
+    EXPECT_TRUE(handle.IsDone());
+    screen.SetPixel(0, 0, Engine::Color{0, 0, 0, 1});
+    screen.SetPixel(Engine::Screen::Width() - 1, Engine::Screen::Height() - 1, Engine::Color{0, 0, 0, 1});
 }
 
 TEST_F(ServicesTest, GlobalStartsRoutinesOnlyOnAnActiveEntryComponent) {
