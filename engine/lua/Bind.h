@@ -10,6 +10,7 @@
 // Registration is process-wide; states opened afterwards see the class under
 // its dotted global path. A name may be given several times with different
 // signatures: calls then pick the overload by argument count, then by types.
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -142,6 +143,24 @@ public:
         PropertyInfo& p = detail::PropertyIn(_c.staticProperties, name, Full(name), false);
         p.get.overloads.push_back(detail::MakeCallable(std::move(getter)));
         p.set.overloads.push_back(detail::MakeCallable(std::move(setter)));
+        return *this;
+    }
+
+    // An operator on instances: "__add", "__sub", "__mul", "__div", "__unm",
+    // "__eq", "__lt", "__le", "__len", "__concat" or "__tostring". Several
+    // signatures may share a name ((Vector3, Vector3) and (Vector3, number) for
+    // "__mul"); the call picks one by the argument types.
+    template <typename F>
+    ClassBuilder& Meta(const std::string& name, F f) {
+        static const char* const allowed[] = {"__add",    "__sub",  "__mul",     "__div", "__mod",
+                                              "__unm",    "__eq",   "__lt",      "__le",  "__len",
+                                              "__concat", "__idiv", "__tostring"};
+        bool ok = false;
+        for (const char* a : allowed)
+            ok = ok || name == a;
+        if (!ok) throw std::invalid_argument("'" + name + "' is not an operator a host class may define");
+        detail::SlotIn(_c.metamethods, name, Full(name), false)
+            .overloads.push_back(detail::MakeCallable(std::move(f)));
         return *this;
     }
 

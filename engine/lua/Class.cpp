@@ -345,6 +345,16 @@ void BuildMetatable(lua_State* L, const ClassInfo* cls) {
     lua_setfield(L, mt, "__name");
     lua_pushliteral(L, "host object");
     lua_setfield(L, mt, "__metatable");
+    // Operators, the class's own before its bases'; they may replace the
+    // identity __eq and the default __tostring.
+    std::set<std::string> operators;
+    for (const ClassInfo* c : order) {
+        for (const auto& [name, set] : c->metamethods) {
+            if (!operators.insert(name).second) continue;
+            PushOverloadSet(L, set.get());
+            lua_setfield(L, mt, name.c_str());
+        }
+    }
 }
 
 // Finds or makes the table at a dotted global path; pushes it.

@@ -85,6 +85,8 @@ struct ClassInfo {
         std::string s;
     };
     std::vector<Constant> constants;
+    // Operators on instances ("__add", "__eq", "__tostring" ...), own or from a base.
+    std::map<std::string, std::unique_ptr<OverloadSet>> metamethods;
 
     bool IsEngineObject() const { return anchorOf != nullptr; }
     const std::string& DisplayName() const { return name.empty() ? _typeName : name; }

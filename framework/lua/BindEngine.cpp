@@ -3,6 +3,8 @@
 // value types (Vector2/3/4, Quaternion, Color, Rect), Engine.Time,
 // Engine.Application, Engine.Screen, Engine.SystemInfo, Engine.PlayerPrefs and
 // Engine.Console. Properties use the engine's lower-case script names.
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/core/Application.h"
@@ -21,6 +23,16 @@ using namespace Engine;
 using Engine::Lua::Bind;
 
 namespace {
+
+// Shortest text that reads back as the same float.
+std::string Num(float v) {
+    char buf[32];
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return buf;
+}
 
 Component* AddComponentByName(GameObject& go, const std::string& typeName) {
     auto c = ComponentRegistry::Create(typeName);
@@ -46,7 +58,15 @@ void BindValues() {
         .Static("Mul", [](Vector2 a, float s) { return a * s; })
         .Static("Equals", [](Vector2 a, Vector2 b) { return a == b; })
         .StaticProperty("zero", &Vector2::Zero)
-        .StaticProperty("one", &Vector2::One);
+        .StaticProperty("one", &Vector2::One)
+        .Meta("__add", [](Vector2 a, Vector2 b) { return a + b; })
+        .Meta("__sub", [](Vector2 a, Vector2 b) { return a - b; })
+        .Meta("__mul", [](Vector2 a, float s) { return a * s; })
+        .Meta("__mul", [](float s, Vector2 a) { return a * s; })
+        .Meta("__div", [](Vector2 a, float s) { return a / s; })
+        .Meta("__unm", [](Vector2 a) { return -a; })
+        .Meta("__eq", [](Vector2 a, Vector2 b) { return a == b; })
+        .Meta("__tostring", [](Vector2 a) { return "(" + Num(a.x) + ", " + Num(a.y) + ")"; });
     Bind<Vector3>("Engine.Vector3")
         .ByValue()
         .Constructor<>()
@@ -74,7 +94,16 @@ void BindValues() {
         .StaticProperty("left", &Vector3::Left)
         .StaticProperty("right", &Vector3::Right)
         .StaticProperty("forward", &Vector3::Forward)
-        .StaticProperty("back", &Vector3::Back);
+        .StaticProperty("back", &Vector3::Back)
+        .Meta("__add", [](Vector3 a, Vector3 b) { return a + b; })
+        .Meta("__sub", [](Vector3 a, Vector3 b) { return a - b; })
+        .Meta("__mul", [](Vector3 a, float s) { return a * s; })
+        .Meta("__mul", [](float s, Vector3 a) { return a * s; })
+        .Meta("__div", [](Vector3 a, float s) { return a / s; })
+        .Meta("__unm", [](Vector3 a) { return -a; })
+        .Meta("__eq", [](Vector3 a, Vector3 b) { return a == b; })
+        .Meta("__tostring",
+              [](Vector3 a) { return "(" + Num(a.x) + ", " + Num(a.y) + ", " + Num(a.z) + ")"; });
     Bind<Vector4>("Engine.Vector4")
         .ByValue()
         .Constructor<>()
@@ -85,7 +114,11 @@ void BindValues() {
         .Property("w", &Vector4::w)
         .Property("magnitude", &Vector4::Magnitude)
         .Static("Dot", &Vector4::Dot)
-        .Static("Lerp", &Vector4::Lerp);
+        .Static("Lerp", &Vector4::Lerp)
+        .Meta("__add", [](Vector4 a, Vector4 b) { return a + b; })
+        .Meta("__sub", [](Vector4 a, Vector4 b) { return a - b; })
+        .Meta("__mul", [](Vector4 a, float s) { return a * s; })
+        .Meta("__eq", [](Vector4 a, Vector4 b) { return a == b; });
     Bind<Quaternion>("Engine.Quaternion")
         .ByValue()
         .Constructor<>()
@@ -103,7 +136,10 @@ void BindValues() {
         .Static("Slerp", &Quaternion::Slerp)
         .Static("Mul", [](Quaternion a, Quaternion b) { return a * b; })
         .Static("Rotate", [](Quaternion q, Vector3 v) { return q * v; })
-        .StaticProperty("identity", &Quaternion::Identity);
+        .StaticProperty("identity", &Quaternion::Identity)
+        .Meta("__mul", [](Quaternion a, Quaternion b) { return a * b; })
+        .Meta("__mul", [](Quaternion q, Vector3 v) { return q * v; })
+        .Meta("__eq", [](Quaternion a, Quaternion b) { return a == b; });
     Bind<Color>("Engine.Color")
         .ByValue()
         .Constructor<>()
@@ -119,7 +155,12 @@ void BindValues() {
         .StaticProperty("clear", &Color::Clear)
         .StaticProperty("red", &Color::Red)
         .StaticProperty("green", &Color::Green)
-        .StaticProperty("blue", &Color::Blue);
+        .StaticProperty("blue", &Color::Blue)
+        .Meta("__mul", [](Color c, float s) { return c * s; })
+        .Meta("__eq", [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; })
+        .Meta("__tostring", [](Color c) {
+            return "RGBA(" + Num(c.r) + ", " + Num(c.g) + ", " + Num(c.b) + ", " + Num(c.a) + ")";
+        });
     Bind<Rect>("Engine.Rect")
         .ByValue()
         .Constructor<>()

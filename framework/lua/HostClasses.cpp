@@ -100,6 +100,10 @@ std::string DescribeHostClasses() {
             o << "- static property `." << name << "` (" << Access(*prop) << ")\n";
         for (const auto& [name, set] : c->statics)
             o << "- static " << Forms("." + name, *set, false) << "\n";
+        for (const auto& [name, set] : c->metamethods)
+            o << "- operator `" << name << "`"
+              << (set->overloads.size() > 1 ? " (" + std::to_string(set->overloads.size()) + " forms)" : "")
+              << "\n";
         std::vector<std::string> constants;
         for (const auto& k : c->constants)
             constants.push_back(k.name);

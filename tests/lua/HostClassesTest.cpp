@@ -393,3 +393,50 @@ TEST_F(HostUpdateQueueTest, AScriptDownloadsFilesByWeightThroughTheUpdateQueue) 
 }
 
 }  // namespace
+
+namespace {
+
+class HostOperatorsTest : public LuaHost {
+protected:
+    void SetUp() override {
+        LuaHost::SetUp();
+        Started();
+    }
+};
+
+TEST_F(HostOperatorsTest, ValueTypesHaveArithmeticAndValueEquality) {
+    struct Case {
+        const char* lua;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"return tostring(Engine.Vector3(1, 2, 3) + Engine.Vector3(1, 1, 1))", "(2, 3, 4)"},
+        {"return tostring(2 * Engine.Vector3(1, 2, 3) - Engine.Vector3(0, 0, 1))", "(2, 4, 5)"},
+        {"return tostring(Engine.Vector3(3, 0, 0) / 2)", "(1.5, 0, 0)"},
+        {"return tostring(-Engine.Vector2(1, -2))", "(-1, 2)"},
+        {"return tostring(Engine.Vector2(0.1, 0) * 3)", "(0.3, 0)"},
+        {"return tostring(Engine.Vector3(1, 2, 3) == Engine.Vector3(1, 2, 3))", "true"},
+        {"return tostring(Engine.Vector3(1, 2, 3) == Engine.Vector3(1, 2, 4))", "false"},
+        {"local t = Engine.GameObject('t').transform; return tostring(t.position == Engine.Vector3.zero)",
+         "true"},
+        {"return tostring(Engine.Color(1, 0.5, 0) * 0.5)", "RGBA(0.5, 0.25, 0, 0.5)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lua);
+        EXPECT_EQ(Eval(c.lua).AsString(), c.expected);
+    }
+    auto r = _lua->DoString(
+        "local v = Engine.Quaternion.Euler(0, 90, 0) * Engine.Vector3(1, 0, 0); return v.x, v.y, v.z");
+    const Engine::Vector3 host = Engine::Quaternion::Euler(0, 90, 0) * Engine::Vector3(1, 0, 0);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_FLOAT_EQ(static_cast<float>(r[0].AsNumber()), host.x);
+    EXPECT_FLOAT_EQ(static_cast<float>(r[1].AsNumber()), host.y);
+    EXPECT_FLOAT_EQ(static_cast<float>(r[2].AsNumber()), host.z);
+    EXPECT_THROW(_lua->DoString("return Engine.Vector3(1, 2, 3) + 1"), LuaException);
+    // Operators other than these stay the binding's own.
+    struct Probe {};
+    EXPECT_THROW(Engine::Lua::Bind<Probe>("Test.Probe").Meta("__index", [](const Probe&) { return 1; }),
+                 std::invalid_argument);
+}
+
+}  // namespace
