@@ -4,6 +4,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThread.h"
 #include "framework/lua/LuaValues.h"
 
 namespace Framework::Lua {
@@ -78,10 +79,16 @@ std::vector<T*> OnActiveBranch(Engine::GameObject* go) {
 }  // namespace
 
 LuaBehaviour::LuaBehaviour() {
-    // Only with a running state: a template loaded before the state starts gets
-    // its table at creation instead.
+    // Only with a running state, and only on its thread (a template may be read
+    // elsewhere): without one the table is made at creation instead.
+    if (!Engine::MainThread::IsMainThread()) return;
     ILuaManager* manager = LuaManager();
-    if (LuaStateRunning(manager)) _table = manager->NewTableAtGlobal();
+    if (!LuaStateRunning(manager)) return;
+    try {
+        _table = manager->NewTableAtGlobal();
+    } catch (const std::exception&) {
+        _table.reset();
+    }
 }
 
 LuaBehaviour::~LuaBehaviour() {

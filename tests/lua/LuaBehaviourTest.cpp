@@ -1,6 +1,8 @@
 // LuaBehaviour: the script's private table, the life events it forwards, the
 // template values it hands over, the init and uninit hooks, and release when
 // the Lua state closes or restarts.
+#include <thread>
+
 #include "engine/core/Serialization.h"
 #include "framework/core/Facade.h"
 #include "framework/lua/LuaBehaviour.h"
@@ -279,6 +281,26 @@ TEST_F(LuaBehaviourTest, TemplateValuesAndObjectsReachTheScriptWithTheirTypes) {
     EXPECT_EQ(seen.Get<std::string>("child"), "Flag") << "the reference points into the copy";
     EXPECT_TRUE(seen.Get<Value>("missing").IsNil());
     (void)lua;
+}
+
+}  // namespace
+
+namespace {
+
+class LuaBehaviourThreads : public LuaHost {};
+
+TEST_F(LuaBehaviourThreads, AComponentMadeOffTheMainThreadWaitsForItsCreationToMakeItsTable) {
+    UseScripts({{"game/unit.lua", "tag = 'unit'"}});
+    Started();
+    std::unique_ptr<LuaBehaviour> made;
+    std::thread([&made] { made = std::make_unique<LuaBehaviour>(); }).join();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->LuaTable(), nullptr) << "no Lua from another thread";
+    Engine::GameObject* go = Inactive("Unit");
+    auto* b = static_cast<LuaBehaviour*>(go->AddComponent(std::move(made)));
+    b->LuaName = "unit";
+    go->SetActive(true);
+    EXPECT_EQ(b->Get<std::string>("tag"), "unit");
 }
 
 }  // namespace
