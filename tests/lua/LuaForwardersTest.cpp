@@ -164,8 +164,7 @@ TEST_F(LuaForwardersTest, AfterARestartForwardersCallNothingAndStayReleased) {
     EXPECT_TRUE(_console->Errors().empty());
 }
 
-TEST_F(LuaForwardersTest,
-       PointerForwardersPassTheEventDataAndTheDragHandlersDifferAsSpecifiedByTheirScripts) {
+TEST_F(LuaForwardersTest, PointerForwardersPassTheEventDataAndTheCrossedDragHandlerSwapsMoveAndEnd) {
     LuaBehaviour* b = Recorder("Button");
     Engine::GameObject* go = b->GetGameObject();
     auto* click = go->AddComponent<UILuaBehaviourMouseClickHandler>();
