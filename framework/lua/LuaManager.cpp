@@ -44,6 +44,23 @@ void LuaManager::Startup() {
     // fails like any other missing module.
     L::PreloadNativeModules(*_luaEnv);
     L::PreloadClientCrypt(*_luaEnv);
+    // print writes to the engine console, where every other log line goes (and
+    // where the log observers see it), not to the process's standard output.
+    L::Function makePrint = _luaEnv->Load(R"(
+        local write, tostring, select, concat = ...
+        return function(...)
+            local parts = {}
+            for i = 1, select("#", ...) do parts[i] = tostring((select(i, ...))) end
+            write(concat(parts, "\t"))
+        end)",
+                                          "print");
+    _luaEnv->Global().RawSet(
+        std::string_view("print"),
+        makePrint.Func<L::Function>(
+            std::function<void(std::string)>([](std::string line) { Engine::Console::Log(line); }),
+            _luaEnv->Global().RawGet<L::Function>(std::string_view("tostring")),
+            _luaEnv->Global().RawGet<L::Function>(std::string_view("select")),
+            _luaEnv->Global().GetInPath<L::Function>("table.concat")));
 
     // "A full garbage collection" of the framework means this state's.
     Core::GC::SetCollector([self = Engine::Ref<LuaManager>(this)] {

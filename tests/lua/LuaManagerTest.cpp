@@ -371,3 +371,17 @@ TEST_F(LuaManagerBundles, WithoutAFileListTheManagerGivesNothingAndTheBundleFile
 }
 
 }  // namespace
+
+namespace {
+
+class LuaManagerPrint : public LuaHost {};
+
+TEST_F(LuaManagerPrint, PrintWritesOneConsoleLineWithItsArgumentsAsTostringShowsThem) {
+    auto& lua = Started();
+    lua.DoString("print('城', 1, 2.5, nil, true, Engine.Vector3(1, 2, 3))");
+    EXPECT_EQ(_console->Count("城\t1\t2.5\tnil\ttrue\t(1, 2, 3)"), 1u);
+    lua.DoString("print()");
+    EXPECT_EQ(_console->All(Engine::LogType::Log).back(), "");
+}
+
+}  // namespace
