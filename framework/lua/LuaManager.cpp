@@ -24,7 +24,8 @@ L::State& LuaManager::Required() const {
 
 std::shared_ptr<ILuaTable> LuaManager::Global() {
     Required();
-    return _global;
+    // A handle of its own for each caller: disposing it leaves the others alone.
+    return std::make_shared<LuaTable>(_global->LuaRef());
 }
 
 void LuaManager::Startup() {

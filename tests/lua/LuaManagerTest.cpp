@@ -385,3 +385,19 @@ TEST_F(LuaManagerPrint, PrintWritesOneConsoleLineWithItsArgumentsAsTostringShows
 }
 
 }  // namespace
+
+namespace {
+
+class LuaManagerGlobal : public LuaHost {};
+
+TEST_F(LuaManagerGlobal, DisposingAGlobalHandleLeavesTheManagersOwn) {
+    auto& lua = Started();
+    lua.Set("x", 1);
+    auto handle = lua.Global();
+    handle->Dispose();
+    EXPECT_THROW(handle->Get<int>("x"), Engine::Lua::LuaException);
+    EXPECT_EQ(lua.Global()->Get<int>("x"), 1);
+    EXPECT_EQ(lua.Get<int>("x"), 1);
+}
+
+}  // namespace
