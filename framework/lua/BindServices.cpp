@@ -7,9 +7,11 @@
 #include "api/logger/ILogger.h"
 #include "engine/core/Console.h"
 #include "engine/lua/Lua.h"
+#include "framework/config/ApkConfigInfo.h"
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpTools.h"
 #include "framework/lua/Bindings.h"
+#include "framework/thread/TaskQueue.h"
 #include "framework/thread/ThreadUtilitys.h"
 #include "framework/timer/CTimer.h"
 #include "framework/timer/TimeConversion.h"
@@ -60,6 +62,23 @@ void BindThreads() {
             "ToMainThread",
             [](float delay, L::Function fn) { ThreadUtilitys::ToMainThread(delay, Guarded(std::move(fn))); })
         .Static("PendingCount", &ThreadUtilitys::PendingCount);
+
+    // Groups of asynchronous actions by level, highest first. A Lua action gets
+    // a `done` function to call once its work is over (at once or later).
+    Bind<TaskQueue>("Framework.Thread.TaskQueue")
+        .Constructor<>()
+        .Method("AddTask",
+                [](TaskQueue& q, L::Function action, std::int32_t level) {
+                    q.AddTask(
+                        [action = std::move(action)](TaskNode::DoneAction done) {
+                            if (action.IsAlive()) action.Action(std::function<void()>(std::move(done)));
+                        },
+                        level);
+                })
+        .Method("Start", &TaskQueue::Start)
+        .Property("Count", &TaskQueue::Count)
+        .Method("AddOnDone",
+                [](TaskQueue& q, L::Function fn) { return q.OnDone.Subscribe(Guarded(std::move(fn))); });
 }
 
 void BindTimers() {
@@ -210,6 +229,16 @@ void BindUpdates() {
                     if (fn.IsAlive()) fn.Action(url, error);
                 });
         });
+
+    using Framework::Core::ApkConfigInfo;
+    Bind<ApkConfigInfo>("Framework.Core.ApkConfigInfo")
+        .ByValue()
+        .Constructor<>()
+        .Property("Host", &ApkConfigInfo::Host)
+        .Property("Port", &ApkConfigInfo::Port)
+        .Property("Channel", &ApkConfigInfo::Channel)
+        .Property("ChannelName", &ApkConfigInfo::ChannelName)
+        .Method("DebugAll", &ApkConfigInfo::DebugAll);
 
     using Framework::Downloader::HttpTools;
     Bind<HttpTools>("Framework.Downloader.HttpTools")

@@ -440,3 +440,36 @@ TEST_F(HostOperatorsTest, ValueTypesHaveArithmeticAndValueEquality) {
 }
 
 }  // namespace
+
+namespace {
+
+class HostTaskQueueTest : public LuaHost {
+protected:
+    void SetUp() override {
+        LuaHost::SetUp();
+        Started();
+    }
+};
+
+TEST_F(HostTaskQueueTest, ScriptActionsRunByLevelAndTheQueueWaitsForTheirDoneCalls) {
+    _lua->DoString(R"(
+        order, later, finished = {}, nil, false
+        q = Framework.Thread.TaskQueue()
+        q:AddTask(function(done) order[#order + 1] = "low"; done() end, 1)
+        q:AddTask(function(done) order[#order + 1] = "high"; later = done end, 5)
+        q:AddTask(function(done) order[#order + 1] = "high too"; done() end, 5)
+        q:AddOnDone(function() finished = true end)
+        q:Start()
+    )");
+    Table order = _lua->Get<Table>("order");
+    ASSERT_EQ(order.Length(), 2) << "the lower level waits for the higher one";
+    EXPECT_EQ(order.Get<std::string>(1), "high");
+    EXPECT_EQ(order.Get<std::string>(2), "high too");
+    EXPECT_FALSE(Eval("return finished").AsBool());
+    _lua->DoString("later()");
+    EXPECT_EQ(order.Length(), 3);
+    EXPECT_EQ(order.Get<std::string>(3), "low");
+    EXPECT_TRUE(Eval("return finished").AsBool());
+}
+
+}  // namespace
