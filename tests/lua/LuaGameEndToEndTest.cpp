@@ -146,7 +146,7 @@ TEST(LuaGameEndToEnd, TheEntryScriptRunsABoundObjectAndLogsIntoTheDemoGameServer
     const std::vector<std::vector<std::string>> chains = {
         {"EnterProcess:GAME", "Lua - entry script started: channel quillmere",
          "Lua - logging in to the game server 127.0.0.1:" + port,
-         "Lua - login: handshake done, session secret ",
+         "Lua - login: handshake done, session key agreed (8 bytes)",
          "Lua - login result: logged in to 127.0.0.1:" + port +
              ", the server echoed \"hello from the Lua game\"",
          "Lua - entry script over after "},

@@ -3,7 +3,6 @@
 -- shutdown and onGamePause(focused) when the focus changes.
 local log = require "log"
 local profiler = require "profiler"
-local crypt = require "client.crypt"
 
 local Global = Framework.Core.Global
 local AppConst = Framework.Core.AppConst
@@ -26,7 +25,8 @@ local function login(host, port)
     log.info("logging in to the game server %s:%d", host, port)
     local client = DemoLogin.new(host, port, {
         loggedIn = function(c)
-            log.info("login: handshake done, session secret %s", crypt.hexencode(c.secret))
+            -- The session secret is never logged.
+            log.info("login: handshake done, session key agreed (%d bytes)", #c.secret)
             c:send("hello from the Lua game")
         end,
         message = function(c, text)
