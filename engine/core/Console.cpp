@@ -23,9 +23,12 @@ ConsoleState& State() {
 
 int Severity(LogType t) {
     switch (t) {
-        case LogType::Log: return 0;
-        case LogType::Warning: return 1;
-        default: return 2;
+        case LogType::Log:
+            return 0;
+        case LogType::Warning:
+            return 1;
+        default:
+            return 2;
     }
 }
 
@@ -57,9 +60,10 @@ bool ParseColor(std::string value, int& r, int& g, int& b) {
     static const struct {
         const char* name;
         int r, g, b;
-    } named[] = {{"red", 255, 0, 0},     {"green", 0, 128, 0},    {"blue", 0, 0, 255},   {"yellow", 255, 255, 0},
-                 {"white", 255, 255, 255}, {"black", 0, 0, 0},    {"cyan", 0, 255, 255}, {"magenta", 255, 0, 255},
-                 {"orange", 255, 165, 0}, {"grey", 128, 128, 128}, {"gray", 128, 128, 128}};
+    } named[] = {{"red", 255, 0, 0},      {"green", 0, 128, 0},     {"blue", 0, 0, 255},
+                 {"yellow", 255, 255, 0}, {"white", 255, 255, 255}, {"black", 0, 0, 0},
+                 {"cyan", 0, 255, 255},   {"magenta", 255, 0, 255}, {"orange", 255, 165, 0},
+                 {"grey", 128, 128, 128}, {"gray", 128, 128, 128}};
     for (auto& n : named)
         if (value == n.name) {
             r = n.r, g = n.g, b = n.b;
@@ -99,7 +103,8 @@ std::string Convert(std::string_view text, bool ansi) {
             if (ansi) {
                 int r, g, b;
                 if (name == "color" && ParseColor(value, r, g, b)) {
-                    out += "\033[38;2;" + std::to_string(r) + ";" + std::to_string(g) + ";" + std::to_string(b) + "m";
+                    out += "\033[38;2;" + std::to_string(r) + ";" + std::to_string(g) + ";" +
+                           std::to_string(b) + "m";
                     ++colorDepth;
                 } else if (name == "/color" && colorDepth > 0) {
                     out += "\033[39m";
@@ -132,21 +137,38 @@ void DefaultSink(LogType, std::string_view line) {
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
 
-void Console::Log(std::string_view m) { Write(LogType::Log, m); }
-void Console::LogWarning(std::string_view m) { Write(LogType::Warning, m); }
-void Console::LogError(std::string_view m) { Write(LogType::Error, m); }
-void Console::LogAssertion(std::string_view m) { Write(LogType::Assert, m); }
-void Console::LogException(std::string_view m, std::string_view st) { Write(LogType::Exception, m, st); }
-void Console::LogException(const std::exception& e) { Write(LogType::Exception, e.what()); }
+void Console::Log(std::string_view m) {
+    Write(LogType::Log, m);
+}
+void Console::LogWarning(std::string_view m) {
+    Write(LogType::Warning, m);
+}
+void Console::LogError(std::string_view m) {
+    Write(LogType::Error, m);
+}
+void Console::LogAssertion(std::string_view m) {
+    Write(LogType::Assert, m);
+}
+void Console::LogException(std::string_view m, std::string_view st) {
+    Write(LogType::Exception, m, st);
+}
+void Console::LogException(const std::exception& e) {
+    Write(LogType::Exception, e.what());
+}
 
 void Console::Write(LogType type, std::string_view message, std::string_view stackTrace) {
     auto& s = State();
@@ -170,17 +192,27 @@ Event<const std::string&, const std::string&, LogType>& Console::OnLogMessage() 
     return e;
 }
 
-void Console::SetMinimumLevel(LogType level) { State().minimum = static_cast<int>(level); }
-LogType Console::MinimumLevel() { return static_cast<LogType>(State().minimum.load()); }
+void Console::SetMinimumLevel(LogType level) {
+    State().minimum = static_cast<int>(level);
+}
+LogType Console::MinimumLevel() {
+    return static_cast<LogType>(State().minimum.load());
+}
 
 void Console::SetSink(ConsoleSink sink) {
     std::lock_guard lock(State().mutex);
     State().sink = std::move(sink);
 }
 
-void Console::SetColorMode(ColorMode mode) { State().colorMode = static_cast<int>(mode); }
+void Console::SetColorMode(ColorMode mode) {
+    State().colorMode = static_cast<int>(mode);
+}
 
-std::string Console::StripRichText(std::string_view text) { return Convert(text, false); }
-std::string Console::RichTextToAnsi(std::string_view text) { return Convert(text, true); }
+std::string Console::StripRichText(std::string_view text) {
+    return Convert(text, false);
+}
+std::string Console::RichTextToAnsi(std::string_view text) {
+    return Convert(text, true);
+}
 
 }  // namespace Engine

@@ -70,7 +70,8 @@ public:
             snapshot = _list;
         }
         if (!snapshot) return;
-        for (const auto& e : *snapshot) (*e.handler)(args...);
+        for (const auto& e : *snapshot)
+            (*e.handler)(args...);
     }
     void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
 

@@ -56,9 +56,15 @@ std::size_t MainThread::Drain() {
     return n;
 }
 
-std::size_t MainThread::Pending() { return Q().count.load(std::memory_order_acquire); }
+std::size_t MainThread::Pending() {
+    return Q().count.load(std::memory_order_acquire);
+}
 
-void MainThread::SetMainThread(std::thread::id id) { Q().owner.store(id); }
-bool MainThread::IsMainThread() { return Q().owner.load() == std::this_thread::get_id(); }
+void MainThread::SetMainThread(std::thread::id id) {
+    Q().owner.store(id);
+}
+bool MainThread::IsMainThread() {
+    return Q().owner.load() == std::this_thread::get_id();
+}
 
 }  // namespace Engine

@@ -23,8 +23,8 @@
 // (parent first, depth first, components in order), then OnDestroy in the same
 // order; then handles are cleared and the objects freed, children first.
 #include <atomic>
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>

@@ -9,7 +9,8 @@ namespace Engine {
 
 ThreadPool::ThreadPool(unsigned threads) {
     threads = std::max(1u, threads);
-    for (unsigned i = 0; i < threads; ++i) _threads.emplace_back([this] { Worker(); });
+    for (unsigned i = 0; i < threads; ++i)
+        _threads.emplace_back([this] { Worker(); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -18,7 +19,8 @@ ThreadPool::~ThreadPool() {
         _stop = true;
     }
     _wake.notify_all();
-    for (auto& t : _threads) t.join();
+    for (auto& t : _threads)
+        t.join();
 }
 
 void ThreadPool::Submit(std::function<void()> work) {
