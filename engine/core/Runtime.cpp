@@ -8,6 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
+#include "engine/core/Input.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
@@ -198,6 +199,7 @@ Runtime::Runtime() {
         throw std::logic_error("only one Engine::Runtime may exist at a time");
     MainThread::SetMainThread();
     Time::Reset();
+    Input::Reset();
 }
 
 Runtime::~Runtime() {
@@ -224,8 +226,9 @@ void Runtime::Step(float dt) {
     auto& c = Clock();
     impl.Compact();
 
-    // 1. time
+    // 1. time (and the input injected since the last frame)
     impl.phase = Phase::Time;
+    Input::BeginFrame();
     float raw = c.captureFramerate > 0 ? 1.0f / static_cast<float>(c.captureFramerate) : dt;
     ++c.frameCount;
     c.unscaledDeltaTime = raw;

@@ -2,7 +2,7 @@
 // Engine.Component, Engine.Behaviour, Engine.MonoBehaviour, Engine.Transform, the
 // value types (Vector2/3/4, Quaternion, Color, Rect), Engine.Time,
 // Engine.Application, Engine.Screen, Engine.SystemInfo, Engine.PlayerPrefs and
-// Engine.Console. Properties use the engine's lower-case script names.
+// Engine.Console, Engine.Input. Properties use the engine's lower-case script names.
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Math.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Serialization.h"
@@ -257,7 +258,34 @@ void BindObjects() {
         .Method("GetPath", &Transform::GetPath);
 }
 
+void BindInput() {
+    Engine::Lua::BindEnum<TouchPhase>("Engine.TouchPhase")
+        .Value("Began", TouchPhase::Began)
+        .Value("Moved", TouchPhase::Moved)
+        .Value("Stationary", TouchPhase::Stationary)
+        .Value("Ended", TouchPhase::Ended)
+        .Value("Canceled", TouchPhase::Canceled);
+    Bind<Touch>("Engine.Touch")
+        .ByValue()
+        .Property("fingerId", &Touch::fingerId)
+        .Property("position", &Touch::position)
+        .Property("deltaPosition", &Touch::deltaPosition)
+        .Property("phase", &Touch::phase)
+        .Property("tapCount", &Touch::tapCount);
+    Bind<Input>("Engine.Input")
+        .StaticProperty("mousePosition", &Input::MousePosition)
+        .StaticProperty("mouseScrollDelta", &Input::MouseScrollDelta)
+        .StaticProperty("touchCount", &Input::TouchCount)
+        .StaticProperty("touchSupported", &Input::TouchSupported)
+        .StaticProperty("multiTouchEnabled", &Input::MultiTouchEnabled, &Input::SetMultiTouchEnabled)
+        .Static("GetMouseButton", &Input::GetMouseButton)
+        .Static("GetMouseButtonDown", &Input::GetMouseButtonDown)
+        .Static("GetMouseButtonUp", &Input::GetMouseButtonUp)
+        .Static("GetTouch", &Input::GetTouch);
+}
+
 void BindPlatform() {
+    BindInput();
     Bind<Time>("Engine.Time")
         .StaticProperty("time", &Time::GetTime)
         .StaticProperty("deltaTime", &Time::DeltaTime)

@@ -7,6 +7,7 @@
 
 #include "api/gameprocess/IGameProcess.h"
 #include "engine/core/Application.h"
+#include "engine/core/Input.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "framework/asset/AssetBundleManager.h"
@@ -99,6 +100,19 @@ TEST_F(HostClassesTest, TimeApplicationAndSettingsReadTheEngine) {
     EXPECT_EQ(Eval("return Engine.PlayerPrefs.GetInt('absent', 9)").AsInteger(), 9);
     Engine::Time::SetTimeScale(1);
     Engine::PlayerPrefs::DeleteAll();
+}
+
+TEST_F(HostClassesTest, InputReadsTheInjectedFrame) {
+    Engine::Input::SetMousePosition({4, 5, 0});
+    Engine::Input::SetMouseButton(0, true);
+    Engine::Input::SetTouches({{3, {1, 2}, {}, Engine::TouchPhase::Ended, 2}});
+    _runtime->Step(0.02f);
+    EXPECT_TRUE(Eval("return Engine.Input.GetMouseButtonDown(0)").AsBool());
+    EXPECT_EQ(Eval("return Engine.Input.mousePosition.y").AsNumber(), 5);
+    EXPECT_EQ(Eval("return Engine.Input.touchCount").AsInteger(), 1);
+    EXPECT_EQ(Eval("local t = Engine.Input.GetTouch(0) return t.fingerId * 10 + t.tapCount").AsInteger(), 32);
+    EXPECT_TRUE(Eval("return Engine.Input.GetTouch(0).phase == Engine.TouchPhase.Ended").AsBool());
+    Engine::Input::Reset();
 }
 
 TEST_F(HostClassesTest, TheSessionCryptoAndByteBuffersAgreeWithTheHost) {
