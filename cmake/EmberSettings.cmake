@@ -9,6 +9,11 @@ set(EMBER_BUILD_TAG "dev" CACHE STRING "Build tag written into error reports")
 set(EMBER_APP_VERSION "1.0.0" CACHE STRING "Installed app version")
 
 set(EMBER_WARNINGS -Wall -Wextra)
+if(EMBER_FUZZ)
+    # The readers under test are instrumented (fuzz/CMakeLists.txt); every
+    # executable of this build carries the sanitizer runtime they need.
+    add_link_options(-fsanitize=address,undefined)
+endif()
 if(EMBER_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
