@@ -1,5 +1,7 @@
 #include "engine/web/DownloadHandler.h"
 
+#include "engine/core/Utf.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,65 +23,6 @@ bool SameName(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-std::string FromUtf16(std::string_view b, bool bigEndian) {
-    std::string out;
-    out.reserve(b.size());
-    auto unit = [&](std::size_t i) -> char32_t {
-        auto hi = static_cast<unsigned char>(b[i]), lo = static_cast<unsigned char>(b[i + 1]);
-        return bigEndian ? (char32_t(hi) << 8 | lo) : (char32_t(lo) << 8 | hi);
-    };
-    std::size_t i = 0;
-    for (; i + 1 < b.size(); i += 2) {
-        char32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
-            char32_t v = unit(i + 2);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        AppendUtf8(out, u);  // lone surrogates become U+FFFD
-    }
-    if (i < b.size()) AppendUtf8(out, 0xFFFD);
-    return out;
-}
-
-std::string FromUtf32(std::string_view b, bool bigEndian) {
-    std::string out;
-    out.reserve(b.size());
-    std::size_t i = 0;
-    for (; i + 3 < b.size(); i += 4) {
-        char32_t cp = 0;
-        for (int k = 0; k < 4; ++k) {
-            auto byte = static_cast<unsigned char>(b[i + (bigEndian ? k : 3 - k)]);
-            cp = (cp << 8) | byte;
-        }
-        AppendUtf8(out, cp);
-    }
-    if (i < b.size()) AppendUtf8(out, 0xFFFD);
-    return out;
 }
 
 bool StartsWith(std::string_view s, std::initializer_list<unsigned char> bytes) {
@@ -120,10 +63,10 @@ const std::string* FindWebHeader(const WebHeaders& headers, std::string_view nam
 
 std::string DecodeBodyText(std::string_view bytes) {
     if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) return std::string(bytes.substr(3));
-    if (StartsWith(bytes, {0xFF, 0xFE, 0x00, 0x00})) return FromUtf32(bytes.substr(4), false);
-    if (StartsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) return FromUtf32(bytes.substr(4), true);
-    if (StartsWith(bytes, {0xFF, 0xFE})) return FromUtf16(bytes.substr(2), false);
-    if (StartsWith(bytes, {0xFE, 0xFF})) return FromUtf16(bytes.substr(2), true);
+    if (StartsWith(bytes, {0xFF, 0xFE, 0x00, 0x00})) return Utf::FromUtf32(bytes.substr(4), false);
+    if (StartsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) return Utf::FromUtf32(bytes.substr(4), true);
+    if (StartsWith(bytes, {0xFF, 0xFE})) return Utf::FromUtf16(bytes.substr(2), false);
+    if (StartsWith(bytes, {0xFE, 0xFF})) return Utf::FromUtf16(bytes.substr(2), true);
     return std::string(bytes);
 }
 
