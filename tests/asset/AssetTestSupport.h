@@ -40,6 +40,7 @@
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
 #include "framework/gameprocess/ManagerFactories.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
 #include "tools/content/ContentServer.h"
@@ -100,40 +101,7 @@ public:
     std::unique_ptr<Framework::Asset::AssetPathMaper> map;
 };
 
-class Console {
-public:
-    Console() {
-        _id = Engine::Console::OnLogMessage().Subscribe(
-            [this](const std::string& text, const std::string&, Engine::LogType type) {
-                std::lock_guard lock(_m);
-                _lines.push_back({type, Engine::Console::StripRichText(text)});
-            });
-        Engine::Console::SetSink([](Engine::LogType, std::string_view) {});
-    }
-    ~Console() {
-        Engine::Console::OnLogMessage().Unsubscribe(_id);
-        Engine::Console::ResetSink();
-    }
-    std::size_t Count(const std::string& part) {
-        std::lock_guard lock(_m);
-        std::size_t n = 0;
-        for (auto& [t, l] : _lines)
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    std::string All() {
-        std::lock_guard lock(_m);
-        std::string s;
-        for (auto& [t, l] : _lines)
-            s += l + "\n";
-        return s;
-    }
-
-private:
-    std::mutex _m;
-    std::vector<std::pair<Engine::LogType, std::string>> _lines;
-    Engine::SubscriptionId _id = 0;
-};
+using Console = TestSupport::ConsoleCapture;
 
 // The test content: bundles of every location type with dependencies.
 inline void WriteContentSource(const std::filesystem::path& src) {

@@ -21,6 +21,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace BundleTest {
@@ -41,51 +42,7 @@ inline Bytes MakePng(int w, int h, const std::function<Engine::Color(int, int)>&
 }
 
 // Every console line with its type, from any thread.
-class Console {
-public:
-    Console() {
-        _id = Engine::Console::OnLogMessage().Subscribe(
-            [this](const std::string& text, const std::string&, Engine::LogType type) {
-                std::lock_guard lock(_m);
-                _lines.push_back({type, Engine::Console::StripRichText(text)});
-            });
-        Engine::Console::SetSink([](Engine::LogType, std::string_view) {});
-    }
-    ~Console() {
-        Engine::Console::OnLogMessage().Unsubscribe(_id);
-        Engine::Console::ResetSink();
-    }
-    std::size_t Count(const std::string& part) {
-        std::lock_guard lock(_m);
-        std::size_t n = 0;
-        for (auto& [t, l] : _lines)
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    std::size_t Errors() {
-        std::lock_guard lock(_m);
-        std::size_t n = 0;
-        for (auto& [t, l] : _lines)
-            if (t == Engine::LogType::Error || t == Engine::LogType::Exception) ++n;
-        return n;
-    }
-    std::string All() {
-        std::lock_guard lock(_m);
-        std::string s;
-        for (auto& [t, l] : _lines)
-            s += l + "\n";
-        return s;
-    }
-    void Clear() {
-        std::lock_guard lock(_m);
-        _lines.clear();
-    }
-
-private:
-    std::mutex _m;
-    std::vector<std::pair<Engine::LogType, std::string>> _lines;
-    Engine::SubscriptionId _id = 0;
-};
+using Console = TestSupport::ConsoleCapture;
 
 // A runtime over a temporary data folder.
 class RuntimeTest : public ::testing::Test {
