@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/Serialization.h"
 

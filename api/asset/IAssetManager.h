@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "api/core/IServer.h"
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 

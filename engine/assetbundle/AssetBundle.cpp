@@ -5,7 +5,7 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/assetbundle/SpriteAtlasManager.h"
+#include "engine/assets/SpriteAtlasManager.h"
 #include "engine/core/Console.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Serialization.h"

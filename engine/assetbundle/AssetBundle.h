@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "engine/assetbundle/AssetBundleFile.h"
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Object.h"
 

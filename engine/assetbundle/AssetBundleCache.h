@@ -22,7 +22,7 @@
 #include <string>
 
 #include "engine/assetbundle/AssetBundle.h"
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/AsyncOperation.h"
 
 namespace Engine {

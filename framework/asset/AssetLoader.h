@@ -15,7 +15,7 @@
 #include "api/asset/IAssetBundleManager.h"
 #include "api/asset/IAssetManager.h"
 #include "api/pool/IPool.h"
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 

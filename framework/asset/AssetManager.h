@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "api/asset/IAssetManager.h"
-#include "engine/assetbundle/SpriteAtlasManager.h"
+#include "engine/assets/SpriteAtlasManager.h"
 #include "framework/asset/AssetLoader.h"
 
 namespace Framework::Asset {

@@ -13,7 +13,7 @@
 #include "api/ui/ITipManager.h"
 #include "api/ui/IUIManager.h"
 #include "api/updater/IUpdaterManager.h"
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "framework/core/App.h"

@@ -10,7 +10,7 @@
 #include "api/pool/IPrefabPoolManager.h"
 #include "api/updater/IUpdaterManager.h"
 #include "engine/assetbundle/AssetBundle.h"
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Serialization.h"
 #include "engine/lua/Lua.h"
 #include "framework/asset/AssetBundleLoader.h"

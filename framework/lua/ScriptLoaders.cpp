@@ -6,7 +6,7 @@
 #include "api/core/Format.h"
 #include "engine/assetbundle/AssetBundle.h"
 #include "engine/assetbundle/AssetBundleFile.h"
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "framework/config/AppConst.h"

@@ -22,7 +22,7 @@
 #include "api/updater/IUpdaterManager.h"
 #include "engine/assetbundle/AssetBundle.h"
 #include "engine/assetbundle/AssetBundleCache.h"
-#include "engine/assetbundle/SpriteAtlasManager.h"
+#include "engine/assets/SpriteAtlasManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"

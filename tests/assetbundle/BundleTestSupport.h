@@ -15,8 +15,8 @@
 
 #include "engine/assetbundle/AssetBundle.h"
 #include "engine/assetbundle/AssetBundleFile.h"
-#include "engine/assetbundle/AssetTypes.h"
-#include "engine/assetbundle/SpriteAtlasManager.h"
+#include "engine/assets/AssetTypes.h"
+#include "engine/assets/SpriteAtlasManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"

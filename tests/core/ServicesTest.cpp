@@ -4,7 +4,7 @@
 
 #include "api/ui/IDialogPresenter.h"
 #include "api/ui/ITipManager.h"
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Application.h"
 #include "framework/core/BaseBehaviour.h"
 #include "framework/core/Global.h"

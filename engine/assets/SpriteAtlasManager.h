@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Event.h"
 
 namespace Engine {

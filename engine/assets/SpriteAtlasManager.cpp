@@ -1,4 +1,4 @@
-#include "engine/assetbundle/SpriteAtlasManager.h"
+#include "engine/assets/SpriteAtlasManager.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "engine/assetbundle/AssetTypes.h"
+#include "engine/assets/AssetTypes.h"
 
 #include "engine/core/Application.h"
 
