@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/Console.h"
-#include "engine/lua/CryptModule.h"
+#include "framework/network/CryptModule.h"
 #include "engine/lua/Modules.h"
 #include "framework/config/AppConst.h"
 #include "framework/core/Services.h"

@@ -2,7 +2,7 @@
 // crypto's own messages.
 #include <gtest/gtest.h>
 
-#include "engine/lua/CryptModule.h"
+#include "framework/network/CryptModule.h"
 #include "engine/lua/Lua.h"
 #include "framework/network/Crypt.h"
 

@@ -1,4 +1,4 @@
-#include "engine/lua/CryptModule.h"
+#include "framework/network/CryptModule.h"
 
 #include <string>
 #include <string_view>
