@@ -8,6 +8,7 @@
 #include "framework/asset/AssetBundleUtility.h"
 #include "framework/asset/AssetLoaderHelper.h"
 #include "framework/core/Global.h"
+#include "framework/records/ABFileInfo.h"
 
 namespace Emberstride {
 

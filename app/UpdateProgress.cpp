@@ -9,7 +9,7 @@
 #include "api/updater/IUpdaterManager.h"
 #include "engine/core/Console.h"
 #include "framework/core/Services.h"
-#include "framework/gameprocess/ManagerFactories.h"
+#include "framework/app/ManagerFactories.h"
 #include "framework/updater/UpdateProgressBar.h"
 #include "framework/updater/UpdaterManager.h"
 

@@ -8,10 +8,6 @@ function(ember_library name)
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_compile_options(${name} PRIVATE ${EMBER_WARNINGS})
         target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
-        # Some framework libraries call each other (the entry component starts the
-        # phases, the phases use Global ...); repeat them on the link line so any
-        # order of naming them links.
-        set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

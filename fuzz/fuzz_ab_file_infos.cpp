@@ -1,9 +1,9 @@
 // The downloaded file list: reader, then the path map built from it.
 #include <stdexcept>
 
-#include "framework/asset/AssetPathMaper.h"
-#include "framework/asset/BinaryFileTools.h"
-#include "framework/asset/BundleNames.h"
+#include "framework/records/AssetPathMaper.h"
+#include "framework/records/BinaryFileTools.h"
+#include "framework/records/BundleNames.h"
 #include "fuzz/FuzzCommon.h"
 
 using Framework::Asset::ABFileInfo;

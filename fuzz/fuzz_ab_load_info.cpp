@@ -1,4 +1,4 @@
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/BinaryFileTools.h"
 #include "fuzz/FuzzCommon.h"
 
 using Framework::Asset::BinaryFileTools;

@@ -1,5 +1,5 @@
 // The channel configuration record, and applying it.
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/BinaryFileTools.h"
 #include "framework/config/AppConst.h"
 #include "framework/config/AppConstTools.h"
 #include "fuzz/FuzzCommon.h"

@@ -1,7 +1,7 @@
 // Version texts from the content server.
 #include <string_view>
 
-#include "framework/config/Version.h"
+#include "framework/records/Version.h"
 #include "fuzz/FuzzCommon.h"
 
 using Framework::Core::Version;

@@ -11,19 +11,22 @@
 //
 // isCache is always set to true on return: the manager owns every bundle it
 // hands out, so callers never unload one themselves.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "api/core/IServer.h"
 #include "engine/core/Routine.h"
-#include "framework/updater/ABFileInfo.h"
 
 namespace Engine {
 class AssetBundle;
 }
 
 namespace Framework::Asset {
+
+// The file-list record's location type (framework/records/ABFileInfo.h).
+enum class ABLocationType : std::int32_t;
 
 using AssetBundlePtr = std::shared_ptr<Engine::AssetBundle>;
 

@@ -9,7 +9,13 @@
 #include "api/downloader/DownloadUnit.h"
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
-#include "framework/updater/ABFileInfo.h"
+
+namespace Framework::Asset {
+struct ABFileInfo;
+struct ABFileInfos;
+// An empty list (framework_records).
+const ABFileInfos& EmptyFileInfos();
+}  // namespace Framework::Asset
 
 namespace Framework::Updater {
 
@@ -24,10 +30,7 @@ public:
 
     // Never filled by the updater: the current list reaches others through
     // OnUpdateInfoDone.
-    virtual const Asset::ABFileInfos& AssetsBundleFileInfos() const {
-        static const Asset::ABFileInfos empty;
-        return empty;
-    }
+    virtual const Asset::ABFileInfos& AssetsBundleFileInfos() const { return Asset::EmptyFileInfos(); }
 
     // True when the installed app is older than the content server's version
     // (one blocking request on the calling thread).

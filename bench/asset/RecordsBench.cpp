@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset/AssetPathMaper.h"
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/AssetPathMaper.h"
+#include "framework/records/BinaryFileTools.h"
 
 using Framework::Asset::ABFileInfo;
 using Framework::Asset::AssetPathMaper;

@@ -7,7 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Console.h"
-#include "framework/logger/LogManager.h"
+#include "framework/core/LogManager.h"
 
 static void BM_EngineLoggerToNullSink(benchmark::State& state) {
     Engine::Console::SetSink(

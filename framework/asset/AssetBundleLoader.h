@@ -14,7 +14,7 @@
 #include "api/downloader/DownloadUnit.h"
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
-#include "framework/updater/ABFileInfo.h"
+#include "framework/records/ABFileInfo.h"
 
 namespace Framework::Asset {
 

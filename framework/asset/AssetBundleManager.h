@@ -26,7 +26,7 @@
 #include "api/downloader/DownloadUnit.h"
 #include "engine/assetbundle/AssetBundle.h"
 #include "engine/core/Event.h"
-#include "framework/asset/AssetPathMaper.h"
+#include "framework/records/AssetPathMaper.h"
 
 namespace Framework::Asset {
 

@@ -7,10 +7,10 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "framework/asset/AssetBundleConfig.h"
-#include "framework/asset/BundleNames.h"
+#include "framework/records/BundleNames.h"
 #include "framework/config/AppConst.h"
 #include "framework/core/Global.h"
-#include "framework/updater/UpdaterConst.h"
+#include "framework/config/UpdaterConst.h"
 
 namespace Framework::Asset {
 

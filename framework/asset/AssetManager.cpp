@@ -12,6 +12,7 @@
 #include "framework/asset/AssetBundleUtility.h"
 #include "framework/asset/AssetLoaderHelper.h"
 #include "framework/core/Global.h"
+#include "framework/records/ABFileInfo.h"
 #include "framework/core/Services.h"
 
 namespace Framework::Asset {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/config/ApkConfigInfo.h"
+#include "framework/records/ApkConfigInfo.h"
 #include "framework/config/AppInfo.h"
 
 namespace Framework::Core {

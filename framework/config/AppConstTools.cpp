@@ -2,9 +2,8 @@
 
 #include "api/core/BuildSettings.h"
 #include "engine/core/Console.h"
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/BinaryFileTools.h"
 #include "framework/config/AppConst.h"
-#include "framework/config/OssFetch.h"
 
 namespace Framework::Core {
 
@@ -16,6 +15,10 @@ AppConstTools::SceneSource& SceneSourceSlot() {
 }
 
 AppConstTools::FetchStarter& FetchStarterSlot() {
+    static AppConstTools::FetchStarter starter;
+    return starter;
+}
+AppConstTools::FetchStarter& DefaultFetchStarterSlot() {
     static AppConstTools::FetchStarter starter;
     return starter;
 }
@@ -54,8 +57,10 @@ void AppConstTools::GetOssConfig() {
     auto done = [](std::span<const std::uint8_t> bytes) { WebRequestCallBack(bytes); };
     if (auto& starter = FetchStarterSlot()) {
         starter(url, done);
+    } else if (auto& fallback = DefaultFetchStarterSlot()) {
+        fallback(url, done);
     } else {
-        detail::StartOssFetch(url, done);
+        Engine::Console::LogError("channel configuration fetch is not available in this build: " + url);
     }
 }
 
@@ -77,6 +82,10 @@ void AppConstTools::SetSceneSource(SceneSource source) {
 
 void AppConstTools::SetFetchStarter(FetchStarter starter) {
     FetchStarterSlot() = std::move(starter);
+}
+
+void AppConstTools::SetDefaultFetchStarter(FetchStarter starter) {
+    DefaultFetchStarterSlot() = std::move(starter);
 }
 
 }  // namespace Framework::Core

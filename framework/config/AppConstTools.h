@@ -41,6 +41,9 @@ public:
     // Empty functions restore the built-in wiring.
     static void SetSceneSource(SceneSource source);
     static void SetFetchStarter(FetchStarter starter);
+    // What runs when no starter is set: the app installs the one-shot HTTP read.
+    // Without either the fetch reports that it cannot run.
+    static void SetDefaultFetchStarter(FetchStarter starter);
 };
 
 }  // namespace Framework::Core

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "framework/config/AppMode.h"
-#include "framework/config/Version.h"
+#include "framework/records/Version.h"
 
 namespace Framework::Core {
 

@@ -1,7 +1,9 @@
 #include "framework/core/BaseBehaviour.h"
 
+#include <atomic>
+
 #include "framework/core/Global.h"
-#include "framework/logger/Logger.h"
+#include "engine/core/Console.h"
 
 namespace Framework::Core {
 
@@ -66,8 +68,23 @@ void Base::RemoveMessage(IView* view, const std::vector<std::string>& messages) 
     if (auto c = Global::Controller()) c->RemoveViewCommand(view, messages);
 }
 
+namespace {
+std::atomic<Base::ErrorSink>& ErrorSinkSlot() {
+    static std::atomic<Base::ErrorSink> sink{nullptr};
+    return sink;
+}
+}  // namespace
+
+void Base::SetErrorSink(ErrorSink sink) {
+    ErrorSinkSlot().store(sink);
+}
+
 void Base::LogError(std::string_view format, const FormatArgs& args) {
-    Framework::Logger::Logger::LogError(format, args);
+    if (ErrorSink sink = ErrorSinkSlot().load()) {
+        sink(format, args);
+    } else {
+        Engine::Console::LogError(Format(format, args));
+    }
 }
 
 void View::RegisterMessage(const std::vector<std::string>& messages) {

@@ -73,8 +73,11 @@ public:
     static void RemoveMessage(IView* view, const std::vector<std::string>& messages);
     // Writes nothing.
     static void Log(std::string_view /*format*/, const FormatArgs& /*args*/ = {}) {}
-    // An error entry of the error-report collector.
+    // An error entry of the error-report collector (the sink the app installs;
+    // the console until then).
     static void LogError(std::string_view format, const FormatArgs& args = {});
+    using ErrorSink = void (*)(std::string_view format, const FormatArgs& args);
+    static void SetErrorSink(ErrorSink sink);
 };
 
 class ComponentService : public BaseBehaviour, public virtual IServer {};

@@ -16,8 +16,7 @@
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
-#include "framework/core/App.h"
-#include "framework/logger/LogManager.h"
+#include "framework/core/LogManager.h"
 #include "framework/timer/TimerManager.h"
 
 namespace Framework::Core {
@@ -25,7 +24,10 @@ namespace Framework::Core {
 namespace {
 
 struct State {
-    Engine::Ref<Core::App> app;
+    // The App and its host are one object: the App pointer is valid while the host lives.
+    Core::App* app = nullptr;
+    Engine::Ref<Engine::MonoBehaviour> host;
+    std::function<void()> startupGame;
     Engine::Ref<Engine::GameObject> mainObject;
     std::shared_ptr<IFacade> facade;
     std::shared_ptr<Framework::Logger::ILogManager> logManager;
@@ -51,15 +53,19 @@ T* Cached(ServiceHandle& slot) {
 
 }  // namespace
 
-void Global::Init(Core::App* app) {
+void Global::Init(Core::App* app, Engine::MonoBehaviour* host, std::shared_ptr<IFacade> facade,
+                  std::function<void()> startupGame) {
     auto& s = S();
-    s.app = Engine::Ref<Core::App>(app);
-    s.mainObject = Engine::Ref<Engine::GameObject>(app ? app->GetGameObject() : nullptr);
-    s.facade = app ? app->GameFacadeShared() : nullptr;
+    s.app = host ? app : nullptr;
+    s.host = Engine::Ref<Engine::MonoBehaviour>(host);
+    s.startupGame = host ? std::move(startupGame) : nullptr;
+    s.mainObject = Engine::Ref<Engine::GameObject>(host ? host->GetGameObject() : nullptr);
+    s.facade = host ? std::move(facade) : nullptr;
 }
 
 Core::App* Global::App() {
-    return S().app.Get();
+    auto& s = S();
+    return s.host.Get() ? s.app : nullptr;
 }
 Engine::GameObject* Global::MainObject() {
     return S().mainObject.Get();
@@ -136,13 +142,13 @@ bool Global::HasCommand(const std::string& name) {
 }
 
 Engine::Coroutine Global::StartCoroutine(Engine::Routine routine) {
-    Core::App* app = App();
+    Engine::MonoBehaviour* app = S().host.Get();
     if (!app || !app->GetGameObject() || !app->GetGameObject()->ActiveInHierarchy()) return {};
     return app->StartCoroutine(std::move(routine));
 }
 
 void Global::StopCoroutine(const Engine::Coroutine& handle) {
-    Core::App* app = App();
+    Engine::MonoBehaviour* app = S().host.Get();
     if (!app || !app->GetGameObject() || !app->GetGameObject()->ActiveInHierarchy()) return;
     app->StopCoroutine(handle);
 }
@@ -154,7 +160,8 @@ void Global::SetParentToMain(Engine::GameObject* go) {
 }
 
 void Global::StartupGame() {
-    if (auto app = App()) app->StartupGame();
+    auto& s = S();
+    if (s.host.Get() && s.startupGame) s.startupGame();
 }
 
 namespace {

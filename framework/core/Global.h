@@ -10,6 +10,7 @@
 #include "api/core/IFacade.h"
 #include "api/core/TypeName.h"
 #include "api/logger/ILogger.h"
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "framework/core/Services.h"
@@ -52,8 +53,12 @@ class App;
 
 class Global {
 public:
-    // Stores the entry component, its facade and its scene object.
-    static void Init(Core::App* app);
+    // Stores the entry component, its facade and its scene object. The entry
+    // component hands itself over as App, as the component that hosts the
+    // framework's routines, and with what StartupGame runs (the App lives above
+    // this library, so it is not included here).
+    static void Init(Core::App* app, Engine::MonoBehaviour* host, std::shared_ptr<IFacade> facade,
+                     std::function<void()> startupGame);
     // Each empty once the entry component is gone (the facade stays until ClearAll).
     static Core::App* App();
     static Engine::GameObject* MainObject();

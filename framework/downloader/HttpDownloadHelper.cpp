@@ -8,7 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/web/WebRequest.h"
-#include "framework/core/App.h"
+#include "api/core/GameQuit.h"
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpDownloader.h"
 #include "framework/downloader/InlineAwait.h"
@@ -88,11 +88,7 @@ Engine::Task<void> HttpDownloadHelper::DownloadBuff(DownloadBuffUnitPtr unit) {
 
 void HttpDownloadHelper::ShowDownloadFailedDialog() {
     UI::DialogPresenter::Show(DOWNLOAD_FAILED_TITLE, DOWNLOAD_FAILED_TEXT, "", [] {
-        if (Core::App* app = Core::Global::App()) {
-            app->QuitGame();
-        } else {
-            Engine::Application::Quit(0);
-        }
+        Core::GameQuit::Request();
     });
 }
 

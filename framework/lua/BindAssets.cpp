@@ -16,6 +16,7 @@
 #include "framework/asset/AssetBundleLoader.h"
 #include "framework/asset/FileHelper.h"
 #include "framework/core/Global.h"
+#include "framework/records/ABFileInfo.h"
 #include "framework/lua/Bindings.h"
 
 namespace Framework::Lua::Bindings {

@@ -1,4 +1,5 @@
-// The application core as scripts see it: Framework.Core.Global, App, the
+// The application core as scripts see it: Framework.Core.Global (Global.App
+// and App come with the app library), the
 // facade's messages, commands and controller, BuildUtils, and the build and
 // channel constants (AppConst, AppInfo).
 #include <any>
@@ -10,7 +11,6 @@
 #include "engine/lua/Lua.h"
 #include "framework/config/AppConst.h"
 #include "framework/config/AppInfo.h"
-#include "framework/core/App.h"
 #include "framework/core/BaseBehaviour.h"
 #include "framework/core/BuildUtils.h"
 #include "framework/core/Facade.h"
@@ -63,19 +63,6 @@ CommandType LuaCommandType(const std::string& name, const L::Table& commandClass
     });
 }
 
-// Frame callbacks from Lua: an error is logged and the other subscribers still
-// run; once the Lua state that owns the function is gone the callback does nothing.
-App::Callback FrameCallback(L::Function fn) {
-    return [fn = std::move(fn)] {
-        if (!fn.IsAlive()) return;
-        try {
-            fn.Action();
-        } catch (const std::exception& e) {
-            Engine::Console::LogException(e);
-        }
-    };
-}
-
 void BindMessages() {
     Bind<IMessage>("Framework.Core.IMessage")
         .Property("Name", &IMessage::Name)
@@ -119,7 +106,6 @@ void BindMessages() {
 
 void BindGlobal() {
     Bind<Global>("Framework.Core.Global")
-        .StaticProperty("App", &Global::App)
         .StaticProperty("MainObject", &Global::MainObject)
         .StaticProperty("GameFacade", &Global::GameFacade)
         .StaticProperty("LuaManager", &Global::LuaManager)
@@ -148,34 +134,6 @@ void BindGlobal() {
         .Base<Engine::MonoBehaviour>()
         .Property("IsDestroyed", &BaseBehaviour::IsDestroyed);
     Bind<ComponentService>("Framework.Core.ComponentService").Base<BaseBehaviour>();
-
-    Bind<App>("Framework.Core.App")
-        .Base<Engine::MonoBehaviour>()
-        .Property("_startScriptName", &App::_startScriptName)
-        .Property("_channelName", &App::_channelName)
-        .Property("_target", &App::_target)
-        .Property("_mode", &App::_mode)
-        .Property("_area", &App::_area)
-        .Property("_isNewWelfare", &App::_isNewWelfare)
-        .Property("GameFacade", &App::GameFacade)
-        .StaticProperty("Channel", &App::Channel)
-        .StaticProperty("Target", &App::Target)
-        .StaticProperty("Mode", &App::Mode)
-        .StaticProperty("Area", &App::Area)
-        .StaticProperty("IsNewWelfare", &App::IsNewWelfare)
-        .Method("AddOnGameUpdateEvent",
-                [](App& a, L::Function fn) { return a.AddOnGameUpdateEvent(FrameCallback(std::move(fn))); })
-        .Method("RemoveOnGameUpdateEvent", &App::RemoveOnGameUpdateEvent)
-        .Method(
-            "AddOnGameLateUpdateEvent",
-            [](App& a, L::Function fn) { return a.AddOnGameLateUpdateEvent(FrameCallback(std::move(fn))); })
-        .Method("RemoveOnGameLateUpdateEvent", &App::RemoveOnGameLateUpdateEvent)
-        .Method(
-            "AddOnGameFixedUpdateEvent",
-            [](App& a, L::Function fn) { return a.AddOnGameFixedUpdateEvent(FrameCallback(std::move(fn))); })
-        .Method("RemoveOnGameFixedUpdateEvent", &App::RemoveOnGameFixedUpdateEvent)
-        .Method("StartupGame", &App::StartupGame)
-        .Method("QuitGame", &App::QuitGame);
 
     Bind<BuildUtils>("Framework.Core.BuildUtils").Static("CheckIsNewVersion", &BuildUtils::CheckIsNewVersion);
 }

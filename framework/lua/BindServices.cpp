@@ -7,7 +7,7 @@
 #include "api/logger/ILogger.h"
 #include "engine/core/Console.h"
 #include "engine/lua/Lua.h"
-#include "framework/config/ApkConfigInfo.h"
+#include "framework/records/ApkConfigInfo.h"
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpTools.h"
 #include "framework/lua/Bindings.h"
@@ -17,9 +17,9 @@
 #include "framework/timer/TimeConversion.h"
 #include "framework/timer/TimerHelper.h"
 #include "framework/timer/TimerManager.h"
-#include "framework/updater/ABFileInfo.h"
+#include "framework/records/ABFileInfo.h"
 #include "framework/updater/UpdateQueue.h"
-#include "framework/updater/UpdaterConst.h"
+#include "framework/config/UpdaterConst.h"
 
 namespace Framework::Lua::Bindings {
 

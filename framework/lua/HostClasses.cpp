@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "engine/lua/Lua.h"
 #include "framework/lua/Bindings.h"
@@ -10,16 +11,36 @@ namespace Framework::Lua {
 
 namespace L = Engine::Lua;
 
+namespace {
+struct BinderState {
+    bool registered = false;
+    std::vector<HostClassBinder> binders;
+};
+BinderState& Binders() {
+    static BinderState s;
+    return s;
+}
+}  // namespace
+
 void RegisterHostClasses() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
+    auto& s = Binders();
+    if (s.registered) return;
+    s.registered = true;
     Bindings::BindEngine();
     Bindings::BindCore();
     Bindings::BindNetwork();
     Bindings::BindServices();
     Bindings::BindLua();
     Bindings::BindAssets();
+    for (HostClassBinder binder : s.binders)
+        binder();
+}
+
+void AddHostClassBinder(HostClassBinder binder) {
+    auto& s = Binders();
+    if (!binder || std::find(s.binders.begin(), s.binders.end(), binder) != s.binders.end()) return;
+    s.binders.push_back(binder);
+    if (s.registered) binder();
 }
 
 namespace {

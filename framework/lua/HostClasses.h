@@ -10,6 +10,12 @@ namespace Framework::Lua {
 // afterwards see the classes. Main thread, before the first state is made.
 void RegisterHostClasses();
 
+// Subsystems above the Lua host contribute their classes here. Each binder runs
+// once, in the order added: with RegisterHostClasses, or at once when that has
+// already run. Main thread.
+using HostClassBinder = void (*)();
+void AddHostClassBinder(HostClassBinder binder);
+
 // The registered classes and enumerations as a Markdown list (docs/lua-api.md).
 std::string DescribeHostClasses();
 

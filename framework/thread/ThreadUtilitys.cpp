@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "framework/core/App.h"
 #include "framework/core/Global.h"
 #include "framework/thread/CoroutineAsync.h"
 
@@ -109,8 +108,8 @@ Engine::Task<void> StartBridge(std::shared_ptr<CoroutineAsync> async, Engine::Ro
 
 }  // namespace
 
-void ThreadUtilitys::Attach(Core::App& app) {
-    app.OnGameUpdate.Subscribe([] { OnGameUpdate(); });
+void ThreadUtilitys::Attach(Engine::Event<>& update) {
+    update.Subscribe([] { OnGameUpdate(); });
 }
 
 void ThreadUtilitys::ToMainThread(Action action) {

@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "engine/core/Console.h"
+#include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Task.h"
-
-namespace Framework::Core {
-class App;
-}
 
 namespace Framework::Thread {
 
@@ -26,8 +23,8 @@ class ThreadUtilitys {
 public:
     using Action = std::function<void()>;
 
-    // Attaches the drain to the App's update event (done by the App at creation).
-    static void Attach(Core::App& app);
+    // Attaches the drain to an update event (the App's, done by the App at creation).
+    static void Attach(Engine::Event<>& update);
 
     // Any thread. Runs in the next drain on the main thread.
     static void ToMainThread(Action action);

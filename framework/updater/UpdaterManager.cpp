@@ -10,19 +10,19 @@
 #include <sstream>
 #include <system_error>
 
+#include "api/core/GameQuit.h"
 #include "api/ui/IDialogPresenter.h"
 #include "api/ui/IUIManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
-#include "framework/asset/AssetPathMaper.h"
-#include "framework/asset/BinaryFileTools.h"
-#include "framework/asset/BundleNames.h"
-#include "framework/config/Version.h"
-#include "framework/core/App.h"
+#include "framework/records/AssetPathMaper.h"
+#include "framework/records/BinaryFileTools.h"
+#include "framework/records/BundleNames.h"
+#include "framework/records/Version.h"
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpDownloadHelper.h"
 #include "framework/downloader/HttpTools.h"
-#include "framework/updater/UpdaterConst.h"
+#include "framework/config/UpdaterConst.h"
 
 namespace Framework::Updater {
 
@@ -145,10 +145,7 @@ bool UpdaterManager::CheckUpdateApp() {
 
 Engine::Routine UpdaterManager::UpdateAppVersion() {
     UI::DialogPresenter::Show("提示", "你的游戏版本不是最新的，请及时前往对应商城更新", "", [] {
-        if (Core::App* app = Core::Global::App())
-            app->QuitGame();
-        else
-            Engine::Application::Quit(0);
+        Core::GameQuit::Request();
     });
     co_return;
 }

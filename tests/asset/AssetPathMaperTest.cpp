@@ -1,8 +1,8 @@
 // The path map built from a file list, and the refusal of unsafe bundle names.
 #include <gtest/gtest.h>
 
-#include "framework/asset/AssetPathMaper.h"
-#include "framework/asset/BundleNames.h"
+#include "framework/records/AssetPathMaper.h"
+#include "framework/records/BundleNames.h"
 #include "tests/asset/LogCapture.h"
 
 using Framework::Asset::ABFileInfo;

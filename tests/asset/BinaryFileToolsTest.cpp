@@ -9,7 +9,7 @@
 #include <iterator>
 #include <limits>
 
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/BinaryFileTools.h"
 #include "tests/asset/AllocationProbe.h"
 #include "tests/asset/Hex.h"
 

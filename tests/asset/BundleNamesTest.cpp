@@ -1,7 +1,7 @@
 // Safety rules and address encoding of bundle names.
 #include <gtest/gtest.h>
 
-#include "framework/asset/BundleNames.h"
+#include "framework/records/BundleNames.h"
 #include "tests/asset/LogCapture.h"
 
 using Framework::Asset::ABFileInfo;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/asset/PathTable.h"
+#include "framework/records/PathTable.h"
 
 using Framework::Asset::PathTable;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/config/ApkConfigInfo.h"
-#include "framework/updater/ABFileInfo.h"
+#include "framework/records/ApkConfigInfo.h"
+#include "framework/records/ABFileInfo.h"
 
 namespace TestSupport {
 

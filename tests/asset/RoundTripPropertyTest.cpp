@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/BinaryFileTools.h"
 #include "tests/asset/RecordGen.h"
 
 using Framework::Asset::ABFileInfo;

@@ -6,7 +6,7 @@
 
 #include "api/core/BuildSettings.h"
 #include "engine/core/Application.h"
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/BinaryFileTools.h"
 #include "framework/config/AppConst.h"
 #include "framework/config/AppConstTools.h"
 #include "tests/asset/LogCapture.h"

@@ -1,7 +1,7 @@
 // Version texts as the content server and the data folder deliver them.
 #include <gtest/gtest.h>
 
-#include "framework/config/Version.h"
+#include "framework/records/Version.h"
 
 using Framework::Core::Version;
 

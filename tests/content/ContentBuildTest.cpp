@@ -15,8 +15,8 @@
 
 #include "engine/assetbundle/AssetBundleFile.h"
 #include "engine/core/Application.h"
-#include "framework/asset/AssetPathMaper.h"
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/AssetPathMaper.h"
+#include "framework/records/BinaryFileTools.h"
 #include "tests/content/Process.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"

@@ -13,7 +13,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/assetbundle/AssetBundleFile.h"
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/BinaryFileTools.h"
 #include "tests/content/Process.h"
 #include "tests/support/TempDir.h"
 

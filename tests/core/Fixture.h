@@ -19,10 +19,10 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "framework/config/AppConstTools.h"
-#include "framework/core/App.h"
+#include "framework/app/App.h"
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
-#include "framework/gameprocess/ManagerFactories.h"
+#include "framework/app/ManagerFactories.h"
 
 namespace FoundationTest {
 

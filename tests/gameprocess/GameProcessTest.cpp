@@ -5,9 +5,9 @@
 #include "api/updater/IUpdaterManager.h"
 #include "engine/core/Application.h"
 #include "framework/core/BaseBehaviour.h"
-#include "framework/gameprocess/GameProcessManager.h"
-#include "framework/gameprocess/Processes.h"
-#include "framework/gameprocess/UserInstructionForm.h"
+#include "framework/app/GameProcessManager.h"
+#include "framework/app/Processes.h"
+#include "framework/app/UserInstructionForm.h"
 #include "tests/core/Fixture.h"
 
 using namespace Framework::GameProcess;

@@ -6,7 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "framework/core/Global.h"
-#include "framework/logger/LogManager.h"
+#include "framework/core/LogManager.h"
 #include "framework/logger/Logger.h"
 #include "framework/logger/LoggerHelper.h"
 #include "tests/core/Fixture.h"

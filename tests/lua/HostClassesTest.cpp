@@ -14,7 +14,8 @@
 #include "framework/asset/AssetManager.h"
 #include "framework/asset/FileHelper.h"
 #include "framework/config/AppConst.h"
-#include "framework/core/App.h"
+#include "framework/app/App.h"
+#include "framework/app/BindApp.h"
 #include "framework/core/Facade.h"
 #include "framework/core/Services.h"
 #include "framework/lua/HostClasses.h"
@@ -300,6 +301,7 @@ TEST(LuaHostDocs, ListMatchesTheRegistry) {
     const char* root = std::getenv("EMBER_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
     const fs::path doc = fs::path(root) / "docs" / "lua-api.md";
+    Framework::AppCore::RegisterLuaClasses();
     const std::string generated = Framework::Lua::DescribeHostClasses();
     if (const char* write = std::getenv("EMBER_WRITE_LUA_API"); write && std::string(write) == "1") {
         std::ofstream(doc, std::ios::binary) << generated;

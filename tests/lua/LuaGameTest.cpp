@@ -5,7 +5,7 @@
 
 #include "api/gameprocess/IGameProcess.h"
 #include "engine/core/Time.h"
-#include "framework/core/App.h"
+#include "framework/app/App.h"
 #include "framework/core/Services.h"
 #include "tests/lua/LuaHostFixture.h"
 

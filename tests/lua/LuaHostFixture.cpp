@@ -1,3 +1,4 @@
+#include "framework/app/BindApp.h"
 #include "tests/lua/LuaHostFixture.h"
 
 #include <filesystem>
@@ -93,6 +94,8 @@ std::vector<Framework::Asset::ABFileInfo> BuildScriptBundles(
 }
 
 void LuaHost::SetUp() {
+    // The entry component's classes, as the executable has them.
+    Framework::AppCore::RegisterLuaClasses();
     _dir = std::make_unique<TestSupport::TempDir>("ember-luahost");
     fs::create_directories(*_dir / "data");
     fs::create_directories(*_dir / "StreamingAssets");

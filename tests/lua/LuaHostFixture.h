@@ -15,7 +15,7 @@
 #include "engine/core/Runtime.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/lua/ScriptLoaders.h"
-#include "framework/updater/ABFileInfo.h"
+#include "framework/records/ABFileInfo.h"
 #include "tests/support/TempDir.h"
 
 namespace LuaHostTest {

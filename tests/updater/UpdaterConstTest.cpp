@@ -3,7 +3,7 @@
 
 #include "api/core/BuildSettings.h"
 #include "engine/core/Application.h"
-#include "framework/updater/UpdaterConst.h"
+#include "framework/config/UpdaterConst.h"
 #include "tests/config/ScratchDir.h"
 
 using Framework::Core::BuildSettings;

@@ -14,12 +14,12 @@
 #include <zlib.h>
 
 #include "engine/assetbundle/AssetBundleFile.h"
-#include "framework/asset/BinaryFileTools.h"
-#include "framework/asset/BundleNames.h"
+#include "framework/records/BinaryFileTools.h"
+#include "framework/records/BundleNames.h"
 #include "framework/config/AppInfo.h"
 #include "framework/config/AppMode.h"
-#include "framework/config/Version.h"
-#include "framework/updater/UpdaterConst.h"
+#include "framework/records/Version.h"
+#include "framework/config/UpdaterConst.h"
 
 namespace Tools::Content {
 

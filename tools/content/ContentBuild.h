@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/updater/ABFileInfo.h"
+#include "framework/records/ABFileInfo.h"
 #include "tools/content/Manifest.h"
 
 namespace Tools::Content {

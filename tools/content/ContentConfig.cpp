@@ -5,8 +5,8 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "framework/asset/BinaryFileTools.h"
-#include "framework/asset/BundleNames.h"
+#include "framework/records/BinaryFileTools.h"
+#include "framework/records/BundleNames.h"
 #include "tools/content/ContentBuild.h"
 
 namespace Tools::Content {

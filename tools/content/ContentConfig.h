@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/config/ApkConfigInfo.h"
+#include "framework/records/ApkConfigInfo.h"
 
 namespace Tools::Content {
 

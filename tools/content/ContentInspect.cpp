@@ -6,8 +6,8 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "engine/assetbundle/AssetBundleFile.h"
-#include "framework/asset/BinaryFileTools.h"
-#include "framework/asset/BundleNames.h"
+#include "framework/records/BinaryFileTools.h"
+#include "framework/records/BundleNames.h"
 #include "tools/content/ContentBuild.h"
 
 namespace Tools::Content {

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "framework/asset/BundleNames.h"
+#include "framework/records/BundleNames.h"
 #include "tools/content/Manifest.h"
 
 namespace Tools::Content {

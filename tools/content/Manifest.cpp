@@ -7,8 +7,8 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "framework/asset/BundleNames.h"
-#include "framework/config/Version.h"
+#include "framework/records/BundleNames.h"
+#include "framework/records/Version.h"
 
 namespace Tools::Content {
 

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "engine/assetbundle/AssetBundleFile.h"
-#include "framework/updater/ABFileInfo.h"
+#include "framework/records/ABFileInfo.h"
 
 namespace Tools::Content {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/asset/PathTable.h"
-#include "framework/updater/ABFileInfo.h"
+#include "framework/records/PathTable.h"
+#include "framework/records/ABFileInfo.h"
 
 namespace Framework::Asset {
 

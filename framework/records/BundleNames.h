@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/updater/ABFileInfo.h"
+#include "framework/records/ABFileInfo.h"
 
 namespace Framework::Asset {
 

@@ -1,4 +1,4 @@
-#include "framework/asset/BundleNames.h"
+#include "framework/records/BundleNames.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "framework/logger/LogManager.h"
+#include "framework/core/LogManager.h"
 
 #include <ctime>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "framework/config/OssFetch.h"
+#include "framework/app/OssFetch.h"
 
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpHelper.h"

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/config/ApkConfigInfo.h"
-#include "framework/updater/ABFileInfo.h"
+#include "framework/records/ApkConfigInfo.h"
+#include "framework/records/ABFileInfo.h"
 
 namespace Framework::Asset {
 

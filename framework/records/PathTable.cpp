@@ -1,4 +1,4 @@
-#include "framework/asset/PathTable.h"
+#include "framework/records/PathTable.h"
 
 #include <cstring>
 #include <functional>

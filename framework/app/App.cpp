@@ -1,7 +1,8 @@
-#include "framework/core/App.h"
+#include "framework/app/App.h"
 
 #include <stdexcept>
 
+#include "api/core/GameQuit.h"
 #include "api/gameprocess/IGameProcess.h"
 #include "api/lua/ILuaManager.h"
 #include "api/ui/IUIManager.h"
@@ -11,12 +12,16 @@
 #include "engine/core/Resources.h"
 #include "framework/config/AppConst.h"
 #include "framework/config/AppConstTools.h"
-#include "framework/core/EventSystem.h"
+#include "framework/app/BindApp.h"
+#include "framework/app/EventSystem.h"
+#include "framework/app/OssFetch.h"
+#include "framework/app/GameProcessManager.h"
+#include "framework/app/UserInstructionForm.h"
+#include "framework/core/BaseBehaviour.h"
 #include "framework/core/Facade.h"
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
-#include "framework/gameprocess/GameProcessManager.h"
-#include "framework/gameprocess/UserInstructionForm.h"
+#include "framework/logger/Logger.h"
 #include "framework/thread/CoroutineUitlitys.h"
 #include "framework/thread/ThreadUtilitys.h"
 
@@ -80,8 +85,21 @@ void App::Awake() {
     });
     Services::AddService<GameProcess::IGameProcessManager>(manager);
 
-    Global::Init(this);
-    Thread::ThreadUtilitys::Attach(*this);
+    AppCore::RegisterLuaClasses();
+    Global::Init(this, this, _gameFacade, [this] { StartupGame(); });
+    Thread::ThreadUtilitys::Attach(OnGameUpdate);
+    // The downloads and the updater ask for the exit flow through this seam.
+    Core::GameQuit::SetHandler([] {
+        if (App* app = Instance())
+            app->QuitGame();
+        else
+            Engine::Application::Quit(0);
+    });
+    // The channel configuration is read with the one-shot HTTP read on this component.
+    AppConstTools::SetDefaultFetchStarter(&detail::StartOssFetch);
+    // Errors of the framework's base classes go to the loggers.
+    Base::SetErrorSink(
+        [](std::string_view format, const FormatArgs& args) { Framework::Logger::Logger::LogError(format, args); });
 
     // The channel configuration fetch names its record after the scene strings.
     AppConstTools::SetSceneSource([]() -> std::optional<AppConstTools::SceneStrings> {

@@ -1,9 +1,9 @@
-#include "framework/gameprocess/UserInstructionForm.h"
+#include "framework/app/UserInstructionForm.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
-#include "framework/updater/UpdaterConst.h"
+#include "framework/config/UpdaterConst.h"
 
 void UserInstructionForm::OnClickBtn1() {
     Engine::Application::OpenURL(Framework::Updater::UpdaterConst::URL_UPDATE() + "UserProtocol.txt");

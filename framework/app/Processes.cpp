@@ -1,4 +1,4 @@
-#include "framework/gameprocess/Processes.h"
+#include "framework/app/Processes.h"
 
 #include <charconv>
 
@@ -16,10 +16,10 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
 #include "framework/config/AppConstTools.h"
-#include "framework/core/App.h"
+#include "framework/app/App.h"
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
-#include "framework/gameprocess/ManagerFactories.h"
+#include "framework/app/ManagerFactories.h"
 
 namespace Framework::GameProcess {
 

@@ -1,10 +1,10 @@
-#include "framework/asset/AssetPathMaper.h"
+#include "framework/records/AssetPathMaper.h"
 
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
-#include "framework/asset/BundleNames.h"
+#include "framework/records/BundleNames.h"
 
 namespace Framework::Asset {
 

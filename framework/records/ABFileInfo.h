@@ -3,9 +3,6 @@
 // needs to fetch it and what the bundle manager needs to load it. The bytes are
 // written and read by Framework::Asset::BinaryFileTools.
 //
-// Header-only on purpose: the binary reader (framework/asset) and the updater
-// both use these types, and neither library should have to link the other for
-// plain data.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +48,9 @@ struct ABFileInfos {
 
     bool operator==(const ABFileInfos&) const = default;
 };
+
+// The one empty list, for interfaces that hold none.
+const ABFileInfos& EmptyFileInfos();
 
 inline const char* ToString(ABLocationType type) {
     switch (type) {

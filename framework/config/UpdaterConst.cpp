@@ -1,8 +1,8 @@
-#include "framework/updater/UpdaterConst.h"
+#include "framework/config/UpdaterConst.h"
 
 #include "api/core/BuildSettings.h"
 #include "engine/core/Application.h"
-#include "framework/asset/BundleNames.h"
+#include "framework/records/BundleNames.h"
 #include "framework/config/AppInfo.h"
 
 namespace Framework::Updater {

@@ -1,10 +1,10 @@
-#include "framework/gameprocess/GameProcessManager.h"
+#include "framework/app/GameProcessManager.h"
 
 #include <stdexcept>
 
 #include "engine/core/Console.h"
 #include "framework/core/Global.h"
-#include "framework/gameprocess/Processes.h"
+#include "framework/app/Processes.h"
 
 namespace Framework::GameProcess {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "api/gameprocess/IGameProcess.h"
-#include "framework/gameprocess/GameProcessManager.h"
+#include "framework/app/GameProcessManager.h"
 
 namespace Framework::UI {
 class IUIManager;

@@ -1,4 +1,4 @@
-#include "framework/asset/BinaryFileTools.h"
+#include "framework/records/BinaryFileTools.h"
 
 #include <limits>
 
