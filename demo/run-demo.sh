@@ -12,24 +12,30 @@ mkdir -p "$WORK"
 PIDS=()
 cleanup() {
     for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
 }
-trap cleanup EXIT INT TERM
+# The servers stop on every way out: normal end, error, Ctrl-C, kill.
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 step() { printf '\033[1m--\033[0m %s\n' "$*" >&2; }
 
-# Starts a server in the background and waits for the line naming its port.
+# Starts a server in the background and waits for the line naming its port,
+# which goes into the variable named first. Runs in this shell (not in $(...)),
+# so the server's pid reaches the exit trap.
 start_server() {
-    local log="$1" pattern="$2"
-    shift 2
+    local var="$1" log="$2" pattern="$3"
+    shift 3
     "$@" >"$log" 2>&1 &
-    PIDS+=($!)
+    local pid=$!
+    PIDS+=("$pid")
     for _ in $(seq 1 100); do
         if grep -qE "$pattern" "$log" 2>/dev/null; then
-            grep -oE "$pattern" "$log" | head -1 | grep -oE '[0-9]+$'
+            printf -v "$var" '%s' "$(grep -oE "$pattern" "$log" | head -1 | grep -oE '[0-9]+$')"
             return 0
         fi
-        kill -0 "${PIDS[-1]}" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
     echo "server did not start: $*" >&2
@@ -38,8 +44,8 @@ start_server() {
 }
 
 step "work folder: $WORK"
-GAME_PORT=$(start_server "$WORK/game-server.log" 'listening 127\.0\.0\.1:[0-9]+' \
-    "$BIN/emberstride-demo-server" --port 0)
+start_server GAME_PORT "$WORK/game-server.log" 'listening 127\.0\.0\.1:[0-9]+' \
+    "$BIN/emberstride-demo-server" --port 0
 step "demo game server on 127.0.0.1:$GAME_PORT"
 
 step "building demo content"
@@ -50,8 +56,8 @@ cp -r "$BIN/builtin/." "$WORK/builtin/"
 "$BIN/emberstride-content" config "$WORK/site/configs/quillmere.android.release.zh_cn.bytes" \
     --from "$ROOT/demo/content/channel-config.json" --port "$GAME_PORT"
 
-CONTENT_PORT=$(start_server "$WORK/content-server.log" 'http://127\.0\.0\.1:[0-9]+' \
-    "$BIN/emberstride-content" serve "$WORK/site" --port 0 --quiet)
+start_server CONTENT_PORT "$WORK/content-server.log" 'http://127\.0\.0\.1:[0-9]+' \
+    "$BIN/emberstride-content" serve "$WORK/site" --port 0 --quiet
 step "content and configuration server on http://127.0.0.1:$CONTENT_PORT/"
 
 step "running the client (data folder $WORK/data)"
