@@ -13,6 +13,7 @@
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
 #include "engine/web/WebRequest.h"
+#include "engine/core/Crc32.h"
 
 namespace fs = std::filesystem;
 
@@ -30,27 +31,20 @@ constexpr const char* kDataName = "__data";
 bool FileCrc(const fs::path& path, std::uint32_t& crc) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    uLong c = crc32(0L, Z_NULL, 0);
+    std::uint32_t c = 0;
     std::vector<char> buf(1 << 16);
     while (in) {
         in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
         auto n = in.gcount();
-        if (n > 0) c = crc32(c, reinterpret_cast<const Bytef*>(buf.data()), static_cast<uInt>(n));
+        if (n > 0) c = Crc32Update(c, buf.data(), static_cast<std::size_t>(n));
     }
     if (in.bad()) return false;
-    crc = static_cast<std::uint32_t>(c);
+    crc = c;
     return true;
 }
 
 std::uint32_t BytesCrc(const std::string& data) {
-    uLong c = crc32(0L, Z_NULL, 0);
-    std::size_t at = 0;
-    while (at < data.size()) {
-        std::size_t n = std::min<std::size_t>(data.size() - at, 1u << 30);
-        c = crc32(c, reinterpret_cast<const Bytef*>(data.data() + at), static_cast<uInt>(n));
-        at += n;
-    }
-    return static_cast<std::uint32_t>(c);
+    return Crc32(std::string_view(data));
 }
 
 std::string CrcText(std::uint32_t crc) {

@@ -1,4 +1,5 @@
 #include "engine/assetbundle/AssetBundleFile.h"
+#include "engine/core/Crc32.h"
 
 #include <algorithm>
 #include <array>
@@ -29,18 +30,6 @@ constexpr std::array<TypeName, 8> kTypeNames{{
     {BundleAssetType::Material, "Material"},
     {BundleAssetType::Record, "Record"},
 }};
-
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes a uInt length; feed large buffers in pieces.
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        auto piece = static_cast<uInt>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        crc = crc32(crc, bytes.data() + done, piece);
-        done += piece;
-    }
-    return static_cast<std::uint32_t>(crc);
-}
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)

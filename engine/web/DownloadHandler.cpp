@@ -1,6 +1,8 @@
 #include "engine/web/DownloadHandler.h"
 
 #include "engine/core/Utf.h"
+#include "engine/core/Ascii.h"
+#include "engine/web/ContentRange.h"
 
 #include <unistd.h>
 
@@ -14,17 +16,6 @@ namespace Engine {
 
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
 bool StartsWith(std::string_view s, std::initializer_list<unsigned char> bytes) {
     if (s.size() < bytes.size()) return false;
     std::size_t i = 0;
@@ -35,18 +26,9 @@ bool StartsWith(std::string_view s, std::initializer_list<unsigned char> bytes) 
 
 // "bytes 400-999/1000" -> 400.
 std::optional<std::uint64_t> ContentRangeStart(const std::string& value) {
-    std::string_view v = value;
-    while (!v.empty() && v.front() == ' ')
-        v.remove_prefix(1);
-    if (v.size() < 6 || !SameName(v.substr(0, 5), "bytes")) return std::nullopt;
-    v.remove_prefix(5);
-    while (!v.empty() && v.front() == ' ')
-        v.remove_prefix(1);
-    std::uint64_t first = 0;
-    auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), first);
-    if (ec != std::errc() || ptr == v.data() || ptr == v.data() + v.size() || *ptr != '-')
-        return std::nullopt;
-    return first;
+    auto range = ParseContentRange(value);
+    if (!range || !range->first) return std::nullopt;
+    return static_cast<std::uint64_t>(*range->first);
 }
 
 std::string Describe(const std::filesystem::path& path, int err) {
@@ -57,7 +39,7 @@ std::string Describe(const std::filesystem::path& path, int err) {
 
 const std::string* FindWebHeader(const WebHeaders& headers, std::string_view name) {
     for (const auto& [key, value] : headers)
-        if (SameName(key, name)) return &value;
+        if (EqualsIgnoreCase(key, name)) return &value;
     return nullptr;
 }
 

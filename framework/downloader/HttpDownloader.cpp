@@ -20,6 +20,9 @@
 #include "engine/web/WebRequest.h"
 #include "framework/downloader/HttpDownloadHelper.h"
 #include "framework/downloader/InlineAwait.h"
+#include "engine/core/Ascii.h"
+#include "engine/core/Crc32.h"
+#include "engine/web/ContentRange.h"
 
 namespace Framework::Downloader {
 
@@ -37,14 +40,7 @@ int& DefaultLowSpeed() {
 }
 
 std::uint32_t CrcUpdate(std::uint32_t crc, const char* data, std::size_t size) {
-    uLong c = crc;
-    while (size > 0) {
-        auto piece = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-        c = crc32(c, reinterpret_cast<const Bytef*>(data), piece);
-        data += piece;
-        size -= piece;
-    }
-    return static_cast<std::uint32_t>(c);
+    return Engine::Crc32Update(crc, data, size);
 }
 
 // The temporary file of a file transfer, written through a descriptor (no user
@@ -145,15 +141,6 @@ private:
     std::uint32_t _crc = 0;
 };
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y)) return false;
-    }
-    return true;
-}
-
 std::optional<std::int64_t> ParseLength(std::string_view v) {
     while (!v.empty() && v.front() == ' ')
         v.remove_prefix(1);
@@ -165,36 +152,11 @@ std::optional<std::int64_t> ParseLength(std::string_view v) {
     return n;
 }
 
-struct ContentRange {
-    std::optional<std::int64_t> first, last, total;  // "bytes first-last/total" or "bytes */total"
-};
-
-std::optional<ContentRange> ParseContentRange(std::string_view v) {
-    while (!v.empty() && v.front() == ' ')
-        v.remove_prefix(1);
-    if (v.size() < 6 || !SameText(v.substr(0, 5), "bytes")) return std::nullopt;
-    v.remove_prefix(5);
-    while (!v.empty() && v.front() == ' ')
-        v.remove_prefix(1);
-    auto slash = v.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    std::string_view span = v.substr(0, slash), total = v.substr(slash + 1);
-    ContentRange out;
-    if (total != "*") {
-        out.total = ParseLength(total);
-        if (!out.total) return std::nullopt;
-    }
-    if (span == "*") return out;
-    auto dash = span.find('-');
-    if (dash == std::string_view::npos) return std::nullopt;
-    out.first = ParseLength(span.substr(0, dash));
-    out.last = ParseLength(span.substr(dash + 1));
-    if (!out.first || !out.last || *out.last < *out.first) return std::nullopt;
-    return out;
-}
+using Engine::ContentRange;
+using Engine::ParseContentRange;
 
 bool IsIdentity(const std::string& encoding) {
-    return encoding.empty() || SameText(encoding, "identity");
+    return encoding.empty() || Engine::EqualsIgnoreCase(encoding, "identity");
 }
 
 // Streams the body of the GET into the transfer's stream and refuses every

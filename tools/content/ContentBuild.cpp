@@ -20,6 +20,7 @@
 #include "framework/config/AppMode.h"
 #include "framework/records/Version.h"
 #include "framework/config/UpdaterConst.h"
+#include "engine/core/Crc32.h"
 
 namespace Tools::Content {
 
@@ -178,14 +179,7 @@ std::string Md5Hex(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        auto piece = static_cast<uInt>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        crc = crc32(crc, bytes.data() + done, piece);
-        done += piece;
-    }
-    return static_cast<std::uint32_t>(crc);
+    return Engine::Crc32(std::span<const std::uint8_t>(bytes));
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {

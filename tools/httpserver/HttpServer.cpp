@@ -1,4 +1,5 @@
 #include "tools/httpserver/HttpServer.h"
+#include "engine/core/Ascii.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,10 +19,6 @@
 namespace Tools {
 
 namespace {
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -191,10 +188,7 @@ void SendSimpleError(int fd, int status) {
 // Helpers
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
+    return Engine::EqualsIgnoreCase(a, b);
 }
 
 const std::string* FindHeader(const HttpHeaders& headers, std::string_view name) {
