@@ -44,6 +44,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
 #include "tools/content/ContentServer.h"
+#include "tests/support/FrameDriver.h"
 
 namespace AssetTest {
 
@@ -279,13 +280,7 @@ protected:
     }
     // Worker threads and the loopback server run in wall time: a wall-clock limit.
     bool StepUntil(const std::function<bool()>& pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Step();
-            std::this_thread::yield();
-        }
-        return true;
+        return TestSupport::StepUntil([this] { Step(); }, pred, limit);
     }
     int Frame() const { return Engine::Time::FrameCount(); }
 

@@ -23,6 +23,7 @@
 #include "engine/core/Time.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FrameDriver.h"
 
 namespace BundleTest {
 
@@ -70,13 +71,7 @@ protected:
     // Steps frames until pred() holds; worker threads and loopback sockets run
     // in wall time, so this gives up after a wall-clock limit, not a frame count.
     bool StepUntil(const std::function<bool()>& pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Step();
-            std::this_thread::yield();
-        }
-        return true;
+        return TestSupport::StepUntil([this] { Step(); }, pred, limit);
     }
     int Frame() const { return Engine::Time::FrameCount(); }
 

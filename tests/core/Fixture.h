@@ -23,57 +23,13 @@
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
 #include "framework/app/ManagerFactories.h"
+#include "tests/support/ConsoleCapture.h"
 
 namespace FoundationTest {
 
-struct Line {
-    Engine::LogType type;
-    std::string text;
-};
-
 // Every console line (rich text stripped), from any thread.
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        _id = Engine::Console::OnLogMessage().Subscribe(
-            [this](const std::string& c, const std::string&, Engine::LogType t) {
-                std::lock_guard lock(_m);
-                _lines.push_back({t, Engine::Console::StripRichText(c)});
-            });
-        Engine::Console::SetSink([](Engine::LogType, std::string_view) {});
-    }
-    ~ConsoleCapture() {
-        Engine::Console::OnLogMessage().Unsubscribe(_id);
-        Engine::Console::ResetSink();
-    }
-    std::vector<Line> Lines() {
-        std::lock_guard lock(_m);
-        return _lines;
-    }
-    std::vector<std::string> Texts(Engine::LogType type) {
-        std::vector<std::string> out;
-        for (auto& l : Lines())
-            if (l.type == type) out.push_back(l.text);
-        return out;
-    }
-    // Lines holding `part`, in order.
-    std::vector<std::string> Containing(const std::string& part) {
-        std::vector<std::string> out;
-        for (auto& l : Lines())
-            if (l.text.find(part) != std::string::npos) out.push_back(l.text);
-        return out;
-    }
-    std::size_t Count(const std::string& part) { return Containing(part).size(); }
-    void Clear() {
-        std::lock_guard lock(_m);
-        _lines.clear();
-    }
-
-private:
-    std::mutex _m;
-    std::vector<Line> _lines;
-    Engine::SubscriptionId _id = 0;
-};
+using ConsoleCapture = TestSupport::ConsoleCapture;
+using Line = TestSupport::ConsoleCapture::Line;
 
 inline std::filesystem::path MakeTempDir(const std::string& tag) {
     std::string pattern = (std::filesystem::temp_directory_path() / ("ember-" + tag + "-XXXXXX")).string();

@@ -20,6 +20,7 @@
 #include "engine/web/WebRequest.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FrameDriver.h"
 
 namespace DownloadTest {
 
@@ -49,15 +50,9 @@ protected:
     // Steps frames until `done` holds; the network decides how many. Fails the
     // test when it takes longer than `limit` of wall time.
     bool StepUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "did not finish in time";
-                return false;
-            }
-            runtime.Step(1.0f / 30.0f);
-        }
-        return true;
+        if (TestSupport::StepUntil(runtime, done, limit)) return true;
+        ADD_FAILURE() << "did not finish in time";
+        return false;
     }
     template <typename T>
     bool Finish(const Engine::Task<T>& task) {

@@ -11,6 +11,7 @@
 #include "framework/logger/LoggerHelper.h"
 #include "tests/core/Fixture.h"
 #include "tests/logger/LoopbackServer.h"
+#include "tests/support/FrameDriver.h"
 
 namespace Framework::Asset {
 class AssetManager {};  // only its name matters here
@@ -41,14 +42,7 @@ protected:
                Framework::Core::BuildSettings::BuildTag() + " \n " + message + " ";
     }
     bool StepUntil(const std::function<bool()>& pred, int maxMs = 10000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            Step();
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(1));  // waits for the HTTP worker, not game time
-        }
-        return true;
+        return TestSupport::StepUntil([this] { Step(); }, pred, std::chrono::milliseconds(maxMs));
     }
 };
 

@@ -13,6 +13,11 @@ namespace TestSupport {
 
 class ConsoleCapture {
 public:
+    struct Line {
+        Engine::LogType type;
+        std::string text;  // rich text stripped
+    };
+
     ConsoleCapture() {
         _id = Engine::Console::OnLogMessage().Subscribe(
             [this](const std::string& text, const std::string&, Engine::LogType type) {
@@ -24,6 +29,29 @@ public:
     ~ConsoleCapture() {
         Engine::Console::OnLogMessage().Unsubscribe(_id);
         Engine::Console::ResetSink();
+    }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    std::vector<Line> Lines() {
+        std::lock_guard lock(_m);
+        std::vector<Line> out;
+        for (auto& [t, l] : _lines)
+            out.push_back({t, l});
+        return out;
+    }
+    std::vector<std::string> Texts(Engine::LogType type) {
+        std::vector<std::string> out;
+        for (auto& l : Lines())
+            if (l.type == type) out.push_back(l.text);
+        return out;
+    }
+    // Lines holding `part`, in order.
+    std::vector<std::string> Containing(const std::string& part) {
+        std::vector<std::string> out;
+        for (auto& l : Lines())
+            if (l.text.find(part) != std::string::npos) out.push_back(l.text);
+        return out;
     }
     std::size_t Count(const std::string& part) {
         std::lock_guard lock(_m);

@@ -11,6 +11,7 @@
 #include "framework/thread/TaskQueue.h"
 #include "framework/thread/ThreadUtilitys.h"
 #include "tests/core/Fixture.h"
+#include "tests/support/FrameDriver.h"
 
 using FoundationTest::SceneTest;
 using Framework::Thread::ThreadUtilitys;
@@ -30,13 +31,7 @@ protected:
     }
     // Steps until pred holds, for work that finishes on other threads.
     bool StepUntil(const std::function<bool()>& pred, int maxMs = 5000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            Step();
-            std::this_thread::yield();
-        }
-        return true;
+        return TestSupport::StepUntil([this] { Step(); }, pred, std::chrono::milliseconds(maxMs));
     }
 };
 

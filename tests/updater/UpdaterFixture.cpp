@@ -5,6 +5,7 @@
 
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
+#include "tests/support/FrameDriver.h"
 
 namespace UpdaterTest {
 
@@ -148,13 +149,7 @@ void UpdaterFixture::UseServer(TestSupport::FaultServer& server) {
 }
 
 bool UpdaterFixture::StepUntil(const std::function<bool()>& pred, std::chrono::seconds bound) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        _runtime->Step(1.0f / 30.0f);
-        std::this_thread::yield();
-    }
-    return true;
+    return TestSupport::StepUntil(*_runtime, pred, bound);
 }
 
 Engine::Coroutine UpdaterFixture::RunToEnd(Engine::Routine routine, std::chrono::seconds bound) {

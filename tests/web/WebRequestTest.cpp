@@ -13,6 +13,7 @@
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FrameDriver.h"
 
 using Engine::DownloadHandlerFile;
 using Engine::WebRequest;
@@ -387,13 +388,7 @@ Engine::Routine FetchRoutine(std::shared_ptr<WebRequest> rq, std::string* text) 
 
 // Steps frames of fixed game time until `done`; only the network decides how many.
 bool StepUntil(Engine::Runtime& runtime, const std::function<bool()>& done, int* frames = nullptr) {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        runtime.Step(1.0f / 30.0f);
-        if (frames) ++*frames;
-    }
-    return true;
+    return TestSupport::StepUntil(runtime, done, 20s, frames);
 }
 
 Engine::Task<std::string> FetchTask(std::string url) {
