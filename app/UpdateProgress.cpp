@@ -8,8 +8,8 @@
 
 #include "api/updater/IUpdaterManager.h"
 #include "engine/core/Console.h"
-#include "framework/core/Services.h"
 #include "framework/app/ManagerFactories.h"
+#include "framework/core/Services.h"
 #include "framework/updater/UpdateProgressBar.h"
 #include "framework/updater/UpdaterManager.h"
 

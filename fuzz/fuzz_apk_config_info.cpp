@@ -1,7 +1,7 @@
 // The channel configuration record, and applying it.
-#include "framework/records/BinaryFileTools.h"
 #include "framework/config/AppConst.h"
 #include "framework/config/AppConstTools.h"
+#include "framework/records/BinaryFileTools.h"
 #include "fuzz/FuzzCommon.h"
 
 using Framework::Asset::BinaryFileTools;

@@ -9,11 +9,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
+#include "engine/core/Crc32.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
 #include "engine/web/WebRequest.h"
-#include "engine/core/Crc32.h"
 
 namespace fs = std::filesystem;
 

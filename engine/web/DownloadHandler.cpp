@@ -1,7 +1,7 @@
 #include "engine/web/DownloadHandler.h"
 
-#include "engine/core/Utf.h"
 #include "engine/core/Ascii.h"
+#include "engine/core/Utf.h"
 #include "engine/web/ContentRange.h"
 
 #include <unistd.h>

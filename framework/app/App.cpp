@@ -10,13 +10,13 @@
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
-#include "framework/config/AppConst.h"
-#include "framework/config/AppConstTools.h"
 #include "framework/app/BindApp.h"
 #include "framework/app/EventSystem.h"
-#include "framework/app/OssFetch.h"
 #include "framework/app/GameProcessManager.h"
+#include "framework/app/OssFetch.h"
 #include "framework/app/UserInstructionForm.h"
+#include "framework/config/AppConst.h"
+#include "framework/config/AppConstTools.h"
 #include "framework/core/BaseBehaviour.h"
 #include "framework/core/Facade.h"
 #include "framework/core/Global.h"
@@ -98,8 +98,9 @@ void App::Awake() {
     // The channel configuration is read with the one-shot HTTP read on this component.
     AppConstTools::SetDefaultFetchStarter(&detail::StartOssFetch);
     // Errors of the framework's base classes go to the loggers.
-    Base::SetErrorSink(
-        [](std::string_view format, const FormatArgs& args) { Framework::Logger::Logger::LogError(format, args); });
+    Base::SetErrorSink([](std::string_view format, const FormatArgs& args) {
+        Framework::Logger::Logger::LogError(format, args);
+    });
 
     // The channel configuration fetch names its record after the scene strings.
     AppConstTools::SetSceneSource([]() -> std::optional<AppConstTools::SceneStrings> {

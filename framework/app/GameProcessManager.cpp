@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "engine/core/Console.h"
-#include "framework/core/Global.h"
 #include "framework/app/Processes.h"
+#include "framework/core/Global.h"
 
 namespace Framework::GameProcess {
 

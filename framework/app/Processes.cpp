@@ -15,11 +15,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
-#include "framework/config/AppConstTools.h"
 #include "framework/app/App.h"
+#include "framework/app/ManagerFactories.h"
+#include "framework/config/AppConstTools.h"
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
-#include "framework/app/ManagerFactories.h"
 
 namespace Framework::GameProcess {
 

@@ -7,10 +7,10 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "framework/asset/AssetBundleConfig.h"
-#include "framework/records/BundleNames.h"
 #include "framework/config/AppConst.h"
-#include "framework/core/Global.h"
 #include "framework/config/UpdaterConst.h"
+#include "framework/core/Global.h"
+#include "framework/records/BundleNames.h"
 
 namespace Framework::Asset {
 

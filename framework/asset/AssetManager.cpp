@@ -12,8 +12,8 @@
 #include "framework/asset/AssetBundleUtility.h"
 #include "framework/asset/AssetLoaderHelper.h"
 #include "framework/core/Global.h"
-#include "framework/records/ABFileInfo.h"
 #include "framework/core/Services.h"
+#include "framework/records/ABFileInfo.h"
 
 namespace Framework::Asset {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/records/ApkConfigInfo.h"
 #include "framework/config/AppInfo.h"
+#include "framework/records/ApkConfigInfo.h"
 
 namespace Framework::Core {
 

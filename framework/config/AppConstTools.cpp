@@ -2,8 +2,8 @@
 
 #include "api/core/BuildSettings.h"
 #include "engine/core/Console.h"
-#include "framework/records/BinaryFileTools.h"
 #include "framework/config/AppConst.h"
+#include "framework/records/BinaryFileTools.h"
 
 namespace Framework::Core {
 

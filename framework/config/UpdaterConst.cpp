@@ -2,8 +2,8 @@
 
 #include "api/core/BuildSettings.h"
 #include "engine/core/Application.h"
-#include "framework/records/BundleNames.h"
 #include "framework/config/AppInfo.h"
+#include "framework/records/BundleNames.h"
 
 namespace Framework::Updater {
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "framework/core/Global.h"
 #include "engine/core/Console.h"
+#include "framework/core/Global.h"
 
 namespace Framework::Core {
 

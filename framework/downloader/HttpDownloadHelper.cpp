@@ -4,11 +4,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include "api/core/GameQuit.h"
 #include "api/ui/IDialogPresenter.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/web/WebRequest.h"
-#include "api/core/GameQuit.h"
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpDownloader.h"
 #include "framework/downloader/InlineAwait.h"
@@ -87,9 +87,8 @@ Engine::Task<void> HttpDownloadHelper::DownloadBuff(DownloadBuffUnitPtr unit) {
 }
 
 void HttpDownloadHelper::ShowDownloadFailedDialog() {
-    UI::DialogPresenter::Show(DOWNLOAD_FAILED_TITLE, DOWNLOAD_FAILED_TEXT, "", [] {
-        Core::GameQuit::Request();
-    });
+    UI::DialogPresenter::Show(DOWNLOAD_FAILED_TITLE, DOWNLOAD_FAILED_TEXT, "",
+                              [] { Core::GameQuit::Request(); });
 }
 
 }  // namespace Framework::Downloader

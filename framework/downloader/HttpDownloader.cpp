@@ -15,14 +15,14 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Ascii.h"
 #include "engine/core/Console.h"
+#include "engine/core/Crc32.h"
 #include "engine/core/MainThread.h"
+#include "engine/web/ContentRange.h"
 #include "engine/web/WebRequest.h"
 #include "framework/downloader/HttpDownloadHelper.h"
 #include "framework/downloader/InlineAwait.h"
-#include "engine/core/Ascii.h"
-#include "engine/core/Crc32.h"
-#include "engine/web/ContentRange.h"
 
 namespace Framework::Downloader {
 

@@ -16,8 +16,8 @@
 #include "framework/asset/AssetBundleLoader.h"
 #include "framework/asset/FileHelper.h"
 #include "framework/core/Global.h"
-#include "framework/records/ABFileInfo.h"
 #include "framework/lua/Bindings.h"
+#include "framework/records/ABFileInfo.h"
 
 namespace Framework::Lua::Bindings {
 

@@ -7,19 +7,19 @@
 #include "api/logger/ILogger.h"
 #include "engine/core/Console.h"
 #include "engine/lua/Lua.h"
-#include "framework/records/ApkConfigInfo.h"
+#include "framework/config/UpdaterConst.h"
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpTools.h"
 #include "framework/lua/Bindings.h"
+#include "framework/records/ABFileInfo.h"
+#include "framework/records/ApkConfigInfo.h"
 #include "framework/thread/TaskQueue.h"
 #include "framework/thread/ThreadUtilitys.h"
 #include "framework/timer/CTimer.h"
 #include "framework/timer/TimeConversion.h"
 #include "framework/timer/TimerHelper.h"
 #include "framework/timer/TimerManager.h"
-#include "framework/records/ABFileInfo.h"
 #include "framework/updater/UpdateQueue.h"
-#include "framework/config/UpdaterConst.h"
 
 namespace Framework::Lua::Bindings {
 

@@ -3,11 +3,11 @@
 #include <stdexcept>
 
 #include "engine/core/Console.h"
-#include "framework/network/CryptModule.h"
 #include "engine/lua/Modules.h"
 #include "framework/config/AppConst.h"
 #include "framework/core/Services.h"
 #include "framework/lua/HostClasses.h"
+#include "framework/network/CryptModule.h"
 
 namespace Framework::Lua {
 

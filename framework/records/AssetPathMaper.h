@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/records/PathTable.h"
 #include "framework/records/ABFileInfo.h"
+#include "framework/records/PathTable.h"
 
 namespace Framework::Asset {
 

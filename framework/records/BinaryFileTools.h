@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/records/ApkConfigInfo.h"
 #include "framework/records/ABFileInfo.h"
+#include "framework/records/ApkConfigInfo.h"
 
 namespace Framework::Asset {
 

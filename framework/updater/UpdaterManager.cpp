@@ -15,14 +15,14 @@
 #include "api/ui/IUIManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
+#include "framework/config/UpdaterConst.h"
+#include "framework/core/Global.h"
+#include "framework/downloader/HttpDownloadHelper.h"
+#include "framework/downloader/HttpTools.h"
 #include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
 #include "framework/records/BundleNames.h"
 #include "framework/records/Version.h"
-#include "framework/core/Global.h"
-#include "framework/downloader/HttpDownloadHelper.h"
-#include "framework/downloader/HttpTools.h"
-#include "framework/config/UpdaterConst.h"
 
 namespace Framework::Updater {
 
@@ -144,9 +144,8 @@ bool UpdaterManager::CheckUpdateApp() {
 }
 
 Engine::Routine UpdaterManager::UpdateAppVersion() {
-    UI::DialogPresenter::Show("提示", "你的游戏版本不是最新的，请及时前往对应商城更新", "", [] {
-        Core::GameQuit::Request();
-    });
+    UI::DialogPresenter::Show("提示", "你的游戏版本不是最新的，请及时前往对应商城更新", "",
+                              [] { Core::GameQuit::Request(); });
     co_return;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/records/ApkConfigInfo.h"
 #include "framework/records/ABFileInfo.h"
+#include "framework/records/ApkConfigInfo.h"
 
 namespace TestSupport {
 

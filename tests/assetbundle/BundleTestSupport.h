@@ -22,8 +22,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "tests/support/ConsoleCapture.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/FrameDriver.h"
+#include "tests/support/TempDir.h"
 
 namespace BundleTest {
 

@@ -6,9 +6,9 @@
 
 #include "api/core/BuildSettings.h"
 #include "engine/core/Application.h"
-#include "framework/records/BinaryFileTools.h"
 #include "framework/config/AppConst.h"
 #include "framework/config/AppConstTools.h"
+#include "framework/records/BinaryFileTools.h"
 #include "tests/asset/LogCapture.h"
 #include "tests/config/ScratchDir.h"
 

@@ -18,11 +18,11 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
-#include "framework/config/AppConstTools.h"
 #include "framework/app/App.h"
+#include "framework/app/ManagerFactories.h"
+#include "framework/config/AppConstTools.h"
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
-#include "framework/app/ManagerFactories.h"
 #include "tests/support/ConsoleCapture.h"
 
 namespace FoundationTest {

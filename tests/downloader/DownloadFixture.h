@@ -19,8 +19,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/web/WebRequest.h"
 #include "tests/support/FaultServer.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/FrameDriver.h"
+#include "tests/support/TempDir.h"
 
 namespace DownloadTest {
 

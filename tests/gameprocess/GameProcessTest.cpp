@@ -4,10 +4,10 @@
 #include "api/ui/IUIManager.h"
 #include "api/updater/IUpdaterManager.h"
 #include "engine/core/Application.h"
-#include "framework/core/BaseBehaviour.h"
 #include "framework/app/GameProcessManager.h"
 #include "framework/app/Processes.h"
 #include "framework/app/UserInstructionForm.h"
+#include "framework/core/BaseBehaviour.h"
 #include "tests/core/Fixture.h"
 
 using namespace Framework::GameProcess;

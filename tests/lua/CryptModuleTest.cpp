@@ -2,9 +2,9 @@
 // crypto's own messages.
 #include <gtest/gtest.h>
 
-#include "framework/network/CryptModule.h"
 #include "engine/lua/Lua.h"
 #include "framework/network/Crypt.h"
+#include "framework/network/CryptModule.h"
 
 using namespace Engine::Lua;
 

@@ -1,5 +1,5 @@
-#include "framework/app/BindApp.h"
 #include "tests/lua/LuaHostFixture.h"
+#include "framework/app/BindApp.h"
 
 #include <filesystem>
 

@@ -12,8 +12,8 @@
 #include "engine/web/WebRequest.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FaultServer.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/FrameDriver.h"
+#include "tests/support/TempDir.h"
 
 using Engine::DownloadHandlerFile;
 using Engine::WebRequest;

@@ -14,13 +14,13 @@
 #include <zlib.h>
 
 #include "engine/assetbundle/AssetBundleFile.h"
-#include "framework/records/BinaryFileTools.h"
-#include "framework/records/BundleNames.h"
+#include "engine/core/Crc32.h"
 #include "framework/config/AppInfo.h"
 #include "framework/config/AppMode.h"
-#include "framework/records/Version.h"
 #include "framework/config/UpdaterConst.h"
-#include "engine/core/Crc32.h"
+#include "framework/records/BinaryFileTools.h"
+#include "framework/records/BundleNames.h"
+#include "framework/records/Version.h"
 
 namespace Tools::Content {
 
