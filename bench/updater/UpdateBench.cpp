@@ -34,11 +34,11 @@
 #include "tests/support/ClosedPort.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
-#include "tests/updater/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tools/content/ContentBuild.h"
 
 namespace fs = std::filesystem;
-using UpdaterTest::ChildProcess;
+using TestSupport::ChildProcess;
 
 namespace {
 

@@ -7,15 +7,16 @@
 #include <regex>
 #include <thread>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/NginxServer.h"
-#include "tests/updater/ChildProcess.h"
 #include "tests/updater/UpdaterFixture.h"
 
 namespace UpdaterTest {
 namespace {
 
 using namespace std::chrono_literals;
+using TestSupport::ChildProcess;
 using TestSupport::NginxServer;
 using TestSupport::PatternBytes;
 using TestSupport::ReadFileBytes;

@@ -1,4 +1,4 @@
-#include "tests/updater/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace UpdaterTest {
+namespace TestSupport {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output)
     : _output(output) {
@@ -91,4 +91,4 @@ std::string ChildProcess::BinPath(const std::string& name) {
     return (exe.parent_path().parent_path() / "bin" / name).string();
 }
 
-}  // namespace UpdaterTest
+}  // namespace TestSupport

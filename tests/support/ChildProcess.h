@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace UpdaterTest {
+namespace TestSupport {
 
 class ChildProcess {
 public:
@@ -48,4 +48,4 @@ private:
     std::filesystem::path _output;
 };
 
-}  // namespace UpdaterTest
+}  // namespace TestSupport
