@@ -56,7 +56,8 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 
 // Curve parameters. A NaN field takes the family's default:
 //   Back: overshoot 1.70158;
-//   Elastic: amplitude 1 (values below 1 count as 1), period 0.3;
+//   Elastic: amplitude 1 (values below 1 count as 1), period 0.3 (0.45 for
+//     InOutElastic);
 //   Flash family: the number of flashes, rounded, at least 1 (default 2);
 //     each flash is one rise to 1 and one fall to 0, and the curve ends on a
 //     last rise, so it always ends at 1.

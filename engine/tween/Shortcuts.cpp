@@ -19,7 +19,8 @@ std::shared_ptr<Tweener<T>> Inert(T end, float duration) {
 template <typename T, typename G, typename S>
 std::shared_ptr<Tweener<T>> OnTransform(Transform* t, T end, float duration, bool snapping, G get, S set) {
     if (!t) return Inert<T>(end, duration);
-    auto tw = To<T>([t, get] { return get(*t); }, [t, set](T v) { set(*t, v); }, TweenTarget(t), end, duration);
+    auto tw =
+        To<T>([t, get] { return get(*t); }, [t, set](T v) { set(*t, v); }, TweenTarget(t), end, duration);
     tw->SetSnapping(snapping);
     return tw;
 }
@@ -148,13 +149,15 @@ std::shared_ptr<Tweener<float>> ScaleY(Transform* t, float end, float duration) 
         });
 }
 
-std::shared_ptr<Tweener<float>> MaterialFloat(Material* m, const std::string& property, float end, float duration) {
+std::shared_ptr<Tweener<float>> MaterialFloat(Material* m, const std::string& property, float end,
+                                              float duration) {
     if (!m) return Inert<float>(end, duration);
     return To<float>([m, property] { return m->GetFloat(property); },
                      [m, property](float v) { m->SetFloat(property, v); }, TweenTarget(m), end, duration);
 }
 
-std::shared_ptr<Tweener<Color>> MaterialColor(Material* m, const std::string& property, Color end, float duration) {
+std::shared_ptr<Tweener<Color>> MaterialColor(Material* m, const std::string& property, Color end,
+                                              float duration) {
     if (!m) return Inert<Color>(end, duration);
     return To<Color>([m, property] { return m->GetColor(property); },
                      [m, property](Color v) { m->SetColor(property, v); }, TweenTarget(m), end, duration);
@@ -164,7 +167,8 @@ std::shared_ptr<Tweener<Color>> MaterialColor(Material* m, Color end, float dura
     return MaterialColor(m, "_Color", end, duration);
 }
 
-std::shared_ptr<Tweener<float>> MaterialFade(Material* m, const std::string& property, float alpha, float duration) {
+std::shared_ptr<Tweener<float>> MaterialFade(Material* m, const std::string& property, float alpha,
+                                             float duration) {
     if (!m) return Inert<float>(alpha, duration);
     return ToAlpha([m, property] { return m->GetColor(property); },
                    [m, property](Color c) { m->SetColor(property, c); }, TweenTarget(m), alpha, duration);
@@ -193,8 +197,13 @@ class ShakeTween : public Tween {
 public:
     ShakeTween(std::function<Vector3()> getter, std::function<void(Vector3)> setter, float duration,
                Vector3 strength, int vibrato, float randomness, bool fadeOut)
-        : Tween(duration), _getter(std::move(getter)), _setter(std::move(setter)), _strength(strength),
-          _vibrato(std::max(1, vibrato)), _randomness(std::clamp(randomness, 0.0f, 180.0f)), _fadeOut(fadeOut) {}
+        : Tween(duration),
+          _getter(std::move(getter)),
+          _setter(std::move(setter)),
+          _strength(strength),
+          _vibrato(std::max(1, vibrato)),
+          _randomness(std::clamp(randomness, 0.0f, 180.0f)),
+          _fadeOut(fadeOut) {}
 
 protected:
     void Startup() override {
@@ -254,8 +263,8 @@ private:
 }  // namespace
 
 std::shared_ptr<Tween> Shake(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
-                             TweenTarget target, float duration, Vector3 strength, int vibrato, float randomness,
-                             bool snapping, bool fadeOut) {
+                             TweenTarget target, float duration, Vector3 strength, int vibrato,
+                             float randomness, bool snapping, bool fadeOut) {
     auto t = std::make_shared<ShakeTween>(std::move(getter), std::move(setter), duration, strength, vibrato,
                                           randomness, fadeOut);
     t->SetTarget(std::move(target)).SetEase(Ease::Linear).SetSnapping(snapping);
@@ -263,23 +272,24 @@ std::shared_ptr<Tween> Shake(std::function<Vector3()> getter, std::function<void
     return t;
 }
 
-std::shared_ptr<Tween> ShakePosition(Transform* t, float duration, Vector3 strength, int vibrato, float randomness,
-                                     bool snapping, bool fadeOut) {
+std::shared_ptr<Tween> ShakePosition(Transform* t, float duration, Vector3 strength, int vibrato,
+                                     float randomness, bool snapping, bool fadeOut) {
     if (!t) return Inert<float>(0, duration);
-    return Shake([t] { return t->Position(); }, [t](Vector3 v) { t->SetPosition(v); }, TweenTarget(t), duration,
-                 strength, vibrato, randomness, snapping, fadeOut);
+    return Shake([t] { return t->Position(); }, [t](Vector3 v) { t->SetPosition(v); }, TweenTarget(t),
+                 duration, strength, vibrato, randomness, snapping, fadeOut);
 }
 
-std::shared_ptr<Tween> ShakePosition(Transform* t, float duration, float strength, int vibrato, float randomness,
-                                     bool snapping, bool fadeOut) {
-    return ShakePosition(t, duration, Vector3{strength, strength, strength}, vibrato, randomness, snapping, fadeOut);
+std::shared_ptr<Tween> ShakePosition(Transform* t, float duration, float strength, int vibrato,
+                                     float randomness, bool snapping, bool fadeOut) {
+    return ShakePosition(t, duration, Vector3{strength, strength, strength}, vibrato, randomness, snapping,
+                         fadeOut);
 }
 
 std::shared_ptr<Tween> ShakeLocalPosition(Transform* t, float duration, Vector3 strength, int vibrato,
                                           float randomness, bool snapping, bool fadeOut) {
     if (!t) return Inert<float>(0, duration);
-    return Shake([t] { return t->LocalPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); }, TweenTarget(t),
-                 duration, strength, vibrato, randomness, snapping, fadeOut);
+    return Shake([t] { return t->LocalPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); },
+                 TweenTarget(t), duration, strength, vibrato, randomness, snapping, fadeOut);
 }
 
 }  // namespace Engine::Tweens

@@ -44,11 +44,14 @@ std::shared_ptr<Tweener<float>> ScaleY(Transform* t, float end, float duration);
 
 // Material properties by name; an absent property starts from the
 // material's default (0 for floats, white for colours) and is created.
-std::shared_ptr<Tweener<float>> MaterialFloat(Material* m, const std::string& property, float end, float duration);
-std::shared_ptr<Tweener<Color>> MaterialColor(Material* m, const std::string& property, Color end, float duration);
+std::shared_ptr<Tweener<float>> MaterialFloat(Material* m, const std::string& property, float end,
+                                              float duration);
+std::shared_ptr<Tweener<Color>> MaterialColor(Material* m, const std::string& property, Color end,
+                                              float duration);
 std::shared_ptr<Tweener<Color>> MaterialColor(Material* m, Color end, float duration);  // "_Color"
 // The alpha of a colour property; r, g and b stay as they are each frame.
-std::shared_ptr<Tweener<float>> MaterialFade(Material* m, const std::string& property, float alpha, float duration);
+std::shared_ptr<Tweener<float>> MaterialFade(Material* m, const std::string& property, float alpha,
+                                             float duration);
 std::shared_ptr<Tweener<float>> MaterialFade(Material* m, float alpha, float duration);  // "_Color"
 
 // Alpha of any colour reached through a getter/setter pair (the basis of

@@ -94,9 +94,8 @@ private:
         _token = token;
         _runtime = rt;
         _hooked = true;
-        rt->OnEarlyUpdate().Subscribe([token] {
-            TweenRunner::Get().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
-        });
+        rt->OnEarlyUpdate().Subscribe(
+            [token] { TweenRunner::Get().Update(Time::DeltaTime(), Time::UnscaledDeltaTime()); });
     }
 
     std::vector<std::shared_ptr<Tween>> _active;
@@ -229,7 +228,8 @@ float Tween::Duration(bool includeLoops) const {
 
 float Tween::ElapsedPercentage() const {
     double full = FullDuration();
-    if (std::isinf(full)) return _duration > 0 ? static_cast<float>(std::fmod(_position, _duration) / _duration) : 1;
+    if (std::isinf(full))
+        return _duration > 0 ? static_cast<float>(std::fmod(_position, _duration) / _duration) : 1;
     return full > 0 ? static_cast<float>(std::min(1.0, _position / full)) : (_complete ? 1.0f : 0.0f);
 }
 
@@ -447,8 +447,9 @@ bool Sequence::Accept(const std::shared_ptr<Tween>& tween, const char* call) {
     }
     if (!tween || tween.get() == this) return false;
     if (tween->_parent || !tween->IsActive() || tween->IsStarted()) {
-        Console::LogWarning(std::string("Sequence.") + call +
-                            ": a tween that has started, was killed or is in another sequence cannot be added");
+        Console::LogWarning(
+            std::string("Sequence.") + call +
+            ": a tween that has started, was killed or is in another sequence cannot be added");
         return false;
     }
     if (tween->_loops < 0) tween->_loops = 1;  // an endless child would never let the sequence end
@@ -580,8 +581,8 @@ void Sequence::Killed() {
 
 namespace Tweens {
 
-std::shared_ptr<Tweener<float>> To(std::function<float()> getter, std::function<void(float)> setter, float end,
-                                   float duration) {
+std::shared_ptr<Tweener<float>> To(std::function<float()> getter, std::function<void(float)> setter,
+                                   float end, float duration) {
     return To<float>(std::move(getter), std::move(setter), TweenTarget{}, end, duration);
 }
 
@@ -591,7 +592,8 @@ std::shared_ptr<Sequence> NewSequence() {
     return s;
 }
 
-std::shared_ptr<Tweener<float>> Virtual(float from, float to, float duration, std::function<void(float)> onUpdate) {
+std::shared_ptr<Tweener<float>> Virtual(float from, float to, float duration,
+                                        std::function<void(float)> onUpdate) {
     auto value = std::make_shared<float>(from);
     auto t = To<float>([value] { return *value; },
                        [value, onUpdate = std::move(onUpdate)](float v) {

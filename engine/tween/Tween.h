@@ -46,8 +46,7 @@ class TweenTarget {
 public:
     TweenTarget() = default;
     TweenTarget(std::nullptr_t) {}
-    TweenTarget(const Object* object)
-        : _id(object), _anchor(object ? object->Anchor() : nullptr) {}
+    TweenTarget(const Object* object) : _id(object), _anchor(object ? object->Anchor() : nullptr) {}
     template <typename T>
     requires(!std::is_base_of_v<Object, T>) TweenTarget(const T* identity) : _id(identity) {}
     template <typename T>
@@ -77,7 +76,8 @@ public:
     // timeline (delay, loops) are ignored once the tween is inside a sequence
     // that has started.
     Tween& SetEase(Ease ease);
-    Tween& SetEase(Ease ease, float overshootOrAmplitude, float period = std::numeric_limits<float>::quiet_NaN());
+    Tween& SetEase(Ease ease, float overshootOrAmplitude,
+                   float period = std::numeric_limits<float>::quiet_NaN());
     // A curve given as a function (code InternalCustom).
     Tween& SetEase(EaseFunction curve);
     Tween& SetDelay(float seconds);
@@ -94,13 +94,13 @@ public:
     // The end value is an offset from the start value.
     Tween& SetRelative(bool relative = true);
 
-    Tween& OnStart(Callback fn);        // once, when it starts after its delay
-    Tween& OnPlay(Callback fn);         // each time it starts playing (also after Pause)
+    Tween& OnStart(Callback fn);  // once, when it starts after its delay
+    Tween& OnPlay(Callback fn);   // each time it starts playing (also after Pause)
     Tween& OnPause(Callback fn);
-    Tween& OnUpdate(Callback fn);       // after each update that moved it
-    Tween& OnStepComplete(Callback fn); // at the end of each loop
-    Tween& OnComplete(Callback fn);     // at the end of the last loop
-    Tween& OnKill(Callback fn);         // when killed, by any cause
+    Tween& OnUpdate(Callback fn);        // after each update that moved it
+    Tween& OnStepComplete(Callback fn);  // at the end of each loop
+    Tween& OnComplete(Callback fn);      // at the end of the last loop
+    Tween& OnKill(Callback fn);          // when killed, by any cause
 
     // Control.
     void Play();
@@ -272,7 +272,10 @@ public:
         : Tween(duration), _getter(std::move(getter)), _setter(std::move(setter)), _end(end) {}
 
     // The value it goes to; changing it while playing redirects the tween.
-    void ChangeEndValue(T end) { _end = end; _endSet = false; }
+    void ChangeEndValue(T end) {
+        _end = end;
+        _endSet = false;
+    }
     // Starts from `start` instead of the current value.
     Tweener& From(T start) {
         _start = start;
@@ -359,7 +362,8 @@ std::shared_ptr<Tweener<float>> To(std::function<float()> getter, std::function<
 
 std::shared_ptr<Sequence> NewSequence();
 // A tween of a plain float from `from` to `to` handed to `onUpdate` (no getter).
-std::shared_ptr<Tweener<float>> Virtual(float from, float to, float duration, std::function<void(float)> onUpdate);
+std::shared_ptr<Tweener<float>> Virtual(float from, float to, float duration,
+                                        std::function<void(float)> onUpdate);
 // Calls fn after `delay` seconds (a tween of nothing).
 std::shared_ptr<Tween> DelayedCall(float delay, Tween::Callback fn, bool ignoreTimeScale = false);
 
