@@ -28,8 +28,8 @@
 // An error that escapes a routine ends that routine only and is logged with
 // Console::LogException. Pass arguments to routine functions by value: a
 // coroutine keeps its parameters, not what a lambda captured.
-#include <coroutine>
 #include <concepts>
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
