@@ -283,6 +283,7 @@ void Tween::GotoPosition(double position, bool fromUpdate) {
 
     if (previousLoop >= 0 && loop > previousLoop) Fire(_onStepComplete);
     if (fromUpdate) Fire(_onUpdate);
+    if (_killed) return;  // a callback killed (and perhaps completed) it
     if (done && !_complete) {
         _complete = true;
         Fire(_onStepComplete);
@@ -292,6 +293,7 @@ void Tween::GotoPosition(double position, bool fromUpdate) {
             _playing = false;
             Fire(_onKill);
             Killed();
+            ReleaseCallbacks();
         }
     } else if (!done) {
         _complete = false;
@@ -321,6 +323,14 @@ void Tween::MarkKilled() {
     _playing = false;
     Fire(_onKill);
     Killed();
+    ReleaseCallbacks();
+}
+
+// A dead tween drops its callbacks, so callbacks that hold the tween's own
+// handle (or a script closure that does) do not keep it alive. Fire runs a copy,
+// so a callback may be dropped while it runs.
+void Tween::ReleaseCallbacks() {
+    _onStart = _onPlay = _onPause = _onUpdate = _onStepComplete = _onComplete = _onKill = nullptr;
 }
 
 void Tween::Play() {
@@ -573,8 +583,11 @@ void Sequence::Apply(double t, bool backwards, bool jumpedLoop) {
 }
 
 void Sequence::Killed() {
-    for (auto& item : _items)
-        if (item.tween && !item.tween->_killed) item.tween->MarkKilled();
+    // Items stay (an update may be walking them); only their callbacks go.
+    for (std::size_t i = 0; i < _items.size(); ++i) {
+        if (_items[i].tween && !_items[i].tween->_killed) _items[i].tween->MarkKilled();
+        _items[i].callback = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- entry points

@@ -10,7 +10,8 @@
 //
 // Handles are shared (std::shared_ptr). The library keeps every playing tween
 // alive until it is killed; a killed tween stays readable through its handle
-// but does nothing more. A tween tied to an engine object (its target) is
+// but does nothing more, and drops its callbacks (so a callback may hold its
+// own tween's handle without keeping it alive). A tween tied to an engine object (its target) is
 // killed, without completing, as soon as that object is destroyed; targets
 // that are not engine objects only serve as identities for Kill/IsTweening.
 //
@@ -176,6 +177,7 @@ private:
     void EnsureStarted();
     void Fire(const Callback& fn) const;
     void MarkKilled();
+    void ReleaseCallbacks();
     double FullDuration() const;  // duration × loops; infinity for endless
 
     float _delay = 0;

@@ -384,3 +384,21 @@ TEST_F(TweenerTest, TweensOfAnEndedRuntimeAreDropped) {
     EXPECT_NEAR(y(), 0.5f, 1e-4f);
     EXPECT_EQ(x(), 0.0f);
 }
+
+TEST_F(TweenerTest, ATweenMayKillItselfFromItsOwnCallbacks) {
+    Value x;
+    int completes = 0;
+    auto t = TweenOf(x, 1.0f, 1.0f);
+    t->OnComplete([&] { ++completes; });
+    t->OnUpdate([&] {
+        if (x() > 0.3f) t->Kill(true);
+    });
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(x(), 1.0f);
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(t->IsActive());
+    EXPECT_TRUE(t->IsComplete());
+    // Dead tweens drop their callbacks: the handle held by the callback is
+    // released (the sanitizer build would report the cycle as a leak).
+    EXPECT_EQ(t.use_count(), 1);
+}
