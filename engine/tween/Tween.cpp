@@ -281,7 +281,9 @@ void Tween::GotoPosition(double position, bool fromUpdate) {
     Apply(backwards ? _duration - t : t, backwards, jumped);
     if (_killed) return;
 
-    if (previousLoop >= 0 && loop > previousLoop) Fire(_onStepComplete);
+    // One call per loop finished, also when a long frame crosses several.
+    for (int k = std::max(previousLoop, 0); previousLoop >= 0 && k < loop && !_killed; ++k)
+        Fire(_onStepComplete);
     if (fromUpdate) Fire(_onUpdate);
     if (_killed) return;  // a callback killed (and perhaps completed) it
     if (done && !_complete) {

@@ -147,6 +147,17 @@ TEST_F(TweenerTest, RestartLoopsRepeatFromTheStart) {
     EXPECT_EQ(completed, 1);
 }
 
+TEST_F(TweenerTest, ALongFrameReportsEveryLoopItCrosses) {
+    Value x;
+    int steps = 0;
+    auto t = TweenOf(x, 1.0f, 0.1f);
+    t->SetEase(Ease::Linear).SetLoops(10).OnStepComplete([&] { ++steps; });
+    rt.Step(0.05f);
+    rt.Step(0.3f);  // 0.35 s: loops 1 to 3 have ended
+    EXPECT_EQ(steps, 3);
+    EXPECT_NEAR(x(), 0.5f, 1e-3f);
+}
+
 TEST_F(TweenerTest, YoyoLoopsComeBack) {
     Value x;
     auto t = TweenOf(x, 1.0f, 1.0f);
