@@ -22,10 +22,13 @@
 //                                   value, raises the task's error (canceled:
 //                                   TaskCanceledException)
 //   co_await asyncOperation         Engine::AsyncOperation (reference or shared_ptr)
+//   co_await x                      anything with `WaitUntil AsRoutineWait() const`
+//                                   (reference or shared_ptr), e.g. a tween
 // Except where noted, a wait issued in frame N is first checked in frame N+1.
 // An error that escapes a routine ends that routine only and is logged with
 // Console::LogException. Pass arguments to routine functions by value: a
 // coroutine keeps its parameters, not what a lambda captured.
+#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -223,6 +226,21 @@ struct RoutinePromise {
     requires std::is_base_of_v<AsyncOperation, Op> SimpleWaitAwaiter
     await_transform(const std::shared_ptr<Op>& op) {
         return AwaitOperation(std::static_pointer_cast<AsyncOperation>(op));
+    }
+    // Objects that describe their own wait (tweens): `co_await x` or a shared
+    // handle to x waits on x.AsRoutineWait(); an empty handle does not wait.
+    template <typename A>
+    requires requires(const A& a) {
+        { a.AsRoutineWait() } -> std::convertible_to<WaitUntil>;
+    }
+    SimpleWaitAwaiter await_transform(const A& a) { return await_transform(WaitUntil(a.AsRoutineWait())); }
+    template <typename A>
+    requires requires(const A& a) {
+        { a.AsRoutineWait() } -> std::convertible_to<WaitUntil>;
+    }
+    SimpleWaitAwaiter await_transform(const std::shared_ptr<A>& a) {
+        if (!a) return await_transform(WaitUntil([] { return true; }));
+        return await_transform(WaitUntil(a->AsRoutineWait()));
     }
     NestedAwaiter await_transform(Routine&& r);
     NestedAwaiter await_transform(Routine& r);

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // The binding declarations, one function per group of host classes.
 namespace Framework::Lua::Bindings {
 
@@ -8,5 +10,7 @@ void BindNetwork();   // Framework.Network.*, Skynet.Crypt
 void BindServices();  // loggers, threads and tasks, timers, phases, update addresses, records
 void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, forwarders, fields
 void BindAssets();    // assets, bundles, file helper, pools, the updater's queue queries
+void BindTween();     // Engine.Tween.*: easing, tween and sequence handles, entry points and shortcuts
+std::string TweenLeftOut();  // the tween members scripts do not get, for docs/lua-api.md
 
 }  // namespace Framework::Lua::Bindings

@@ -32,6 +32,7 @@ void RegisterHostClasses() {
     Bindings::BindServices();
     Bindings::BindLua();
     Bindings::BindAssets();
+    Bindings::BindTween();
     for (HostClassBinder binder : s.binders)
         binder();
 }
@@ -139,6 +140,7 @@ std::string DescribeHostClasses() {
             o << "- `" << name << "` = " << value << "\n";
         o << "\n";
     }
+    o << Bindings::TweenLeftOut();
     o << "## Native modules\n\n"
       << "- `require \"lpeg\"`: the pattern-matching library.\n"
       << "- `require \"rapidjson\"`: `encode`, `decode`, `null`, `object`, `array`, `isobject`, `isarray`.\n"

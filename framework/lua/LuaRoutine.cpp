@@ -1,12 +1,14 @@
 #include "framework/lua/LuaRoutine.h"
 
+#include "engine/tween/Tween.h"
+
 namespace Framework::Lua {
 
 namespace L = Engine::Lua;
 
 namespace {
 
-enum class Wait { Frame, Seconds, Routine };
+enum class Wait { Frame, Seconds, Routine, Tween };
 
 }  // namespace
 
@@ -48,11 +50,15 @@ Engine::Routine RunLuaRoutine(L::Function function, std::vector<L::Value> args) 
         Wait wait = Wait::Frame;
         float seconds = 0;
         Engine::Coroutine other;
+        std::shared_ptr<Engine::Tween> tween;
         if (nres > 0) {
             int at = lua_gettop(co) - nres + 1;
             if (lua_type(co, at) == LUA_TNUMBER) {
                 wait = Wait::Seconds;
                 seconds = static_cast<float>(lua_tonumber(co, at));
+            } else if (lua_type(co, at) == LUA_TUSERDATA && L::Stack<Engine::Tween>::Is(co, at)) {
+                tween = L::Stack<std::shared_ptr<Engine::Tween>>::Get(co, at);
+                wait = Wait::Tween;
             } else if (!lua_isnil(co, at)) {
                 try {
                     other = L::Stack<Engine::Coroutine>::Get(co, at);
@@ -60,8 +66,9 @@ Engine::Routine RunLuaRoutine(L::Function function, std::vector<L::Value> args) 
                 } catch (const L::LuaTypeError&) {
                     std::string what = L::detail::TypeNameAt(co, at);
                     lua_settop(co, 0);
-                    throw L::LuaException("a Lua routine yielded " + what +
-                                          "; it may yield nothing, a number of seconds or a routine");
+                    throw L::LuaException(
+                        "a Lua routine yielded " + what +
+                        "; it may yield nothing, a number of seconds, a routine or a tween");
                 }
             }
         }
@@ -70,6 +77,8 @@ Engine::Routine RunLuaRoutine(L::Function function, std::vector<L::Value> args) 
             co_await Engine::WaitForSeconds(seconds);
         else if (wait == Wait::Routine)
             co_await other;
+        else if (wait == Wait::Tween)
+            co_await tween;
         else
             co_await Engine::WaitForFrame();
     }

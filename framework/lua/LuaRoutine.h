@@ -4,6 +4,8 @@
 //   coroutine.yield()             one frame
 //   coroutine.yield(seconds)      that many seconds of game time
 //   coroutine.yield(routine)      until that routine (an Engine.Coroutine) has ended
+//   coroutine.yield(tween)        until that tween (an Engine.Tween.Tween) has
+//                                 completed or been killed
 // A Lua error ends the routine with a LuaException carrying the message and the
 // coroutine's traceback (the engine logs it). Closing the Lua state ends the
 // routine quietly at its next resumption.
