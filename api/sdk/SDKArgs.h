@@ -19,6 +19,8 @@ class SDKArgs {
 public:
     void Set(const std::string& key, SDKValue value) { _values[key] = std::move(value); }
     void Set(const std::string& key, const char* text) { _values[key] = std::string(text); }
+    void Set(const std::string& key, const std::string& text) { _values[key] = text; }
+    void Set(const std::string& key, bool value) { _values[key] = value; }
     void Set(const std::string& key, int value) { _values[key] = static_cast<std::int64_t>(value); }
 
     // The value, or none when the key is absent.

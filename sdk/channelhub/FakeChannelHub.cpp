@@ -144,8 +144,9 @@ Reply ReadReply(const rapidjson::Value& doc, const char* name, Reply def) {
 
 }  // namespace
 
-FakeChannelHub::FakeChannelHub(const std::string& scriptJson) : _state(std::make_shared<State>()) {
-    State& s = *_state;
+namespace {
+
+void ParseScript(FakeChannelHub::State& s, const std::string& scriptJson) {
     s.login = Reply{true, "", "10001", "player", "token-10001"};
     s.init.error = "初始化失败";
     s.login.error = "登录失败";
@@ -221,7 +222,18 @@ FakeChannelHub::FakeChannelHub(const std::string& scriptJson) : _state(std::make
             s.events.push_back(std::move(ev));
         }
     }
+}
 
+}  // namespace
+
+void FakeChannelHub::CheckScript(const std::string& scriptJson) {
+    State s;
+    ParseScript(s, scriptJson);
+}
+
+FakeChannelHub::FakeChannelHub(const std::string& scriptJson) : _state(std::make_shared<State>()) {
+    State& s = *_state;
+    ParseScript(s, scriptJson);
     s.runtime = Engine::Runtime::Current();
     s.worker = std::thread([state = _state.get()] { state->Work(); });
     if (s.runtime) {
