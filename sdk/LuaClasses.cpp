@@ -68,24 +68,25 @@ SDKListener MakeLuaListener(L::Function fn) {
 
 void Track(SDKBaseBehaviour* sdk, L::Function fn, SDKListener listener) {
     WatchLuaShutdown();
-    Listeners().list.push_back(LuaListener{Engine::Ref<SDKBaseBehaviour>(sdk), std::move(fn), std::move(listener)});
+    Listeners().list.push_back(
+        LuaListener{Engine::Ref<SDKBaseBehaviour>(sdk), std::move(fn), std::move(listener)});
 }
 
 SDKValue ToSdkValue(const L::Value& v, const std::string& key, const char* what) {
     switch (v.GetKind()) {
-    case L::Value::Kind::Nil:
-        return SDKNone{};
-    case L::Value::Kind::Boolean:
-        return v.AsBool();
-    case L::Value::Kind::Integer:
-        return v.AsInteger();
-    case L::Value::Kind::Number:
-        return v.AsNumber();
-    case L::Value::Kind::String:
-        return v.AsString();
-    default:
-        throw std::invalid_argument(std::string(what) + ": the value of \"" + key +
-                                    "\" must be text, a number or a boolean");
+        case L::Value::Kind::Nil:
+            return SDKNone{};
+        case L::Value::Kind::Boolean:
+            return v.AsBool();
+        case L::Value::Kind::Integer:
+            return v.AsInteger();
+        case L::Value::Kind::Number:
+            return v.AsNumber();
+        case L::Value::Kind::String:
+            return v.AsString();
+        default:
+            throw std::invalid_argument(std::string(what) + ": the value of \"" + key +
+                                        "\" must be text, a number or a boolean");
     }
 }
 
@@ -109,8 +110,7 @@ void Fill(Bag& bag, const L::Table& t, const char* what) {
         }
         entries.emplace_back(k.AsString(), v);
     });
-    if (!badKey.empty())
-        throw std::invalid_argument(std::string(what) + ": key " + badKey + " is not text");
+    if (!badKey.empty()) throw std::invalid_argument(std::string(what) + ": key " + badKey + " is not text");
     for (auto& [k, v] : entries)
         bag[k] = ToSdkValue(v, k, what);
 }
@@ -134,13 +134,13 @@ L::Value CurrentSdk() {
 void BindArgs() {
     Bind<SDKArgs>("SDK.SDKArgs")
         .Constructor<>()
-        .Method("Get", [](const SDKArgs& a, const std::string& key) {
-            auto v = a.Get(key);
-            return v ? ToLua(*v) : L::Value();
-        })
-        .Method("Set", [](SDKArgs& a, const std::string& key, const L::Value& v) {
-            a.Set(key, ToSdkValue(v, key, "SDKArgs.Set"));
-        })
+        .Method("Get",
+                [](const SDKArgs& a, const std::string& key) {
+                    auto v = a.Get(key);
+                    return v ? ToLua(*v) : L::Value();
+                })
+        .Method("Set", [](SDKArgs& a, const std::string& key,
+                          const L::Value& v) { a.Set(key, ToSdkValue(v, key, "SDKArgs.Set")); })
         .Method("ContainsKey", &SDKArgs::Contains);
     Bind<SDKParams>("SDK.SDKParams").Base<SDKArgs>().Constructor<>();
     Bind<SDKResult>("SDK.SDKResult").Base<SDKArgs>();

@@ -22,7 +22,8 @@ std::optional<std::string> ArgText(const SDKArgs& args, const std::string& key) 
     if (auto* i = std::get_if<std::int64_t>(&*v)) return std::to_string(*i);
     if (auto* d = std::get_if<double>(&*v)) return NumberText(*d);
     if (std::holds_alternative<SDKNone>(*v)) return std::nullopt;
-    Engine::Console::LogWarning("SDK argument \"" + key + "\" is neither text nor a number; it is left unset");
+    Engine::Console::LogWarning("SDK argument \"" + key +
+                                "\" is neither text nor a number; it is left unset");
     return std::nullopt;
 }
 

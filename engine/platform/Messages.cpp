@@ -20,7 +20,8 @@ void Messages::Deliver(const std::string& objectName, const std::string& method,
     }
     auto receivers = go->GetComponents<IMessageReceiver>();
     if (receivers.empty()) {
-        Console::LogWarning("message \"" + method + "\" for \"" + objectName + "\": the object has no receiver");
+        Console::LogWarning("message \"" + method + "\" for \"" + objectName +
+                            "\": the object has no receiver");
         return;
     }
     bool taken = false;

@@ -27,7 +27,9 @@ public:
     void SetGameServer(const std::string& server) override { Write("SetGameServer", "gameServer", server); }
 
 private:
-    void Write(const char* call, const char* key, SDKValue v) { _owner.Write(call, {{"account", _id}, {key, v}}); }
+    void Write(const char* call, const char* key, SDKValue v) {
+        _owner.Write(call, {{"account", _id}, {key, v}});
+    }
     RecordingAnalyticsBackend& _owner;
     std::string _id;
 };
@@ -93,7 +95,8 @@ std::shared_ptr<IAnalyticsAccount> RecordingAnalyticsBackend::SetAccount(const s
 }
 void RecordingAnalyticsBackend::OnChargeRequest(const std::string& orderId, const std::string& iapId,
                                                 double currencyAmount, const std::string& currencyType,
-                                                double virtualCurrencyAmount, const std::string& paymentType) {
+                                                double virtualCurrencyAmount,
+                                                const std::string& paymentType) {
     Write("OnChargeRequest", {{"orderId", orderId},
                               {"iapId", iapId},
                               {"currencyAmount", currencyAmount},
@@ -140,12 +143,12 @@ std::shared_ptr<IAnalyticsBackend> AnalyticsManager::Backend() {
     return BackendSlot();
 }
 
-#define EMBER_WITH_BACKEND(call) \
-    do {                         \
+#define EMBER_WITH_BACKEND(call)         \
+    do {                                 \
         if (auto b = Backend()) b->call; \
     } while (0)
-#define EMBER_WITH_ACCOUNT(call) \
-    do {                         \
+#define EMBER_WITH_ACCOUNT(call)    \
+    do {                            \
         if (account) account->call; \
     } while (0)
 
@@ -176,10 +179,11 @@ void AnalyticsManager::SetAge(std::int32_t age) {
 void AnalyticsManager::SetGameServer(const std::string& gameServer) {
     EMBER_WITH_ACCOUNT(SetGameServer(gameServer));
 }
-void AnalyticsManager::OnChargeRequest(const std::string& orderId, const std::string& iapId, double currencyAmount,
-                                       const std::string& currencyType, double virtualCurrencyAmount,
-                                       const std::string& paymentType) {
-    EMBER_WITH_BACKEND(OnChargeRequest(orderId, iapId, currencyAmount, currencyType, virtualCurrencyAmount, paymentType));
+void AnalyticsManager::OnChargeRequest(const std::string& orderId, const std::string& iapId,
+                                       double currencyAmount, const std::string& currencyType,
+                                       double virtualCurrencyAmount, const std::string& paymentType) {
+    EMBER_WITH_BACKEND(
+        OnChargeRequest(orderId, iapId, currencyAmount, currencyType, virtualCurrencyAmount, paymentType));
 }
 void AnalyticsManager::OnChargeSuccess(const std::string& orderId) {
     EMBER_WITH_BACKEND(OnChargeSuccess(orderId));
@@ -187,7 +191,8 @@ void AnalyticsManager::OnChargeSuccess(const std::string& orderId) {
 void AnalyticsManager::OnReward(double virtualCurrencyAmount, const std::string& reason) {
     EMBER_WITH_BACKEND(OnReward(virtualCurrencyAmount, reason));
 }
-void AnalyticsManager::OnPurchase(const std::string& item, std::int32_t itemNumber, double priceInVirtualCurrency) {
+void AnalyticsManager::OnPurchase(const std::string& item, std::int32_t itemNumber,
+                                  double priceInVirtualCurrency) {
     EMBER_WITH_BACKEND(OnPurchase(item, itemNumber, priceInVirtualCurrency));
 }
 void AnalyticsManager::OnUse(const std::string& item, std::int32_t itemNumber) {

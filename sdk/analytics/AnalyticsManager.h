@@ -36,7 +36,8 @@ public:
                                  const std::string& paymentType) = 0;
     virtual void OnChargeSuccess(const std::string& orderId) = 0;
     virtual void OnReward(double virtualCurrencyAmount, const std::string& reason) = 0;
-    virtual void OnPurchase(const std::string& item, std::int32_t itemNumber, double priceInVirtualCurrency) = 0;
+    virtual void OnPurchase(const std::string& item, std::int32_t itemNumber,
+                            double priceInVirtualCurrency) = 0;
     virtual void OnUse(const std::string& item, std::int32_t itemNumber) = 0;
     virtual void OnBegin(const std::string& missionId) = 0;
     virtual void OnCompleted(const std::string& missionId) = 0;

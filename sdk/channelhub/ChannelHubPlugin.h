@@ -17,7 +17,8 @@ struct GameRoleInfo {
 };
 
 struct OrderInfo {
-    std::optional<std::string> goodsID, goodsName, goodsDesc, quantifier, cpOrderID, callbackUrl, extrasParams;
+    std::optional<std::string> goodsID, goodsName, goodsDesc, quantifier, cpOrderID, callbackUrl,
+        extrasParams;
     double price = 0;
     double amount = 0;
     std::int32_t count = 0;

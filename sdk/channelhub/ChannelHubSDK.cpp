@@ -42,7 +42,8 @@ void ChannelHubSDK::Awake() {
 
 bool ChannelHubSDK::Ready(const char* operation) const {
     if (_plugin) return true;
-    Engine::Console::LogError(std::string("ChannelHubSDK.") + operation + ": no channel hub plug-in in this build");
+    Engine::Console::LogError(std::string("ChannelHubSDK.") + operation +
+                              ": no channel hub plug-in in this build");
     return false;
 }
 
@@ -71,7 +72,8 @@ void ChannelHubSDK::Uninit() {
     Engine::Ref<ChannelHubSDK> self(this);
     Framework::UI::DialogRequest request{"退出游戏", "将军不再继续玩一会,要退出游戏吗?", {}};
     request.buttons.push_back({"", [self] {
-                                   if (ChannelHubSDK* sdk = self.Get(); sdk && sdk->_plugin) sdk->_plugin->Exit();
+                                   if (ChannelHubSDK* sdk = self.Get(); sdk && sdk->_plugin)
+                                       sdk->_plugin->Exit();
                                }});
     request.buttons.push_back({"", nullptr});
     Framework::UI::DialogPresenter::Show(request);
@@ -126,7 +128,8 @@ void ChannelHubSDK::SetGameRolePayInfo(const SDKParams& args, OrderInfo& order, 
     if (!countText) throw std::invalid_argument("payment argument \"count\" is missing");
     auto count = ParseInt32(*countText);
     if (!count)
-        throw std::invalid_argument("payment argument \"count\" is not a 32-bit integer: \"" + *countText + "\"");
+        throw std::invalid_argument("payment argument \"count\" is not a 32-bit integer: \"" + *countText +
+                                    "\"");
     o.count = *count;
 
     GameRoleInfo r;
@@ -179,9 +182,9 @@ void ChannelHubSDK::Report(const char* api, bool ok, const std::string* error, c
 
 bool ChannelHubSDK::ReceiveMessage(const std::string& method, const std::string& text) {
     namespace C = Callback;
-    static const char* const known[] = {C::InitSuccess,   C::InitFailed, C::LoginSuccess,  C::LoginFailed,
-                                        C::SwitchAccount, C::LogoutSuccess, C::PaySuccess, C::PayFailed,
-                                        C::PayCancel,     C::ExitSuccess, C::Succeed,      C::Failed};
+    static const char* const known[] = {C::InitSuccess,   C::InitFailed,    C::LoginSuccess, C::LoginFailed,
+                                        C::SwitchAccount, C::LogoutSuccess, C::PaySuccess,   C::PayFailed,
+                                        C::PayCancel,     C::ExitSuccess,   C::Succeed,      C::Failed};
     bool isKnown = false;
     for (const char* k : known)
         isKnown = isKnown || method == k;
@@ -190,12 +193,14 @@ bool ChannelHubSDK::ReceiveMessage(const std::string& method, const std::string&
     rapidjson::Document body;
     body.Parse(text.c_str(), text.size());
     if (body.HasParseError() || !body.IsObject()) {
-        Engine::Console::LogWarning("ChannelHubSDK: callback " + method + " with a malformed body is dropped");
+        Engine::Console::LogWarning("ChannelHubSDK: callback " + method +
+                                    " with a malformed body is dropped");
         return true;
     }
     std::string trace = method;
     if (method == C::PaySuccess || method == C::PayFailed || method == C::PayCancel)
-        trace += " " + Member(body, "orderID") + " " + Member(body, "cpOrderID") + " " + Member(body, "extraParams");
+        trace += " " + Member(body, "orderID") + " " + Member(body, "cpOrderID") + " " +
+                 Member(body, "extraParams");
     Framework::Core::AppConst::DebugInfo(trace);
 
     using Cmd = ChannelHubSDKCommandKey;

@@ -100,8 +100,8 @@ protected:
 
 private:
     bool Ready(const char* operation) const;
-    void Report(const char* api, bool ok, const std::string* error = nullptr, const std::string* token = nullptr,
-                const std::string* uid = nullptr);
+    void Report(const char* api, bool ok, const std::string* error = nullptr,
+                const std::string* token = nullptr, const std::string* uid = nullptr);
     std::shared_ptr<IChannelHubPlugin> _plugin;
 };
 

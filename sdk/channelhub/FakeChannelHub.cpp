@@ -73,8 +73,8 @@ struct FakeChannelHub::State {
     std::vector<Pending> pending;
     std::vector<PluginCall> calls;
     std::size_t payCount = 0;
-    std::int64_t frame = 0;     // frames ticked by the main thread
-    std::int64_t handled = 0;   // frames whose due answers the worker has sent
+    std::int64_t frame = 0;    // frames ticked by the main thread
+    std::int64_t handled = 0;  // frames whose due answers the worker has sent
     bool stop = false;
     std::thread worker;
     Engine::Runtime* runtime = nullptr;
@@ -132,7 +132,8 @@ Reply ReadReply(const rapidjson::Value& doc, const char* name, Reply def) {
         out = m->value.GetString();
     };
     if (auto m = o.FindMember("ok"); m != o.MemberEnd()) {
-        if (!m->value.IsBool()) throw std::runtime_error(std::string("\"") + name + ".ok\" must be true or false");
+        if (!m->value.IsBool())
+            throw std::runtime_error(std::string("\"") + name + ".ok\" must be true or false");
         r.ok = m->value.GetBool();
     }
     text("error", r.error);
@@ -159,8 +160,8 @@ void ParseScript(FakeChannelHub::State& s, const std::string& scriptJson) {
     if (!doc.IsObject()) throw std::runtime_error("the answer script must be one JSON object");
     for (auto& m : doc.GetObject()) {
         std::string k = m.name.GetString();
-        static const char* const keys[] = {"delayFrames", "init", "login", "logout", "pay", "hasExitDialog",
-                                           "exit",        "events"};
+        static const char* const keys[] = {"delayFrames", "init",          "login", "logout",
+                                           "pay",         "hasExitDialog", "exit",  "events"};
         bool known = false;
         for (const char* key : keys)
             known = known || k == key;
@@ -202,7 +203,8 @@ void ParseScript(FakeChannelHub::State& s, const std::string& scriptJson) {
             Event ev;
             auto a = e.FindMember("afterFrames");
             auto c = e.FindMember("callback");
-            if (a == e.MemberEnd() || !a->value.IsInt() || a->value.GetInt() < 1 || a->value.GetInt() > 100000)
+            if (a == e.MemberEnd() || !a->value.IsInt() || a->value.GetInt() < 1 ||
+                a->value.GetInt() > 100000)
                 throw std::runtime_error("each event needs \"afterFrames\", a whole number from 1 to 100000");
             if (c == e.MemberEnd() || !c->value.IsString())
                 throw std::runtime_error("each event needs a \"callback\" text");
@@ -272,11 +274,13 @@ FakeChannelHub::~FakeChannelHub() {
 void FakeChannelHub::Record(PluginCall call) {
     std::string line = "[ChannelHub] " + call.name;
     if (call.orderInfo)
-        line += " goodsID=" + Field(call.orderInfo->goodsID) + " cpOrderID=" + Field(call.orderInfo->cpOrderID) +
-                " amount=" + NumberText(call.orderInfo->amount) + " price=" + NumberText(call.orderInfo->price) +
-                " count=" + std::to_string(call.orderInfo->count);
+        line +=
+            " goodsID=" + Field(call.orderInfo->goodsID) + " cpOrderID=" + Field(call.orderInfo->cpOrderID) +
+            " amount=" + NumberText(call.orderInfo->amount) + " price=" + NumberText(call.orderInfo->price) +
+            " count=" + std::to_string(call.orderInfo->count);
     if (call.role)
-        line += " gameRoleID=" + Field(call.role->gameRoleID) + " gameRoleLevel=" + Field(call.role->gameRoleLevel) +
+        line += " gameRoleID=" + Field(call.role->gameRoleID) +
+                " gameRoleLevel=" + Field(call.role->gameRoleLevel) +
                 " serverID=" + Field(call.role->serverID);
     Engine::Console::Log(line);
     std::lock_guard lock(_state->mutex);

@@ -216,7 +216,9 @@ void QuillmereGameSDK::DoLogout() {
 void QuillmereGameSDK::DoPay(const SDKParams& args) {
     auto typeText = ArgText(args, K::PAY_TYPE);
     auto type = typeText ? ParseInt32(*typeText) : std::nullopt;
-    if (!type) throw std::invalid_argument("payment \"type\" is not a 32-bit integer: \"" + typeText.value_or("") + "\"");
+    if (!type)
+        throw std::invalid_argument("payment \"type\" is not a 32-bit integer: \"" + typeText.value_or("") +
+                                    "\"");
     std::vector<const char*> keys = {K::PAY_CHUSERID, K::PAY_CHSKEY, K::PAY_CHAMOUNT};
     if (*type != 1) keys.insert(keys.end(), {K::PAY_CHRID, K::PAY_CHPID, K::PAY_STREXTSCP, K::PAY_STRPAYKEY});
     std::vector<std::string> texts;
@@ -230,12 +232,13 @@ void QuillmereGameSDK::DoPay(const SDKParams& args) {
     if (*type == 1) {
         shown = _iapPay(m_pNativeObject, texts[0].c_str(), texts[1].c_str(), texts[2].c_str());
     } else {
-        shown = _miniPay(m_pNativeObject, texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str(),
-                         texts[4].c_str(), texts[5].c_str(), texts[6].c_str());
+        shown = _miniPay(m_pNativeObject, texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
+                         texts[3].c_str(), texts[4].c_str(), texts[5].c_str(), texts[6].c_str());
     }
     if (shown == 0)
         Engine::Console::LogError(std::string("SDK-------Quillmere: the library refused the ") +
-                                  (*type == 1 ? "BShowIapPayWnd_f" : "BShowMiniPayWnd_f") + " payment window");
+                                  (*type == 1 ? "BShowIapPayWnd_f" : "BShowMiniPayWnd_f") +
+                                  " payment window");
 }
 
 }  // namespace SDK::QuillmereGame

@@ -116,7 +116,8 @@ TEST_F(ChannelHubTest, ChannelAnswersBecomeReports) {
 }
 
 TEST_F(ChannelHubTest, ASpontaneousAccountSwitchIsReported) {
-    Start(R"({"events": [{"afterFrames": 2, "callback": "onSwitchAccountSuccess", "body": {"uid": "u2", "token": "t2"}}]})");
+    Start(
+        R"({"events": [{"afterFrames": 2, "callback": "onSwitchAccountSuccess", "body": {"uid": "u2", "token": "t2"}}]})");
     sdk->InitSDK();
     Settle();
     ASSERT_EQ(ReportsOf("SwitchAccount"), 1u);
@@ -249,7 +250,8 @@ public:
     explicit PressingPresenter(int button) : _button(button) {}
     void Present(const Framework::UI::DialogRequest& r) override {
         shown.push_back(r);
-        if (_button >= 0 && r.buttons.size() > static_cast<std::size_t>(_button) && r.buttons[_button].onClick)
+        if (_button >= 0 && r.buttons.size() > static_cast<std::size_t>(_button) &&
+            r.buttons[_button].onClick)
             r.buttons[_button].onClick();
     }
     std::vector<Framework::UI::DialogRequest> shown;

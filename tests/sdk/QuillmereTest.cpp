@@ -135,7 +135,8 @@ TEST_F(QuillmereTest, AFailedInitOrAMissingLibraryIsReportedWithTheError) {
         auto* pc = Started();
         ASSERT_EQ(ReportsOf("Init"), 1u) << c.says;
         EXPECT_FALSE(reports[0].result.Get<bool>("result", true));
-        EXPECT_NE(reports[0].result.Text("error").find(c.says), std::string::npos) << reports[0].result.Text("error");
+        EXPECT_NE(reports[0].result.Text("error").find(c.says), std::string::npos)
+            << reports[0].result.Text("error");
         EXPECT_FALSE(pc->Initialised());
         // No handle, so no library call: login says so.
         pc->Login();
@@ -249,7 +250,12 @@ TEST_F(QuillmereTest, BadPaymentsAreRefusedBeforeTheLibrary) {
         {{{"type", "one"}, {"chUserID", "u"}, {"chSkey", "k"}, {"chAmount", "1"}}, "\"type\""},
         {{{"chUserID", "u"}, {"chSkey", "k"}, {"chAmount", "1"}}, "\"type\""},
         {{{"type", "1"}, {"chUserID", "u"}, {"chAmount", "1"}}, "\"chSkey\" is missing"},
-        {{{"type", "2"}, {"chUserID", "u"}, {"chSkey", "k"}, {"chAmount", "1"}, {"chRid", "r"}, {"chPid", "p"},
+        {{{"type", "2"},
+          {"chUserID", "u"},
+          {"chSkey", "k"},
+          {"chAmount", "1"},
+          {"chRid", "r"},
+          {"chPid", "p"},
           {"strExtscp", "e"}},
          "\"strPayKey\" is missing"},
     };
@@ -294,10 +300,12 @@ TEST(WindowSystemTest, EnumerationStopsEarlyAndQueriesAnswerByHandle) {
         9));
     EXPECT_EQ(seen, std::vector<Engine::WindowHandle>{a});
     seen.clear();
-    EXPECT_TRUE(WindowSystem::EnumWindows([&](Engine::WindowHandle h, std::intptr_t) {
-        seen.push_back(h);
-        return true;
-    }, 0));
+    EXPECT_TRUE(WindowSystem::EnumWindows(
+        [&](Engine::WindowHandle h, std::intptr_t) {
+            seen.push_back(h);
+            return true;
+        },
+        0));
     EXPECT_EQ(seen, (std::vector<Engine::WindowHandle>{a, b})) << "top-level windows only";
     EXPECT_EQ(WindowSystem::GetParent(child), a);
     EXPECT_EQ(WindowSystem::GetWindowThreadProcessId(child), 42u);

@@ -83,13 +83,14 @@ TEST_F(SdkFixture, TheBaseRoutesShowPageToPay) {
     sdk->Logout();
     sdk->Uninit();
     sdk->RequestPermissions(p);
-    EXPECT_EQ(sdk->steps, (std::vector<std::string>{"DoPay", "DoPay", "DoInit", "DoLogin", "DoLogout", "DoUninit",
-                                                     "DoRequestPermissions"}));
+    EXPECT_EQ(sdk->steps, (std::vector<std::string>{"DoPay", "DoPay", "DoInit", "DoLogin", "DoLogout",
+                                                    "DoUninit", "DoRequestPermissions"}));
     EXPECT_FALSE(sdk->HasExitGameDialog());
 }
 
 TEST_F(SdkFixture, ChannelZeroLeavesTheSdkAloneAndAnUnknownIdCreatesNothing) {
-    ChannelHub::ChannelHubSDK::SetPluginFactory([] { return std::make_shared<ChannelHub::FakeChannelHub>(); });
+    ChannelHub::ChannelHubSDK::SetPluginFactory(
+        [] { return std::make_shared<ChannelHub::FakeChannelHub>(); });
     Channel(6);
     GameSDK::Init(_listener);
     ISDK* hub = GameSDK::SDK();
@@ -110,14 +111,16 @@ TEST_F(SdkFixture, ChannelZeroLeavesTheSdkAloneAndAnUnknownIdCreatesNothing) {
 }
 
 TEST_F(SdkFixture, ASecondInitDestroysTheReplacedAdapter) {
-    ChannelHub::ChannelHubSDK::SetPluginFactory([] { return std::make_shared<ChannelHub::FakeChannelHub>(); });
+    ChannelHub::ChannelHubSDK::SetPluginFactory(
+        [] { return std::make_shared<ChannelHub::FakeChannelHub>(); });
     Channel(6);
     GameSDK::Init(_listener);
     Engine::Ref<SDKBaseBehaviour> first(GameSDK::Adapter());
     GameSDK::Init(_listener);
     EXPECT_NE(GameSDK::Adapter(), first.Get());
-    EXPECT_EQ(Engine::GameObject::Find(ChannelHub::ChannelHubSDK::ObjectName)->GetComponent<SDKBaseBehaviour>(),
-              GameSDK::Adapter());
+    EXPECT_EQ(
+        Engine::GameObject::Find(ChannelHub::ChannelHubSDK::ObjectName)->GetComponent<SDKBaseBehaviour>(),
+        GameSDK::Adapter());
     Step();
     EXPECT_EQ(first.Get(), nullptr);
     EXPECT_EQ(Engine::GameObject::FindObjectsOfType<ChannelHub::ChannelHubSDK>().size(), 1u);
@@ -129,9 +132,9 @@ TEST(SdkTextTest, DecimalsAreWholeFiniteTexts) {
         const char* text;
         std::optional<double> value;
     };
-    const Case cases[] = {{"12.5", 12.5}, {"6", 6},   {"-3.25", -3.25}, {"1e3", 1000},     {"12abc", {}},
-                          {"", {}},       {" 1", {}}, {"1,5", {}},      {"nan", {}},       {"NaN", {}},
-                          {"inf", {}},    {"-infinity", {}},            {"1e999", {}},     {"0x10", {}}};
+    const Case cases[] = {{"12.5", 12.5}, {"6", 6},          {"-3.25", -3.25}, {"1e3", 1000}, {"12abc", {}},
+                          {"", {}},       {" 1", {}},        {"1,5", {}},      {"nan", {}},   {"NaN", {}},
+                          {"inf", {}},    {"-infinity", {}}, {"1e999", {}},    {"0x10", {}}};
     for (const auto& c : cases)
         EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(ParseInt32("2147483647"), 2147483647);

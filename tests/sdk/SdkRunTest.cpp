@@ -76,8 +76,8 @@ protected:
     }
     std::string PcEnv(const std::string& config) {
         std::ofstream(_dir / "pc.json") << config;
-        return "EMBER_PC_SDK_CONFIG=" + (_dir / "pc.json").string() + " EMBER_PC_SDK_LOG=" +
-               (_dir / "calls.jsonl").string();
+        return "EMBER_PC_SDK_CONFIG=" + (_dir / "pc.json").string() +
+               " EMBER_PC_SDK_LOG=" + (_dir / "calls.jsonl").string();
     }
     std::string StandIn() const { return Bin() + "/QuillmereGameEngine.so"; }
 
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(SdkRunTest, ThePcChannelReachesTheGameOnlyAfterTheInitReport) {
     auto r = RunExe(PcEnv(R"({"loginParam": "x"})"),
-                 Args() + " --channel 7 --pc-sdk " + StandIn() + " --until GAME --seconds 60");
+                    Args() + " --channel 7 --pc-sdk " + StandIn() + " --until GAME --seconds 60");
     ASSERT_EQ(r.status, 0) << r.output;
     auto init = r.output.find("SDK-------Quillmere--延时2----初始化成功");
     ASSERT_NE(init, std::string::npos) << r.output;
@@ -115,7 +115,8 @@ TEST_F(SdkRunTest, AFailedPcInitOrAMissingLibraryEndsWithTheDialogAndItsStatus) 
     for (const auto& c : cases) {
         auto r = RunExe(c.env, Args() + " --channel 7 --pc-sdk " + c.library + " --until GAME --seconds 60");
         EXPECT_EQ(r.status, 4) << r.output;
-        EXPECT_NE(r.output.find("[Dialog] 提示: 平台初始化失败，游戏即将退出。"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("[Dialog] 提示: 平台初始化失败，游戏即将退出。"), std::string::npos)
+            << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("EnterProcess:"), std::string::npos) << "the phases never start";
     }
@@ -123,15 +124,17 @@ TEST_F(SdkRunTest, AFailedPcInitOrAMissingLibraryEndsWithTheDialogAndItsStatus) 
 
 TEST_F(SdkRunTest, AMobileChannelLogsInAndPaysFromTheDemoScripts) {
     // The stand-in confirms an exit a while after init, which ends the run.
-    std::ofstream(_dir / "hub.json") << R"({"delayFrames": 2, "login": {"ok": true, "uid": "u-42", "token": "t"},
+    std::ofstream(_dir / "hub.json")
+        << R"({"delayFrames": 2, "login": {"ok": true, "uid": "u-42", "token": "t"},
         "pay": ["ok"], "events": [{"afterFrames": 150, "callback": "onExitSuccess"}]})";
-    auto r = RunExe("", Args() + " --channel 6 --sdk-script " + (_dir / "hub.json").string() + " --analytics-log " +
-                         (_dir / "analytics.jsonl").string() + " --seconds 120");
+    auto r = RunExe("", Args() + " --channel 6 --sdk-script " + (_dir / "hub.json").string() +
+                            " --analytics-log " + (_dir / "analytics.jsonl").string() + " --seconds 120");
     ASSERT_EQ(r.status, 0) << r.output;
-    for (const char* line : {"sdk report InitSDK: result true, error 初始化成功", "sdk report Login: result true",
-                             "sdk login: uid u-42", "[ChannelHub] EnterGame gameRoleID=\"r-1001\" gameRoleLevel=\"12\"",
-                             "[ChannelHub] Pay goodsID=\"gem_60\" cpOrderID=\"demo-order-1\" amount=6 price=6 count=1",
-                             "sdk report Pay: result true", "sdk demo done", "[ChannelHub] ExitGame"})
+    for (const char* line :
+         {"sdk report InitSDK: result true, error 初始化成功", "sdk report Login: result true",
+          "sdk login: uid u-42", "[ChannelHub] EnterGame gameRoleID=\"r-1001\" gameRoleLevel=\"12\"",
+          "[ChannelHub] Pay goodsID=\"gem_60\" cpOrderID=\"demo-order-1\" amount=6 price=6 count=1",
+          "sdk report Pay: result true", "sdk demo done", "[ChannelHub] ExitGame"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     auto analytics = Lines(_dir / "analytics.jsonl");
     ASSERT_GE(analytics.size(), 7u);
@@ -141,12 +144,14 @@ TEST_F(SdkRunTest, AMobileChannelLogsInAndPaysFromTheDemoScripts) {
         all += l + "\n";
     EXPECT_NE(all.find(R"("call":"SetAccount","accountId":"u-42")"), std::string::npos) << all;
     EXPECT_NE(all.find(R"("call":"OnChargeSuccess","orderId":"demo-order-1")"), std::string::npos) << all;
-    EXPECT_NE(all.find(R"("call":"CusmtomeEvent","eventID":"demo_pay","dic.result":"ok")"), std::string::npos);
+    EXPECT_NE(all.find(R"("call":"CusmtomeEvent","eventID":"demo_pay","dic.result":"ok")"),
+              std::string::npos);
 }
 
 TEST_F(SdkRunTest, ABadAnswerScriptIsOneClearLine) {
     std::ofstream(_dir / "bad.json") << R"({"pay": ["maybe"]})";
-    auto r = RunExe("", "run --data " + (_dir / "data").string() + " --sdk-script " + (_dir / "bad.json").string());
+    auto r = RunExe(
+        "", "run --data " + (_dir / "data").string() + " --sdk-script " + (_dir / "bad.json").string());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("\"pay\" must be a list"), std::string::npos) << r.output;
     auto c = RunExe("", "run --channel 9");

@@ -152,7 +152,11 @@ EXPORT std::int32_t IGetGameParam_f(void* iface, char* buffer, std::int32_t size
     const std::string& text = s.config.loginParam;
     const std::int32_t needed =
         s.config.paramSize ? *s.config.paramSize : static_cast<std::int32_t>(text.size()) + 1;
-    Line("IGetGameParam_f").Bool("validHandle", valid).Bool("buffer", buffer != nullptr).Int("size", size).Write(s.config);
+    Line("IGetGameParam_f")
+        .Bool("validHandle", valid)
+        .Bool("buffer", buffer != nullptr)
+        .Int("size", size)
+        .Write(s.config);
     if (!valid) return 0;
     if (buffer && size > 0) {
         if (s.config.unterminated) {
@@ -176,7 +180,8 @@ EXPORT std::int32_t GameEngine_Release_f(void* iface) {
     return ok ? 1 : 0;
 }
 
-EXPORT std::int32_t BShowIapPayWnd_f(void* iface, const char* chUserID, const char* chSkey, const char* chAmount) {
+EXPORT std::int32_t BShowIapPayWnd_f(void* iface, const char* chUserID, const char* chSkey,
+                                     const char* chAmount) {
     Sdk& s = S();
     std::lock_guard lock(s.mutex);
     const bool valid = Valid(iface);
@@ -191,9 +196,9 @@ EXPORT std::int32_t BShowIapPayWnd_f(void* iface, const char* chUserID, const ch
     return ok ? 1 : 0;
 }
 
-EXPORT std::int32_t BShowMiniPayWnd_f(void* iface, const char* chUserID, const char* chSkey, const char* chAmount,
-                                      const char* chRid, const char* chPid, const char* strExtscp,
-                                      const char* strPayKey) {
+EXPORT std::int32_t BShowMiniPayWnd_f(void* iface, const char* chUserID, const char* chSkey,
+                                      const char* chAmount, const char* chRid, const char* chPid,
+                                      const char* strExtscp, const char* strPayKey) {
     Sdk& s = S();
     std::lock_guard lock(s.mutex);
     const bool valid = Valid(iface);
