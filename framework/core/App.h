@@ -81,7 +81,8 @@ public:
     // The PC channel's SDK: when set, channel 7 starts the phases once the SDK
     // reports "Init" with a true result through the given callback. A failed
     // "Init" shows a dialog and quits with kExitChannelSdkFailed.
-    using ChannelSdkReport = std::function<void(const std::string& api, bool result, const std::string& error)>;
+    using ChannelSdkReport =
+        std::function<void(const std::string& api, bool result, const std::string& error)>;
     using ChannelSdkInit = std::function<void(ChannelSdkReport)>;
     static void SetChannelSdkInit(ChannelSdkInit init);
     void CallBackQuillmere(const std::string& api, bool result, const std::string& error);
@@ -101,7 +102,7 @@ protected:
 private:
     void StartPhases();
     std::shared_ptr<IFacade> _gameFacade;
-    bool _rejected = false;  // a second App: does nothing until it is gone
+    bool _rejected = false;     // a second App: does nothing until it is gone
     bool _sdkReported = false;  // the channel SDK's "Init" has been answered
 };
 
