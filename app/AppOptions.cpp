@@ -35,7 +35,9 @@ std::string Usage() {
     return "usage: emberstride run [--data DIR] [--builtin DIR] [--scene FILE] [--content-root URL]\n"
            "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree]\n"
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
-           "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n";
+           "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
+           "                       [--channel 0|6|7|8] [--sdk-script FILE] [--pc-sdk PATH]\n"
+           "                       [--analytics-log FILE]\n";
 }
 
 RunOptions ParseRunOptions(const std::vector<std::string>& args) {
@@ -81,6 +83,17 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.logLevel = l;
         } else if (a == "--load-prefab") {
             o.loadPrefab = value();
+        } else if (a == "--channel") {
+            std::string c = value();
+            if (c != "0" && c != "6" && c != "7" && c != "8")
+                throw std::invalid_argument("--channel needs 0, 6, 7 or 8, not \"" + c + "\"");
+            o.channel = std::stoi(c);
+        } else if (a == "--sdk-script") {
+            o.sdkScript = value();
+        } else if (a == "--pc-sdk") {
+            o.pcSdk = value();
+        } else if (a == "--analytics-log") {
+            o.analyticsLog = value();
         } else {
             throw std::invalid_argument("unknown option \"" + a + "\"");
         }

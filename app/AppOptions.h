@@ -27,6 +27,11 @@ struct RunOptions {
     std::string logLevel = "info";
     // A template to instantiate and describe once the game phase has begun.
     std::optional<std::string> loadPrefab;
+    // Channel SDKs: the channel id (0, 6, 7 or 8) over the compiled one, the
+    // channel hub stand-in's answer script, the PC SDK library, the analytics
+    // recording.
+    std::optional<int> channel;
+    std::optional<std::string> sdkScript, pcSdk, analyticsLog;
 };
 
 // Throws std::invalid_argument with a one-line reason.

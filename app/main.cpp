@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,15 +28,23 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
+#include "engine/platform/WindowSystem.h"
 #include "framework/app/App.h"
 #include "framework/app/ManagerFactories.h"
 #include "framework/app/UserInstructionForm.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
+#include "framework/config/AppConst.h"
 #include "framework/core/Services.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
+#include "sdk/GameSDK.h"
+#include "sdk/LuaClasses.h"
+#include "sdk/analytics/AnalyticsManager.h"
+#include "sdk/channelhub/ChannelHubSDK.h"
+#include "sdk/channelhub/FakeChannelHub.h"
+#include "sdk/quillmere/QuillmereGameSDK.h"
 
 namespace fs = std::filesystem;
 using namespace Emberstride;
@@ -116,7 +126,37 @@ int Run(const RunOptions& o) {
         return main.AddComponent<Framework::Lua::LuaManager>();
     };
 
+    // Channel SDKs: the stand-ins answer where the platform would.
+    if (o.channel) Framework::Core::AppConst::GameAgencyId = *o.channel;
+    std::string hubScript = "{}";
+    if (o.sdkScript) {
+        std::ifstream in(*o.sdkScript, std::ios::binary);
+        if (!in) return Fail("cannot read the SDK answer script " + *o.sdkScript);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        hubScript = ss.str();
+        try {
+            SDK::ChannelHub::FakeChannelHub::CheckScript(hubScript);
+        } catch (const std::runtime_error& e) {
+            return Fail(*o.sdkScript + ": " + e.what());
+        }
+    }
+    SDK::ChannelHub::ChannelHubSDK::SetPluginFactory(
+        [hubScript] { return std::make_shared<SDK::ChannelHub::FakeChannelHub>(hubScript); });
+    if (o.pcSdk) SDK::QuillmereGame::QuillmereGameSDK::SetLibraryPath(fs::absolute(*o.pcSdk).string());
+    if (o.analyticsLog)
+        SDK::Analytics::AnalyticsManager::SetBackend(
+            std::make_shared<SDK::Analytics::RecordingAnalyticsBackend>(*o.analyticsLog));
+    // On the PC channel the App waits for the SDK's "Init" report before the phases.
+    Framework::Core::App::SetChannelSdkInit([](Framework::Core::App::ChannelSdkReport report) {
+        SDK::GameSDK::Init([report = std::move(report)](const std::string& api, const SDK::SDKResult& result) {
+            report(api, result.Get<bool>("result", false), result.Text("error"));
+        });
+    });
+    SDK::RegisterLuaClasses();
+
     Engine::Runtime runtime;
+    Engine::WindowSystem::CreateMainWindow(SDK::QuillmereGame::QuillmereGameSDK::DisplayName());
     UpdateProgress::RegisterUpdater();
     UpdateProgress progress;
     // The scene: one object with the entry component, its fields set before it wakes.

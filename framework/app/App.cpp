@@ -5,6 +5,7 @@
 #include "api/core/GameQuit.h"
 #include "api/gameprocess/IGameProcess.h"
 #include "api/lua/ILuaManager.h"
+#include "api/ui/IDialogPresenter.h"
 #include "api/ui/IUIManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
@@ -119,8 +120,8 @@ void App::Start() {
     Engine::Screen::SetFullScreenMode(Engine::FullScreenMode::Windowed);
     if (auto& init = SdkInitSlot()) {
         Engine::Ref<App> self(this);
-        init([self](const std::string& api) {
-            if (App* app = self.Get()) app->CallBackQuillmere(api);
+        init([self](const std::string& api, bool result, const std::string& error) {
+            if (App* app = self.Get()) app->CallBackQuillmere(api, result, error);
         });
     } else {
         Engine::Console::LogWarning(
@@ -129,8 +130,19 @@ void App::Start() {
     }
 }
 
-void App::CallBackQuillmere(const std::string& api) {
-    if (api == "Init") StartPhases();
+void App::CallBackQuillmere(const std::string& api, bool result, const std::string& error) {
+    if (api != "Init" || _sdkReported) return;
+    _sdkReported = true;
+    if (result) {
+        StartPhases();
+        return;
+    }
+    // Without the channel SDK the game cannot go on: say so, then quit.
+    Engine::Console::LogError("channel SDK initialisation failed: " + error);
+    UI::DialogPresenter::Show("提示", "平台初始化失败，游戏即将退出。\n" + error, "确定",
+                              [] { Engine::Application::Quit(kExitChannelSdkFailed); });
+    // The console presenter has nobody to press the button.
+    if (!UI::DialogPresenter::Presenter()) Engine::Application::Quit(kExitChannelSdkFailed);
 }
 
 void App::StartPhases() {

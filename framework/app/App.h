@@ -79,10 +79,15 @@ public:
     std::unique_ptr<Common::ICoroutineUitlitys> CreateCoroutineUitlitys();
 
     // The PC channel's SDK: when set, channel 7 starts the phases once the SDK
-    // reports "Init" through the given callback.
-    using ChannelSdkInit = std::function<void(std::function<void(const std::string& api)>)>;
+    // reports "Init" with a true result through the given callback. A failed
+    // "Init" shows a dialog and quits with kExitChannelSdkFailed.
+    using ChannelSdkReport =
+        std::function<void(const std::string& api, bool result, const std::string& error)>;
+    using ChannelSdkInit = std::function<void(ChannelSdkReport)>;
     static void SetChannelSdkInit(ChannelSdkInit init);
-    void CallBackQuillmere(const std::string& api);
+    void CallBackQuillmere(const std::string& api, bool result, const std::string& error);
+    // Exit status of a run whose channel SDK did not initialise.
+    static constexpr int kExitChannelSdkFailed = 4;
 
 protected:
     void Awake() override;
@@ -97,7 +102,8 @@ protected:
 private:
     void StartPhases();
     std::shared_ptr<IFacade> _gameFacade;
-    bool _rejected = false;  // a second App: does nothing until it is gone
+    bool _rejected = false;     // a second App: does nothing until it is gone
+    bool _sdkReported = false;  // the channel SDK's "Init" has been answered
 };
 
 // An App without changes, for test scenes.

@@ -4,9 +4,11 @@
 
 #include "api/gameprocess/IGameProcess.h"
 #include "api/lua/ILuaManager.h"
+#include "api/ui/IDialogPresenter.h"
 #include "api/ui/IUIManager.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
+#include "framework/config/AppConst.h"
 #include "framework/core/BaseBehaviour.h"
 #include "framework/thread/ThreadUtilitys.h"
 #include "tests/core/Fixture.h"
@@ -172,3 +174,77 @@ TEST_F(AppTest, StartupGameStartsTheLuaHostOnTheMainThreadInTheNextDrain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the dialogs and presses the first button when told to.
+class HeldDialogs : public Framework::UI::IDialogPresenter {
+public:
+    void Present(const Framework::UI::DialogRequest& r) override { shown.push_back(r); }
+    std::vector<Framework::UI::DialogRequest> shown;
+};
+
+class PcChannelTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        AppConst::GameAgencyId = AppConst::GameAgencyType::QUILLMERE_PC_ID;
+        App::SetChannelSdkInit([this](App::ChannelSdkReport r) { report = std::move(r); });
+    }
+    void TearDown() override {
+        App::SetChannelSdkInit(nullptr);
+        Framework::UI::DialogPresenter::SetPresenter(nullptr);
+        AppConst::GameAgencyId = AppInfo::GameAgencyId;
+        AppTest::TearDown();
+    }
+    bool PhasesStarted() {
+        auto* pm = Services::GetService<Framework::GameProcess::IGameProcessManager>();
+        return pm && pm->Current();
+    }
+    App::ChannelSdkReport report;
+};
+
+}  // namespace
+
+TEST_F(PcChannelTest, ThePhasesStartOnlyOnASuccessfulInitReport) {
+    MakeApp();
+    Step();
+    ASSERT_TRUE(report) << "the App handed the SDK its hook";
+    EXPECT_FALSE(PhasesStarted());
+    report("Login", true, "");
+    Step();
+    EXPECT_FALSE(PhasesStarted()) << "other reports are ignored";
+    report("Init", true, "初始化成功");
+    Step();
+    EXPECT_TRUE(PhasesStarted());
+    EXPECT_FALSE(Engine::Application::IsQuitRequested());
+}
+
+TEST_F(PcChannelTest, AFailedInitShowsADialogAndQuitsWithItsOwnStatus) {
+    auto dialogs = std::make_shared<HeldDialogs>();
+    Framework::UI::DialogPresenter::SetPresenter(dialogs);
+    MakeApp();
+    Step();
+    report("Init", false, "cannot open library x.so");
+    Step();
+    EXPECT_FALSE(PhasesStarted());
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_NE(dialogs->shown[0].text.find("cannot open library x.so"), std::string::npos);
+    EXPECT_FALSE(Engine::Application::IsQuitRequested()) << "the player reads the dialog first";
+    ASSERT_EQ(dialogs->shown[0].buttons.size(), 1u);
+    dialogs->shown[0].buttons[0].onClick();
+    EXPECT_TRUE(Engine::Application::IsQuitRequested());
+    EXPECT_EQ(Engine::Application::ExitCode(), App::kExitChannelSdkFailed);
+    report("Init", true, "");
+    Step();
+    EXPECT_FALSE(PhasesStarted()) << "a late success does not start a quitting game";
+}
+
+TEST_F(PcChannelTest, WithoutADialogPresenterAFailedInitQuitsAtOnce) {
+    MakeApp();
+    Step();
+    report("Init", false, "GameEngine_Init_f failed");
+    EXPECT_TRUE(Engine::Application::IsQuitRequested());
+    EXPECT_EQ(Engine::Application::ExitCode(), App::kExitChannelSdkFailed);
+    EXPECT_EQ(_console->Count("[Dialog] 提示: 平台初始化失败"), 1u);
+}

@@ -45,6 +45,11 @@ function start()
     log.info("entry script started: channel %s, app %s, net module loaded in %.2f ms", self._channelName,
              Engine.Application.version, loadMs)
     this.ticker = spawnTicker()
+    -- The mobile channels log in and pay through their channel SDK (unless
+    -- the App already started one, as on the PC channel).
+    if SDK and not SDK.GameSDK.SDK and (AppConst.GameAgencyId == 6 or AppConst.GameAgencyId == 8) then
+        require("sdkdemo").run()
+    end
     -- The game server's address comes with the channel configuration, which
     -- may still be on its way: wait for it, a few seconds at most.
     Global.StartCoroutine(function()
