@@ -100,6 +100,9 @@ State& S() {
 // runtime was destroyed, or we unsubscribed) the hook is known to be gone, even
 // if a later runtime happens to live at the same address.
 struct HookToken {
+    explicit HookToken(std::uint64_t g) : generation(g) {}
+    HookToken(const HookToken&) = delete;
+    HookToken& operator=(const HookToken&) = delete;
     std::uint64_t generation;
     ~HookToken() {
         State& s = S();
@@ -115,7 +118,7 @@ void Hook() {
     Runtime* rt = Runtime::Current();
     if (!rt || s.hooked == rt) return;
     s.hooked = rt;
-    auto token = std::make_shared<HookToken>(HookToken{++s.hookGeneration});
+    auto token = std::make_shared<HookToken>(++s.hookGeneration);
     s.hook = rt->OnEndOfFrame().Subscribe(
         [token] { AudioSystem::EndOfFrame(Time::UnscaledDeltaTime()); });
 }
