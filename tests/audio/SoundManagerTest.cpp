@@ -10,11 +10,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/lua/Lua.h"
+#include "engine/lua/State.h"
+#include "framework/audio/LuaAudio.h"
 #include "framework/audio/PlaySoundItem.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/core/App.h"
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
+#include "framework/lua/HostClasses.h"
 #include "framework/timer/TimerHelper.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
@@ -259,6 +263,26 @@ TEST_F(SoundManagerTest, TheUiSoundComponentPlaysMusicWhenShownAndEffectsWhenCli
     ASSERT_NE(manager->MusicSound, nullptr);
     EXPECT_EQ(manager->MusicSound->ClipName(), "BGM/main");
     EXPECT_EQ(manager->MusicSound->GetPlayerSign(), std::optional<std::string>(""));
+}
+
+TEST_F(SoundManagerTest, ScriptsReachTheManagerThroughGlobalSoundManager) {
+    Framework::Lua::RegisterHostClasses();
+    RegisterLuaClasses();
+    Engine::Lua::State lua;
+    auto r = lua.DoString(R"(
+        local m = Framework.Core.Global.SoundManager
+        m:Play("BGM/main", 2)
+        m:Play("Effect/boom", "hit", false, true, 1, 0.3)
+        local music = m.MusicSound
+        return music.ClipName, music.Source.volume, m.EffectCount, music.Source.clip.length
+    )");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].ToString(), "BGM/main");
+    EXPECT_NEAR(std::stod(r[1].ToString()), 0.3, 1e-6);
+    EXPECT_EQ(r[2].ToString(), "1");
+    EXPECT_NEAR(std::stod(r[3].ToString()), 4.0, 1e-6);
+    lua.DoString(R"(Framework.Core.Global.SoundManager:StopByPlayerSign("hit"))");
+    EXPECT_TRUE(manager->EffectList.empty());
 }
 
 }  // namespace
