@@ -2,7 +2,9 @@
 // their own, driven with Runtime::Step.
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Serialization.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/fx/Animator.h"
@@ -154,6 +156,39 @@ TEST_F(FxTest, BoxColliderBoundsFollowTheTransform) {
     EXPECT_TRUE(box->Contains({11.9f, 1.5f, 0}));
     EXPECT_FALSE(box->Contains({12.1f, 1.5f, 0}));
     EXPECT_EQ(box->ClosestPoint({20, 1, 0}), (Vector3{12, 1, 0}));
+}
+
+TEST_F(FxTest, TemplatesCarryTheStandInsWithTheirFields) {
+    auto prefab = Prefab::FromJson(R"({
+        "name": "Fx", "components": [
+            { "type": "ParticleSystem", "fields": { "loop": false, "duration": 2.5, "startLifetime": 0.25,
+                                                   "simulationSpeed": 1.5, "playOnAwake": false } },
+            { "type": "Animator", "fields": { "stateNames": ["Open"], "stateLengths": [0.75], "speed": 2 } },
+            { "type": "AudioSource", "fields": { "volume": 0.5, "pitch": 1.25, "loop": true, "playOnAwake": false } },
+            { "type": "AudioListener" },
+            { "type": "TrailRenderer", "fields": { "time": 0.3 } },
+            { "type": "BoxCollider", "fields": { "size": [1, 2, 3], "isTrigger": true } }
+        ] })");
+    GameObject* go = Object::Instantiate(prefab);
+    auto* ps = go->GetComponent<ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    EXPECT_FALSE(ps->loop);
+    EXPECT_FLOAT_EQ(ps->duration, 2.5f);
+    EXPECT_FLOAT_EQ(ps->SimulationSpeed(), 1.5f);
+    EXPECT_TRUE(ps->IsStopped());
+    auto* an = go->GetComponent<Animator>();
+    ASSERT_NE(an, nullptr);
+    EXPECT_FLOAT_EQ(an->Speed(), 2.0f);
+    EXPECT_FLOAT_EQ(an->GetCurrentAnimatorStateInfo(0).length, 0.75f);
+    auto* src = go->GetComponent<AudioSource>();
+    ASSERT_NE(src, nullptr);
+    EXPECT_FLOAT_EQ(src->Volume(), 0.5f);
+    EXPECT_FLOAT_EQ(src->Pitch(), 1.25f);
+    EXPECT_TRUE(src->Loop());
+    EXPECT_NE(go->GetComponent<AudioListener>(), nullptr);
+    EXPECT_FLOAT_EQ(go->GetComponent<TrailRenderer>()->time, 0.3f);
+    EXPECT_TRUE(go->GetComponent<BoxCollider>()->isTrigger);
+    EXPECT_EQ(go->GetComponent<BoxCollider>()->size, (Vector3{1, 2, 3}));
 }
 
 }  // namespace
