@@ -35,7 +35,8 @@ std::string Usage() {
     return "usage: emberstride run [--data DIR] [--builtin DIR] [--scene FILE] [--content-root URL]\n"
            "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree]\n"
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
-           "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n";
+           "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
+           "                       [--audio-out FILE.wav]\n";
 }
 
 RunOptions ParseRunOptions(const std::vector<std::string>& args) {
@@ -81,6 +82,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.logLevel = l;
         } else if (a == "--load-prefab") {
             o.loadPrefab = value();
+        } else if (a == "--audio-out") {
+            o.audioOut = value();
         } else {
             throw std::invalid_argument("unknown option \"" + a + "\"");
         }

@@ -27,6 +27,8 @@ struct RunOptions {
     std::string logLevel = "info";
     // A template to instantiate and describe once the game phase has begun.
     std::optional<std::string> loadPrefab;
+    // Where the whole run's mix goes (48 kHz stereo WAV).
+    std::optional<std::string> audioOut;
 };
 
 // Throws std::invalid_argument with a one-line reason.

@@ -26,11 +26,22 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
+#include "engine/audio/AudioSystem.h"
+// The engine's audio and effect stand-ins join the component registry, so
+// templates in bundles can carry them.
+#include "engine/audio/AudioSource.h"
+#include "engine/fx/Animator.h"
+#include "engine/fx/BoxCollider.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/TrailRenderer.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
+#include "framework/audio/LuaAudio.h"
+#include "framework/audio/SoundManager.h"
 #include "framework/core/App.h"
 #include "framework/core/Services.h"
 #include "framework/gameprocess/ManagerFactories.h"
+#include "framework/effect/LuaEffect.h"
 #include "framework/gameprocess/UserInstructionForm.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/pool/PrefabPoolManager.h"
@@ -115,8 +126,17 @@ int Run(const RunOptions& o) {
     factories.luaManager = [](Engine::GameObject& main) -> Framework::Lua::ILuaManager* {
         return main.AddComponent<Framework::Lua::LuaManager>();
     };
+    factories.soundManager = [](Engine::GameObject& main) -> Framework::AudioSound::ISoundManager* {
+        return main.AddComponent<Framework::AudioSound::SoundManager>();
+    };
+    Framework::AudioSound::RegisterLuaClasses();
+    Framework::Effect::RegisterLuaClasses();
 
     Engine::Runtime runtime;
+    if (o.audioOut) {
+        std::string error;
+        if (!Engine::AudioSystem::StartCapture(*o.audioOut, &error)) return Fail(error);
+    }
     UpdateProgress::RegisterUpdater();
     UpdateProgress progress;
     // The scene: one object with the entry component, its fields set before it wakes.
@@ -177,6 +197,10 @@ int Run(const RunOptions& o) {
 
     int rc = runtime.Run();
     progress.Close();
+    if (o.audioOut) {
+        auto mix = Engine::AudioSystem::StopCapture();
+        std::cerr << "emberstride: wrote " << mix.seconds << " s of audio to " << *o.audioOut << "\n";
+    }
     std::string phase = CurrentPhase();
     runtime.Shutdown();
     if (stopReason.empty()) stopReason = "the app quit";
