@@ -17,6 +17,7 @@
 #include "app/AppOptions.h"
 #include "app/DemoTemplate.h"
 #include "app/UpdateProgress.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -26,7 +27,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
-#include "engine/audio/AudioSystem.h"
 // The engine's audio and effect stand-ins join the component registry, so
 // templates in bundles can carry them.
 #include "engine/audio/AudioSource.h"
@@ -40,8 +40,8 @@
 #include "framework/audio/SoundManager.h"
 #include "framework/core/App.h"
 #include "framework/core/Services.h"
-#include "framework/gameprocess/ManagerFactories.h"
 #include "framework/effect/LuaEffect.h"
+#include "framework/gameprocess/ManagerFactories.h"
 #include "framework/gameprocess/UserInstructionForm.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/pool/PrefabPoolManager.h"

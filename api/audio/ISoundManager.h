@@ -45,8 +45,8 @@ public:
     virtual std::shared_ptr<ISound> CreateSound(const std::string& clipName) = 0;
     virtual void Play(const std::string& clipName, int type) = 0;
     // reduceRatio in [0, 1) lowers the music while the effect plays.
-    virtual void Play(const std::string& clipName, const PlayerSign& playerSign, bool isLoop, bool ignore, int type,
-                      float reduceRatio) = 0;
+    virtual void Play(const std::string& clipName, const PlayerSign& playerSign, bool isLoop, bool ignore,
+                      int type, float reduceRatio) = 0;
     virtual void StopAll() = 0;
     virtual void StopByPlayerSign(const PlayerSign& playerSign) = 0;
     // -1 keeps the volume and re-applies volume and pitch.

@@ -32,7 +32,8 @@ std::shared_ptr<Engine::AudioClip> Tone(float seconds, int rate, float hz) {
     auto frames = static_cast<std::size_t>(seconds * static_cast<float>(rate));
     std::vector<float> data(frames * 2);
     for (std::size_t i = 0; i < frames; ++i)
-        data[2 * i] = data[2 * i + 1] = 0.02f * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
+        data[2 * i] = data[2 * i + 1] =
+            0.02f * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
     return Engine::AudioClip::Create("tone", 2, rate, std::move(data));
 }
 
@@ -99,8 +100,8 @@ void EffectSpawnReturn(benchmark::State& state) {
     Engine::Object::DestroyImmediate(go);
     auto pools = std::make_shared<Framework::Pool::PrefabPoolManager>();
     pools->SetPrefabLoader([&](const std::string&) { return Engine::Object::Instantiate(prefab); });
-    auto effects =
-        Framework::Effect::EffectManager::Create(std::static_pointer_cast<Framework::Pool::IPrefabPoolManager>(pools));
+    auto effects = Framework::Effect::EffectManager::Create(
+        std::static_pointer_cast<Framework::Pool::IPrefabPoolManager>(pools));
     constexpr int kBatch = 1000;
     Engine::Console::SetMinimumLevel(Engine::LogType::Warning);  // the position log line
     // Warm the pool so the figure is reuse, not instantiation.
@@ -116,8 +117,9 @@ void EffectSpawnReturn(benchmark::State& state) {
     Engine::Console::SetMinimumLevel(Engine::LogType::Log);
     state.SetItemsProcessed(state.iterations() * kBatch);
     state.counters["PoolObjects"] = static_cast<double>(pools->GetPool("effects/Boom")->AllObjects().size());
-    state.counters["ns/spawn"] = benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/spawn"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(EffectSpawnReturn)->Unit(benchmark::kMillisecond);
 

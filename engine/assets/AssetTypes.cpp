@@ -10,9 +10,9 @@
 #include <mutex>
 
 #include <rapidjson/document.h>
-#include <sndfile.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <sndfile.h>
 
 #include "engine/core/Serialization.h"
 

@@ -200,7 +200,9 @@ public:
         int channels = 0;
         int frequency = 0;
         std::vector<float> data;  // frames x channels
-        std::size_t Frames() const { return channels > 0 ? data.size() / static_cast<std::size_t>(channels) : 0; }
+        std::size_t Frames() const {
+            return channels > 0 ? data.size() / static_cast<std::size_t>(channels) : 0;
+        }
     };
 
     AudioClip(std::string name, std::vector<std::uint8_t> bytes);

@@ -19,7 +19,8 @@ void AudioMixer::MixVoice(const AudioVoice& voice, std::size_t frames, float* ou
         pos = std::fmod(pos, len);
         if (pos < 0) pos += len;
     }
-    const float gainStep = frames > 1 ? (voice.gainEnd - voice.gainStart) / static_cast<float>(frames - 1) : 0.0f;
+    const float gainStep =
+        frames > 1 ? (voice.gainEnd - voice.gainStart) / static_cast<float>(frames - 1) : 0.0f;
     float gain = voice.gainStart;
     for (std::size_t i = 0; i < frames; ++i, gain += gainStep) {
         if (pos >= len) {

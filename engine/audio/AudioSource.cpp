@@ -63,7 +63,8 @@ void AudioSource::UnPause() {
 
 void AudioSource::SetTime(float seconds) {
     float length = _clip ? _clip->Length() : 0.0f;
-    _time = std::clamp(static_cast<double>(std::isnan(seconds) ? 0.0f : seconds), 0.0, static_cast<double>(length));
+    _time = std::clamp(static_cast<double>(std::isnan(seconds) ? 0.0f : seconds), 0.0,
+                       static_cast<double>(length));
 }
 
 void AudioSource::Advance(double seconds) {

@@ -119,8 +119,7 @@ void Hook() {
     if (!rt || s.hooked == rt) return;
     s.hooked = rt;
     auto token = std::make_shared<HookToken>(++s.hookGeneration);
-    s.hook = rt->OnEndOfFrame().Subscribe(
-        [token] { AudioSystem::EndOfFrame(Time::UnscaledDeltaTime()); });
+    s.hook = rt->OnEndOfFrame().Subscribe([token] { AudioSystem::EndOfFrame(Time::UnscaledDeltaTime()); });
 }
 
 void UnhookWhenIdle() {

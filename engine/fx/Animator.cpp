@@ -21,7 +21,9 @@ AnimatorStateInfo Animator::Info(int state, float time) const {
         return info;
     }
     info.name = stateNames[static_cast<std::size_t>(state)];
-    info.length = static_cast<std::size_t>(state) < stateLengths.size() ? stateLengths[static_cast<std::size_t>(state)] : 0;
+    info.length = static_cast<std::size_t>(state) < stateLengths.size()
+                      ? stateLengths[static_cast<std::size_t>(state)]
+                      : 0;
     info.loop = std::find(loopStates.begin(), loopStates.end(), info.name) != loopStates.end();
     info.normalizedTime = info.length > 0 ? time / info.length : 1.0f;
     return info;
@@ -90,7 +92,8 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
 }
 
 bool Animator::IsInTransition(int layer) const {
-    return layer >= 0 && layer < static_cast<int>(_layers.size()) && _layers[static_cast<std::size_t>(layer)].next >= 0;
+    return layer >= 0 && layer < static_cast<int>(_layers.size()) &&
+           _layers[static_cast<std::size_t>(layer)].next >= 0;
 }
 
 void Animator::AdvanceBy(float dt) {
@@ -123,7 +126,8 @@ void Animator::OnEnable() {
 }
 
 void Animator::Update() {
-    AdvanceBy(_updateMode == UpdateMode::UnscaledTime ? Engine::Time::UnscaledDeltaTime() : Engine::Time::DeltaTime());
+    AdvanceBy(_updateMode == UpdateMode::UnscaledTime ? Engine::Time::UnscaledDeltaTime()
+                                                      : Engine::Time::DeltaTime());
 }
 
 // ---------------------------------------------------------------- Animation

@@ -20,7 +20,8 @@ Vector3 BoxCollider::BoundsExtents() const {
     Vector3 ax = t->TransformVector({half.x, 0, 0});
     Vector3 ay = t->TransformVector({0, half.y, 0});
     Vector3 az = t->TransformVector({0, 0, half.z});
-    return {std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x), std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
+    return {std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
+            std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
             std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
 }
 
@@ -28,7 +29,8 @@ bool BoxCollider::Contains(Vector3 world) const {
     const Transform* t = GetTransform();
     Vector3 local = t ? t->InverseTransformPoint(world) : world;
     auto inside = [](float v, float c, float s) { return std::fabs(v - c) <= std::fabs(s) * 0.5f + 1e-6f; };
-    return inside(local.x, center.x, size.x) && inside(local.y, center.y, size.y) && inside(local.z, center.z, size.z);
+    return inside(local.x, center.x, size.x) && inside(local.y, center.y, size.y) &&
+           inside(local.z, center.z, size.z);
 }
 
 Vector3 BoxCollider::ClosestPoint(Vector3 world) const {

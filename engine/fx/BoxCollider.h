@@ -21,7 +21,8 @@ public:
     // The point of the box nearest to a world point (the point itself inside).
     Vector3 ClosestPoint(Vector3 world) const;
 
-    EMBER_COMPONENT(BoxCollider, "BoxCollider", EMBER_FIELD(center), EMBER_FIELD(size), EMBER_FIELD(isTrigger));
+    EMBER_COMPONENT(BoxCollider, "BoxCollider", EMBER_FIELD(center), EMBER_FIELD(size),
+                    EMBER_FIELD(isTrigger));
 };
 
 }  // namespace Engine

@@ -16,11 +16,14 @@ void RegisterLuaClasses() {
 
     L::Bind<ISound>("Framework.AudioSound.ISound")
         .Property("IsLoop", &ISound::IsLoop, &ISound::SetIsLoop)
-        .Property("ClipName", &ISound::ClipName, [](ISound& s, std::string n) { s.SetClipName(std::move(n)); })
-        .Property("PlayerSign", &ISound::GetPlayerSign, [](ISound& s, PlayerSign v) { s.SetPlayerSign(std::move(v)); })
+        .Property("ClipName", &ISound::ClipName,
+                  [](ISound& s, std::string n) { s.SetClipName(std::move(n)); })
+        .Property("PlayerSign", &ISound::GetPlayerSign,
+                  [](ISound& s, PlayerSign v) { s.SetPlayerSign(std::move(v)); })
         .Property("Source", &ISound::Source)
         .Method("Play", [](ISound& s) { return s.Play(); })
-        .Method("Play", [](ISound& s, float volume, bool ignoreTimeScale) { return s.Play(volume, ignoreTimeScale); })
+        .Method("Play",
+                [](ISound& s, float volume, bool ignoreTimeScale) { return s.Play(volume, ignoreTimeScale); })
         .Method("SetSpeed", &ISound::SetSpeed)
         .Method("SetVolume", &ISound::SetVolume)
         .Method("Dispose", &ISound::Dispose);
@@ -29,8 +32,8 @@ void RegisterLuaClasses() {
         .Method("CreateSound", &ISoundManager::CreateSound)
         .Method("Play", [](ISoundManager& m, const std::string& clip, int type) { m.Play(clip, type); })
         .Method("Play",
-                [](ISoundManager& m, const std::string& clip, PlayerSign sign, bool isLoop, bool ignore, int type,
-                   float reduceRatio) { m.Play(clip, sign, isLoop, ignore, type, reduceRatio); })
+                [](ISoundManager& m, const std::string& clip, PlayerSign sign, bool isLoop, bool ignore,
+                   int type, float reduceRatio) { m.Play(clip, sign, isLoop, ignore, type, reduceRatio); })
         .Method("StopAll", &ISoundManager::StopAll)
         .Method("StopByPlayerSign", [](ISoundManager& m, PlayerSign sign) { m.StopByPlayerSign(sign); })
         .Method("EffectSet", &ISoundManager::EffectSet)
@@ -48,7 +51,8 @@ void RegisterLuaClasses() {
         .Property("MusicCount", [](const SoundManager& m) { return static_cast<int>(m.MusicList.size()); })
         .Method("GetClipAtName", &SoundManager::GetClipAtName)
         .Static("GetSoundPath", &SoundManager::GetSoundPath)
-        .Method("SetSpeedBySign", [](SoundManager& m, PlayerSign sign, float speed) { m.SetSpeedBySign(sign, speed); })
+        .Method("SetSpeedBySign",
+                [](SoundManager& m, PlayerSign sign, float speed) { m.SetSpeedBySign(sign, speed); })
         .Method("SetVolumeBySign",
                 [](SoundManager& m, PlayerSign sign, float volume) { m.SetVolumeBySign(sign, volume); });
 
@@ -61,7 +65,8 @@ void RegisterLuaClasses() {
         .Property("PlayOnAwake", &PlaySoundItem::PlayOnAwake)
         .Method("OnClick", &PlaySoundItem::OnClick);
 
-    L::Bind<Core::Global>("Framework.Core.Global").StaticProperty("SoundManager", &Core::Global::SoundManager);
+    L::Bind<Core::Global>("Framework.Core.Global")
+        .StaticProperty("SoundManager", &Core::Global::SoundManager);
 }
 
 }  // namespace Framework::AudioSound

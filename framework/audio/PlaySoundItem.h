@@ -24,8 +24,8 @@ public:
     // The click without event data.
     void OnClick();
 
-    EMBER_COMPONENT(PlaySoundItem, "PlaySoundItem", EMBER_FIELD(ClipName), EMBER_FIELD(BGM), EMBER_FIELD(Effect),
-                    EMBER_FIELD(Sign), EMBER_FIELD(Loop), EMBER_FIELD(PlayOnAwake));
+    EMBER_COMPONENT(PlaySoundItem, "PlaySoundItem", EMBER_FIELD(ClipName), EMBER_FIELD(BGM),
+                    EMBER_FIELD(Effect), EMBER_FIELD(Sign), EMBER_FIELD(Loop), EMBER_FIELD(PlayOnAwake));
 
 protected:
     void OnEnable() override;

@@ -180,7 +180,8 @@ void SoundManager::SetBgmVolum(float ratio, float soundLen) {
     }
     for (auto& s : lowered) {
         s->SetVolume(MusicVolume * ratio);
-        auto it = std::find_if(_ducked.begin(), _ducked.end(), [&](const Ducked& d) { return d.sound.lock() == s; });
+        auto it = std::find_if(_ducked.begin(), _ducked.end(),
+                               [&](const Ducked& d) { return d.sound.lock() == s; });
         if (it != _ducked.end())
             it->generation = s->Generation();
         else

@@ -12,7 +12,8 @@ std::shared_ptr<IEffectManager> EffectManager::Create(Pool::IPrefabPoolManager* 
     return std::make_shared<EffectManager>(loader, std::weak_ptr<Pool::IPrefabPoolManager>());
 }
 
-std::shared_ptr<IEffectManager> EffectManager::Create(const std::shared_ptr<Pool::IPrefabPoolManager>& loader) {
+std::shared_ptr<IEffectManager> EffectManager::Create(
+    const std::shared_ptr<Pool::IPrefabPoolManager>& loader) {
     return std::make_shared<EffectManager>(loader.get(), loader);
 }
 

@@ -34,11 +34,14 @@ void RegisterLuaClasses() {
         .Method("Get", [](M& m, const std::string& n, Transform* p) { return m.Get(n, p); })
         .Method("Get", [](M& m, const std::string& n, Transform* p, float d) { return m.Get(n, p, d); })
         .Method("Get", [](M& m, const std::string& n, Transform* p, bool play) { return m.Get(n, p, play); })
-        .Method("Get", [](M& m, const std::string& n, Transform* p, float d, bool play) { return m.Get(n, p, d, play); })
+        .Method("Get", [](M& m, const std::string& n, Transform* p, float d,
+                          bool play) { return m.Get(n, p, d, play); })
         .Method("Get", [](M& m, const std::string& n, Vector3 v) { return m.Get(n, v); })
         .Method("Get", [](M& m, const std::string& n, Vector3 v, float d) { return m.Get(n, v, d); })
         .Method("Get", [](M& m, const std::string& n, Vector3 v, bool play) { return m.Get(n, v, play); })
-        .Method("Get", [](M& m, const std::string& n, Vector3 v, float d, bool play) { return m.Get(n, v, d, play); });
+        .Method("Get", [](M& m, const std::string& n, Vector3 v, float d, bool play) {
+            return m.Get(n, v, d, play);
+        });
     L::Bind<EffectManager>("Framework.Effect.EffectManager")
         .Base<IEffectManager>()
         .Static("Create", [](Pool::IPrefabPoolManager* loader) { return EffectManager::Create(loader); });

@@ -72,8 +72,9 @@ void BindAudio() {
         .Method("IsInTransition", &Animator::IsInTransition)
         .Method("GetCurrentStateLength",
                 [](const Animator& a, int layer) { return a.GetCurrentAnimatorStateInfo(layer).length; })
-        .Method("GetCurrentStateNormalizedTime",
-                [](const Animator& a, int layer) { return a.GetCurrentAnimatorStateInfo(layer).normalizedTime; })
+        .Method(
+            "GetCurrentStateNormalizedTime",
+            [](const Animator& a, int layer) { return a.GetCurrentAnimatorStateInfo(layer).normalizedTime; })
         .Method("GetCurrentStateName",
                 [](const Animator& a, int layer) { return a.GetCurrentAnimatorStateInfo(layer).name; });
     Bind<Animation>("Engine.Animation")

@@ -8,6 +8,7 @@ void BindNetwork();   // Framework.Network.*, Skynet.Crypt
 void BindServices();  // loggers, threads and tasks, timers, phases, update addresses, records
 void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, forwarders, fields
 void BindAssets();    // assets, bundles, file helper, pools, the updater's queue queries
-void BindAudio();     // Engine.AudioSource and the listener, clips; particle, animator, trail, collider stand-ins
+void BindAudio();     // Engine.AudioSource and the listener, clips; particle, animator, trail, collider
+                      // stand-ins
 
 }  // namespace Framework::Lua::Bindings

@@ -24,7 +24,8 @@ std::shared_ptr<Engine::AudioClip> SineClip(const std::string& name, float secon
     return Engine::AudioClip::Create(name, channels, rate, Sine(seconds, rate, channels, 440.0f, amplitude));
 }
 
-bool WriteAudioFile(const std::filesystem::path& path, const std::vector<float>& samples, int rate, int channels) {
+bool WriteAudioFile(const std::filesystem::path& path, const std::vector<float>& samples, int rate,
+                    int channels) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -39,7 +40,8 @@ bool WriteAudioFile(const std::filesystem::path& path, const std::vector<float>&
         return false;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) return false;
-    sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels)));
+    sf_writef_float(f, samples.data(),
+                    static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels)));
     sf_close(f);
     return true;
 }
@@ -68,7 +70,8 @@ double Rms(const Mix& mix, double from, double to) {
     auto b = std::min(mix.Frames(), static_cast<std::size_t>(to * mix.rate));
     if (b <= a) return 0;
     double sum = 0;
-    for (std::size_t i = a * static_cast<std::size_t>(mix.channels); i < b * static_cast<std::size_t>(mix.channels); ++i)
+    for (std::size_t i = a * static_cast<std::size_t>(mix.channels);
+         i < b * static_cast<std::size_t>(mix.channels); ++i)
         sum += static_cast<double>(mix.data[i]) * mix.data[i];
     return std::sqrt(sum / static_cast<double>((b - a) * static_cast<std::size_t>(mix.channels)));
 }

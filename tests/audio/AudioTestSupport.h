@@ -16,7 +16,8 @@ std::vector<float> Sine(float seconds, int rate, int channels, float hz = 440.0f
 std::shared_ptr<Engine::AudioClip> SineClip(const std::string& name, float seconds, int rate = 48000,
                                             int channels = 2, float amplitude = 0.5f);
 // Encodes samples to a file: ".wav" (16-bit), ".ogg" (Vorbis) or ".mp3".
-bool WriteAudioFile(const std::filesystem::path& path, const std::vector<float>& samples, int rate, int channels);
+bool WriteAudioFile(const std::filesystem::path& path, const std::vector<float>& samples, int rate,
+                    int channels);
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 
 struct Mix {

@@ -54,23 +54,24 @@ TEST(DemoMix, TheMixFileHasTheMusicTheDuckedLevelAndSilenceWhereTheScriptPutThem
     build.streamingAssets = dir / "builtin";
     build.clean = true;
     Tools::Content::Build(build);
-    auto config =
-        Tools::Content::LoadChannelConfigSource(fs::path(source) / "demo" / "content" / "channel-config.json");
+    auto config = Tools::Content::LoadChannelConfigSource(fs::path(source) / "demo" / "content" /
+                                                          "channel-config.json");
     auto info = Tools::Content::MakeChannelConfig(config);
     info.Host = "";  // no game server: the script does not log in
     info.Port = 0;
-    Tools::Content::WriteChannelConfig(dir / "site" / "configs" / "quillmere.android.release.zh_cn.bytes", info);
+    Tools::Content::WriteChannelConfig(dir / "site" / "configs" / "quillmere.android.release.zh_cn.bytes",
+                                       info);
     Tools::Content::ContentServer content(dir / "site");
     content.Start();
     const std::string base = "http://127.0.0.1:" + std::to_string(content.Port());
     const fs::path mixPath = dir / "mix.wav";
 
     int status = -1;
-    const std::string out = RunCommand((bin / "emberstride").string() + " run --data " + (dir / "data").string() +
-                                           " --builtin " + (dir / "builtin").string() + " --content-root " + base +
-                                           " --config-url " + base + "/configs/ --agree --seconds 6 --audio-out " +
-                                           mixPath.string(),
-                                       status);
+    const std::string out =
+        RunCommand((bin / "emberstride").string() + " run --data " + (dir / "data").string() + " --builtin " +
+                       (dir / "builtin").string() + " --content-root " + base + " --config-url " + base +
+                       "/configs/ --agree --seconds 6 --audio-out " + mixPath.string(),
+                   status);
     content.Stop();
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("music: BGM/main"), std::string::npos) << out;

@@ -51,17 +51,18 @@ TEST_P(ClipDecodeTest, LengthAndLayoutComeFromTheDecodedSamples) {
     EXPECT_NEAR(std::sqrt(sum / static_cast<double>(clip.GetSamples()->data.size())), 0.354, 0.03);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ClipDecodeTest,
-                         ::testing::Values(DecodeCase{"a.wav", AudioClip::Format::Wav, 48000, 2, 0.5f, 1e-6f},
-                                           DecodeCase{"m.wav", AudioClip::Format::Wav, 22050, 1, 1.25f, 1e-4f},
-                                           DecodeCase{"a.ogg", AudioClip::Format::Ogg, 44100, 2, 0.75f, 0.01f},
-                                           DecodeCase{"a.mp3", AudioClip::Format::Mp3, 48000, 2, 1.0f, 0.03f}),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             for (char& ch : n)
-                                 if (ch == '.') ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ClipDecodeTest,
+    ::testing::Values(DecodeCase{"a.wav", AudioClip::Format::Wav, 48000, 2, 0.5f, 1e-6f},
+                      DecodeCase{"m.wav", AudioClip::Format::Wav, 22050, 1, 1.25f, 1e-4f},
+                      DecodeCase{"a.ogg", AudioClip::Format::Ogg, 44100, 2, 0.75f, 0.01f},
+                      DecodeCase{"a.mp3", AudioClip::Format::Mp3, 48000, 2, 1.0f, 0.03f}),
+    [](const auto& info) {
+        std::string n = info.param.file;
+        for (char& ch : n)
+            if (ch == '.') ch = '_';
+        return n;
+    });
 
 TEST(ClipDecode, BytesThatAreNotAudioGiveNoSamplesAndNoLength) {
     for (std::string bytes : {std::string(), std::string("\x00\x01\x02", 3), std::string("RIFF....WAVEjunk"),

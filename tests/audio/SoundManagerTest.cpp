@@ -89,9 +89,9 @@ TEST_F(SoundManagerTest, ADuckingEffectLowersTheMusicAtOnceAndTheMusicIsBackAfte
     EXPECT_FLOAT_EQ(MusicLevel(), 0.3f);
     Run(0.15f);  // 1 s (half of the 2 s clip) has passed
     EXPECT_FLOAT_EQ(MusicLevel(), 1.0f);
-    Run(1.0f);   // the effect has ended and gone back
+    Run(1.0f);  // the effect has ended and gone back
     EXPECT_TRUE(manager->EffectList.empty());
-    Run(1.0f);   // one second after the effect ended
+    Run(1.0f);  // one second after the effect ended
     EXPECT_FLOAT_EQ(MusicLevel(), 1.0f);
     EXPECT_TRUE(manager->MusicSound->IsPlaying());
 }
@@ -156,7 +156,7 @@ TEST_F(SoundManagerTest, StoppingBySignStopsOnlyThatEffect) {
     ASSERT_NE(manager->MusicSound, nullptr);
     EXPECT_TRUE(manager->MusicSound->IsPlaying());
     EXPECT_EQ(manager->EffectList, (std::vector<std::shared_ptr<Sound>>{y}));  // the disposed player left
-    manager->StopByPlayerSign(std::string("x"));  // now the music's
+    manager->StopByPlayerSign(std::string("x"));                               // now the music's
     EXPECT_EQ(manager->MusicSound, nullptr);
     EXPECT_TRUE(y->IsPlaying());
 }

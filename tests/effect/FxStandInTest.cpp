@@ -4,8 +4,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Serialization.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Serialization.h"
 #include "engine/core/Time.h"
 #include "engine/fx/Animator.h"
 #include "engine/fx/BoxCollider.h"
