@@ -372,6 +372,19 @@ AudioClip::AudioClip(std::string name, std::vector<std::uint8_t> bytes) : _bytes
     if (Decode(_bytes, *samples, &_decodeError)) SetSamples(std::move(samples));
 }
 
+AudioClip::AudioClip(std::string name, std::vector<std::uint8_t> bytes, std::shared_ptr<const Samples> decoded,
+                     std::string decodeError)
+    : _bytes(std::move(bytes)), _decodeError(std::move(decodeError)) {
+    SetName(std::move(name));
+    _format = Sniff(_bytes);
+    if (decoded && !decoded->data.empty() && decoded->channels > 0 && decoded->frequency > 0) {
+        _decodeError.clear();
+        SetSamples(std::move(decoded));
+    } else if (_decodeError.empty()) {
+        _decodeError = "no samples";
+    }
+}
+
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
                                              std::vector<float> interleaved) {
     std::shared_ptr<AudioClip> clip(new AudioClip());

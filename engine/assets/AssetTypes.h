@@ -206,6 +206,10 @@ public:
     };
 
     AudioClip(std::string name, std::vector<std::uint8_t> bytes);
+    // The same with the samples decoded elsewhere (a loader's worker thread):
+    // `decoded` null means the bytes did not decode, for `decodeError`.
+    AudioClip(std::string name, std::vector<std::uint8_t> bytes, std::shared_ptr<const Samples> decoded,
+              std::string decodeError);
     // A clip made from samples (interleaved, `channels` per frame).
     static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency,
                                              std::vector<float> interleaved);
