@@ -100,6 +100,10 @@ void ParticleSystem::OnEnable() {
     if (playOnAwake) PlaySelf();
 }
 
+void ParticleSystem::OnDisable() {
+    StopSelf(StopBehavior::StopEmittingAndClear);
+}
+
 void ParticleSystem::Update() {
     float dt = useUnscaledTime ? Engine::Time::UnscaledDeltaTime() : Engine::Time::DeltaTime();
     Step(static_cast<double>(dt) * (simulationSpeed > 0 ? simulationSpeed : 0));

@@ -52,6 +52,8 @@ public:
 
 protected:
     void OnEnable() override;
+    // A deactivated system is cleared, so a reused object starts afresh.
+    void OnDisable() override;
     void Update() override;
 
 private:
