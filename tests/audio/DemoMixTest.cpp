@@ -75,6 +75,9 @@ TEST(DemoMix, TheMixFileHasTheMusicTheDuckedLevelAndSilenceWhereTheScriptPutThem
     content.Stop();
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("music: BGM/main"), std::string::npos) << out;
+    // The script reached the effect manager too: a pooled effect from the built-in bundle.
+    EXPECT_NE(out.find("effect: Spark plays for 1 s"), std::string::npos) << out;
+    EXPECT_EQ(out.find("找不到指定资源:"), std::string::npos) << out;
     EXPECT_NE(out.find("s of audio to " + mixPath.string()), std::string::npos) << out;
 
     AudioTest::Mix mix = AudioTest::ReadMix(mixPath);
