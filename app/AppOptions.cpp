@@ -37,7 +37,9 @@ std::string Usage() {
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
            "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
            "                       [--channel 0|6|7|8] [--sdk-script FILE] [--pc-sdk PATH]\n"
-           "                       [--analytics-log FILE]\n";
+           "                       [--analytics-log FILE]\n"
+
+           "                       [--audio-out FILE.wav]\n";
 }
 
 RunOptions ParseRunOptions(const std::vector<std::string>& args) {
@@ -94,6 +96,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.pcSdk = value();
         } else if (a == "--analytics-log") {
             o.analyticsLog = value();
+        } else if (a == "--audio-out") {
+            o.audioOut = value();
         } else {
             throw std::invalid_argument("unknown option \"" + a + "\"");
         }

@@ -32,6 +32,8 @@ struct RunOptions {
     // recording.
     std::optional<int> channel;
     std::optional<std::string> sdkScript, pcSdk, analyticsLog;
+    // Where the whole run's mix goes (48 kHz stereo WAV).
+    std::optional<std::string> audioOut;
 };
 
 // Throws std::invalid_argument with a one-line reason.

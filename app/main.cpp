@@ -19,6 +19,7 @@
 #include "app/AppOptions.h"
 #include "app/DemoTemplate.h"
 #include "app/UpdateProgress.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -28,14 +29,24 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
+// The engine's audio and effect stand-ins join the component registry, so
+// templates in bundles can carry them.
+#include "engine/audio/AudioSource.h"
+#include "engine/fx/Animator.h"
+#include "engine/fx/BoxCollider.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/TrailRenderer.h"
 #include "engine/platform/WindowSystem.h"
 #include "framework/app/App.h"
 #include "framework/app/ManagerFactories.h"
 #include "framework/app/UserInstructionForm.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
+#include "framework/audio/LuaAudio.h"
+#include "framework/audio/SoundManager.h"
 #include "framework/config/AppConst.h"
 #include "framework/core/Services.h"
+#include "framework/effect/LuaEffect.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
@@ -125,6 +136,11 @@ int Run(const RunOptions& o) {
     factories.luaManager = [](Engine::GameObject& main) -> Framework::Lua::ILuaManager* {
         return main.AddComponent<Framework::Lua::LuaManager>();
     };
+    factories.soundManager = [](Engine::GameObject& main) -> Framework::AudioSound::ISoundManager* {
+        return main.AddComponent<Framework::AudioSound::SoundManager>();
+    };
+    Framework::AudioSound::RegisterLuaClasses();
+    Framework::Effect::RegisterLuaClasses();
 
     // Channel SDKs: the stand-ins answer where the platform would.
     if (o.channel) Framework::Core::AppConst::GameAgencyId = *o.channel;
@@ -157,6 +173,10 @@ int Run(const RunOptions& o) {
 
     Engine::Runtime runtime;
     Engine::WindowSystem::CreateMainWindow(SDK::QuillmereGame::QuillmereGameSDK::DisplayName());
+    if (o.audioOut) {
+        std::string error;
+        if (!Engine::AudioSystem::StartCapture(*o.audioOut, &error)) return Fail(error);
+    }
     UpdateProgress::RegisterUpdater();
     UpdateProgress progress;
     // The scene: one object with the entry component, its fields set before it wakes.
@@ -217,6 +237,10 @@ int Run(const RunOptions& o) {
 
     int rc = runtime.Run();
     progress.Close();
+    if (o.audioOut) {
+        auto mix = Engine::AudioSystem::StopCapture();
+        std::cerr << "emberstride: wrote " << mix.seconds << " s of audio to " << *o.audioOut << "\n";
+    }
     std::string phase = CurrentPhase();
     runtime.Shutdown();
     if (stopReason.empty()) stopReason = "the app quit";

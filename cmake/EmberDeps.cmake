@@ -34,3 +34,8 @@ target_include_directories(ember_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(ember_stb INTERFACE)
 target_include_directories(ember_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+
+# Audio decoding and the mix file (WAV, OGG Vorbis, MP3).
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+add_library(ember_sndfile INTERFACE)
+target_link_libraries(ember_sndfile INTERFACE PkgConfig::SNDFILE)

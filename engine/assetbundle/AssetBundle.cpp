@@ -55,6 +55,11 @@ AssetBundle::Prepared Prepare(const AssetBundleFile& file, const BundleAssetEntr
         if (!Texture2D::Decode(p.bytes, p.image, &p.error)) return p;
         p.hasImage = true;
     }
+    if (kind == AssetType::Of<AudioClip>()) {
+        p.audio = std::make_shared<AudioClip::Samples>();
+        if (!AudioClip::Decode(p.bytes, *p.audio, &p.audioError)) p.audio.reset();
+        p.hasAudio = true;
+    }
     p.ok = true;
     return p;
 }
@@ -353,7 +358,10 @@ std::shared_ptr<Object> AssetBundle::Build(const BundleAssetEntry& entry, const 
     };
 
     if (kind == AssetType::Of<TextAsset>()) return std::make_shared<TextAsset>(name, std::move(p.bytes));
-    if (kind == AssetType::Of<AudioClip>()) return std::make_shared<AudioClip>(name, std::move(p.bytes));
+    if (kind == AssetType::Of<AudioClip>()) {
+        if (!p.hasAudio) return std::make_shared<AudioClip>(name, std::move(p.bytes));
+        return std::make_shared<AudioClip>(name, std::move(p.bytes), std::move(p.audio), std::move(p.audioError));
+    }
     if (kind == AssetType::Of<RecordAsset>()) return RecordAsset::FromJson(name, text());
     if (kind == AssetType::Of<Texture2D>()) {
         auto tex = std::make_shared<Texture2D>(0, 0);

@@ -150,6 +150,11 @@ struct AssetBundle::Prepared {
     std::vector<std::uint8_t> bytes;
     Texture2D::DecodedImage image;
     bool hasImage = false;
+    // Audio decoded off the main thread; a clip that does not decode is still
+    // made (without samples).
+    std::shared_ptr<AudioClip::Samples> audio;
+    std::string audioError;
+    bool hasAudio = false;
 };
 
 class AssetBundleCreateRequest : public AsyncOperation {

@@ -12,6 +12,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <sndfile.h>
 
 #include "engine/core/Serialization.h"
 
@@ -280,72 +281,133 @@ void SpriteAtlas::Add(std::shared_ptr<Sprite> sprite) {
 // ---------------------------------------------------------------- AudioClip
 
 namespace {
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+
 bool StartsWith(const std::vector<std::uint8_t>& b, std::size_t at, const char* text) {
     std::size_t n = std::strlen(text);
     return b.size() >= at + n && std::memcmp(b.data() + at, text, n) == 0;
 }
+
+AudioClip::Format Sniff(const std::vector<std::uint8_t>& b) {
+    if (StartsWith(b, 0, "RIFF") && StartsWith(b, 8, "WAVE")) return AudioClip::Format::Wav;
+    if (StartsWith(b, 0, "OggS")) return AudioClip::Format::Ogg;
+    if (StartsWith(b, 0, "ID3")) return AudioClip::Format::Mp3;
+    // An MPEG audio frame sync without a tag.
+    if (b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0) return AudioClip::Format::Mp3;
+    return AudioClip::Format::Unknown;
+}
+
+// libsndfile reads from memory through these callbacks.
+struct MemoryReader {
+    const std::vector<std::uint8_t>* bytes;
+    sf_count_t at = 0;
+};
+sf_count_t MemLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->bytes->size());
+}
+sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
+    auto* r = static_cast<MemoryReader*>(user);
+    sf_count_t size = static_cast<sf_count_t>(r->bytes->size());
+    sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? r->at + offset : size + offset;
+    r->at = std::clamp<sf_count_t>(to, 0, size);
+    return r->at;
+}
+sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
+    auto* r = static_cast<MemoryReader*>(user);
+    sf_count_t size = static_cast<sf_count_t>(r->bytes->size());
+    sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - r->at));
+    if (n > 0) std::memcpy(ptr, r->bytes->data() + r->at, static_cast<std::size_t>(n));
+    r->at += n;
+    return n;
+}
+sf_count_t MemWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t MemTell(void* user) {
+    return static_cast<MemoryReader*>(user)->at;
+}
+
 }  // namespace
+
+bool AudioClip::Decode(const std::vector<std::uint8_t>& bytes, Samples& out, std::string* error) {
+    if (bytes.empty()) {
+        if (error) *error = "no bytes";
+        return false;
+    }
+    MemoryReader reader{&bytes};
+    SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &reader);
+    if (!file) {
+        if (error) *error = sf_strerror(nullptr);
+        return false;
+    }
+    out.channels = info.channels;
+    out.frequency = info.samplerate;
+    out.data.clear();
+    if (info.channels <= 0 || info.samplerate <= 0) {
+        sf_close(file);
+        if (error) *error = "no channels or no sample rate";
+        return false;
+    }
+    // Frame counts of compressed formats may be unknown up front: read in blocks.
+    constexpr sf_count_t kBlock = 4096;
+    std::vector<float> block(static_cast<std::size_t>(kBlock * info.channels));
+    for (;;) {
+        sf_count_t got = sf_readf_float(file, block.data(), kBlock);
+        if (got <= 0) break;
+        out.data.insert(out.data.end(), block.begin(), block.begin() + got * info.channels);
+    }
+    sf_close(file);
+    if (out.data.empty()) {
+        if (error) *error = "no samples";
+        return false;
+    }
+    return true;
+}
 
 AudioClip::AudioClip(std::string name, std::vector<std::uint8_t> bytes) : _bytes(std::move(bytes)) {
     SetName(std::move(name));
-    const auto& b = _bytes;
-    if (StartsWith(b, 0, "RIFF") && StartsWith(b, 8, "WAVE")) {
-        _format = Format::Wav;
-        // Walk the chunks for "fmt " and "data".
-        std::size_t at = 12;
-        std::uint32_t byteRate = 0, dataSize = 0;
-        while (at + 8 <= b.size()) {
-            std::uint32_t size = U32(b, at + 4);
-            if (StartsWith(b, at, "fmt ") && at + 8 + 16 <= b.size()) {
-                _channels = U16(b, at + 10);
-                _frequency = static_cast<int>(U32(b, at + 12));
-                byteRate = U32(b, at + 16);
-            } else if (StartsWith(b, at, "data")) {
-                dataSize = static_cast<std::uint32_t>(std::min<std::size_t>(size, b.size() - (at + 8)));
-                break;
-            }
-            at += 8 + static_cast<std::size_t>(size) + (size & 1);
-        }
-        if (byteRate > 0) _length = static_cast<float>(dataSize) / static_cast<float>(byteRate);
-        return;
+    _format = Sniff(_bytes);
+    auto samples = std::make_shared<Samples>();
+    if (Decode(_bytes, *samples, &_decodeError)) SetSamples(std::move(samples));
+}
+
+AudioClip::AudioClip(std::string name, std::vector<std::uint8_t> bytes, std::shared_ptr<const Samples> decoded,
+                     std::string decodeError)
+    : _bytes(std::move(bytes)), _decodeError(std::move(decodeError)) {
+    SetName(std::move(name));
+    _format = Sniff(_bytes);
+    if (decoded && !decoded->data.empty() && decoded->channels > 0 && decoded->frequency > 0) {
+        _decodeError.clear();
+        SetSamples(std::move(decoded));
+    } else if (_decodeError.empty()) {
+        _decodeError = "no samples";
     }
-    if (StartsWith(b, 0, "OggS")) {
-        _format = Format::Ogg;
-        return;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
+                                             std::vector<float> interleaved) {
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->SetName(std::move(name));
+    clip->_format = Format::Pcm;
+    if (channels <= 0 || frequency <= 0) {
+        clip->_decodeError = "no channels or no sample rate";
+        return clip;
     }
-    // MP3: skip an ID3v2 tag, then read the first MPEG-1/2 layer III frame header.
-    std::size_t at = 0;
-    if (StartsWith(b, 0, "ID3") && b.size() >= 10) {
-        at = 10 + ((static_cast<std::size_t>(b[6] & 0x7F) << 21) |
-                   (static_cast<std::size_t>(b[7] & 0x7F) << 14) |
-                   (static_cast<std::size_t>(b[8] & 0x7F) << 7) | static_cast<std::size_t>(b[9] & 0x7F));
-        _format = Format::Mp3;
-    }
-    for (; at + 4 <= b.size(); ++at) {
-        if (b[at] != 0xFF || (b[at + 1] & 0xE0) != 0xE0) continue;
-        int version = (b[at + 1] >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
-        int layer = (b[at + 1] >> 1) & 3;    // 1: layer III
-        int bitrateIndex = b[at + 2] >> 4;
-        int rateIndex = (b[at + 2] >> 2) & 3;
-        if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) continue;
-        static const int kV1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-        static const int kV2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-        static const int kRates[] = {44100, 48000, 32000};
-        int kbps = version == 3 ? kV1[bitrateIndex] : kV2[bitrateIndex];
-        int rate = kRates[rateIndex] / (version == 3 ? 1 : (version == 2 ? 2 : 4));
-        _format = Format::Mp3;
-        _frequency = rate;
-        _channels = ((b[at + 3] >> 6) == 3) ? 1 : 2;
-        _length = static_cast<float>((b.size() - at) * 8) / static_cast<float>(kbps * 1000);
-        break;
-    }
+    auto samples = std::make_shared<Samples>();
+    samples->channels = channels;
+    samples->frequency = frequency;
+    samples->data = std::move(interleaved);
+    samples->data.resize(samples->Frames() * static_cast<std::size_t>(channels));
+    clip->SetSamples(std::move(samples));
+    return clip;
+}
+
+void AudioClip::SetSamples(std::shared_ptr<const Samples> samples) {
+    _channels = samples->channels;
+    _frequency = samples->frequency;
+    _length = static_cast<float>(static_cast<double>(samples->Frames()) / samples->frequency);
+    _samples = std::move(samples);
 }
 
 // ---------------------------------------------------------------- Material

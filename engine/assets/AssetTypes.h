@@ -186,27 +186,62 @@ private:
     std::vector<std::shared_ptr<Sprite>> _sprites;
 };
 
-// Encoded audio. The format is told from the bytes; length is known for WAV
-// (from its header) and estimated for MP3 (from the first frame's bit rate).
+// Audio: the encoded bytes as they came from the bundle and the samples
+// decoded from them (WAV, OGG Vorbis and MP3 through libsndfile). Channels,
+// frequency and length are those of the decoded samples; bytes that do not
+// decode leave the clip without samples and with length 0.
 class AudioClip : public Object {
 public:
     static constexpr const char* kAssetTypeName = "AudioClip";
-    enum class Format { Unknown, Wav, Mp3, Ogg };
+    enum class Format { Unknown, Wav, Mp3, Ogg, Pcm };
+    // Interleaved float samples, shared with whoever plays them (the mixer
+    // reads them on its own thread; they never change once made).
+    struct Samples {
+        int channels = 0;
+        int frequency = 0;
+        std::vector<float> data;  // frames x channels
+        std::size_t Frames() const {
+            return channels > 0 ? data.size() / static_cast<std::size_t>(channels) : 0;
+        }
+    };
+
     AudioClip(std::string name, std::vector<std::uint8_t> bytes);
+    // The same with the samples decoded elsewhere (a loader's worker thread):
+    // `decoded` null means the bytes did not decode, for `decodeError`.
+    AudioClip(std::string name, std::vector<std::uint8_t> bytes, std::shared_ptr<const Samples> decoded,
+              std::string decodeError);
+    // A clip made from samples (interleaved, `channels` per frame).
+    static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency,
+                                             std::vector<float> interleaved);
 
     const std::vector<std::uint8_t>& Bytes() const { return _bytes; }
     Format GetFormat() const { return _format; }
     int Channels() const { return _channels; }
     int Frequency() const { return _frequency; }
-    // Seconds; 0 when it cannot be told.
+    // Seconds, from the decoded frame count; 0 without samples.
     float Length() const { return _length; }
+    // Sample frames; 0 without samples.
+    std::size_t SampleFrames() const { return _samples ? _samples->Frames() : 0; }
+    bool HasSamples() const { return _samples && !_samples->data.empty(); }
+    const std::shared_ptr<const Samples>& GetSamples() const { return _samples; }
+    // Why decoding failed (empty when it did not).
+    const std::string& DecodeError() const { return _decodeError; }
+
+    // Decodes encoded audio bytes (any thread). False with a reason when they
+    // are not audio libsndfile reads.
+    static bool Decode(const std::vector<std::uint8_t>& bytes, Samples& out, std::string* error = nullptr);
 
 private:
+    AudioClip() = default;
+    void SetSamples(std::shared_ptr<const Samples> samples);
+
     std::vector<std::uint8_t> _bytes;
     Format _format = Format::Unknown;
     int _channels = 0;
     int _frequency = 0;
     float _length = 0;
+    std::shared_ptr<const Samples> _samples;
+    std::string _decodeError;
 };
 
 // A shader name with named float, colour and texture properties.

@@ -111,6 +111,7 @@ TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
         {"run --scene " + (_dir / "broken.json").string(), "is not valid JSON"},
         {"run --builtin " + (_dir / "nowhere").string(), "built-in content folder"},
         {"fly", "unknown command"},
+        {"run --audio-out " + (_dir / "nowhere" / "mix.wav").string(), "cannot write"},
     };
     for (const auto& k : cases) {
         auto r = RunEmberstride(k.args + " --data " + Data());

@@ -201,6 +201,7 @@ TEST_F(BundleLoadTest, LoadsEveryKindOfEntryWithItsContent) {
              EXPECT_EQ(c->Frequency(), 8000);
              EXPECT_EQ(c->Channels(), 1);
              EXPECT_FLOAT_EQ(c->Length(), 0.1f);
+             EXPECT_EQ(c->SampleFrames(), 800u);  // decoded, on the loader's worker for async loads
          }},
         {kMat, &AssetType::Of<Engine::Material>(),
          [&](auto o) {

@@ -41,10 +41,35 @@ local function login(host, port)
     return client
 end
 
+-- Music from the sounds bundle, a UI click, then an effect that lowers the
+-- music to 0.3 for half its 2 s clip; a pooled visual effect for one second.
+local function playSounds()
+    local sounds = Global.SoundManager
+    if not sounds then
+        log.warn("no sound manager in this build")
+        return
+    end
+    sounds:Play("BGM/main", 2)
+    log.info("music: BGM/main")
+    Global.StartCoroutine(function()
+        coroutine.yield(1.0)
+        sounds:Play("Effect/click", 1)
+        log.info("sound: UI click")
+        coroutine.yield(0.5)
+        sounds:Play("Effect/boom", "boom", false, true, 1, 0.3)
+        log.info("sound: boom, music lowered to 0.3 for 1 s")
+    end)
+    local effects = Framework.Effect.EffectManager.Create(Global.PrefabPoolManager)
+    local spark = effects:Get("Spark", Engine.Vector3(0, 1, 0), 1.0, true)
+    log.info("effect: %s", spark and "Spark plays for 1 s" or "no Spark template")
+    this.effects = effects
+end
+
 function start()
     log.info("entry script started: channel %s, app %s, net module loaded in %.2f ms", self._channelName,
              Engine.Application.version, loadMs)
     this.ticker = spawnTicker()
+    playSounds()
     -- The mobile channels log in and pay through their channel SDK (unless
     -- the App already started one, as on the PC channel).
     if SDK and not SDK.GameSDK.SDK and (AppConst.GameAgencyId == 6 or AppConst.GameAgencyId == 8) then
