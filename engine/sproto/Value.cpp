@@ -5,6 +5,12 @@
 
 namespace Engine::Sproto {
 
+Value::Value(const Value&) = default;
+Value::Value(Value&&) noexcept = default;
+Value& Value::operator=(const Value&) = default;
+Value& Value::operator=(Value&&) noexcept = default;
+Value::~Value() = default;
+
 namespace {
 
 const char* ValueKind(const Value& v) {

@@ -30,6 +30,13 @@ struct Value {
     Value(const char* s) : v(std::string(s)) {}
     Value(Array a) : v(std::move(a)) {}
     Value(Struct s) : v(std::move(s)) {}
+    // Out of line: inlined copies of the recursive variant draw false
+    // maybe-uninitialized warnings from GCC 12 in every caller.
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
 
     bool operator==(const Value&) const = default;
 };
