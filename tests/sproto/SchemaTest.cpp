@@ -1,6 +1,9 @@
 // Schema text to schema binary, and the schema binary's checks.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "SprotoTestSupport.h"
 #include "engine/sproto/Compiler.h"
 #include "engine/sproto/Value.h"
@@ -184,6 +187,35 @@ TEST(SprotoSchema, CompilerOutputMatchesTheMetaSchemaEncoding) {
                        Struct{{"name", "B"}, {"fields", Array{k, FieldRec("v", 1, 0, 2)}}}}},
         {"protocol", Array{Struct{{"name", "p"}, {"tag", 1}, {"request", 0}, {"confirm", true}}}}};
     EXPECT_EQ(SprotoTest::ToHex(compiled), SprotoTest::ToHex(Binary(group)));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Seed(const std::string& name) {
+    std::ifstream in(std::string(EMBER_TEST_SOURCE_DIR) + "/fuzz/corpus/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The fuzz seeds are assembled by a separate script from the format's
+// description; the compiler must agree with it byte for byte.
+TEST(SprotoSchema, CompilerAgreesWithTheIndependentlyAssembledSeeds) {
+    EXPECT_EQ(SprotoTest::ToHex(Seed("sproto_newproto/person")),
+              SprotoTest::ToHex(CompileSchema(
+                  ".Person { name 0 : string  age 1 : integer  marital 2 : boolean  children 3 : *Person }")));
+    EXPECT_EQ(SprotoTest::ToHex(Seed("sproto_newproto/keyed_and_map")),
+              SprotoTest::ToHex(CompileSchema(R"(
+                  .Book { id 0 : integer  title 1 : binary  price 2 : integer(2)  score 5 : double }
+                  .Shelf { byid 0 : *Book(id)  tags 1 : *Tag() }
+                  .Tag { k 0 : string  v 1 : integer }
+                  get 1 { request Book  response Shelf }
+                  ping 2 { response nil }
+              )")));
+    EXPECT_FALSE(Schema::Load(Seed("sproto_newproto/index_outside")));
+    EXPECT_FALSE(Schema::Load(Seed("sproto_newproto/tags_descending")));
+    EXPECT_FALSE(Schema::Load(Seed("sproto_newproto/truncated")));
+    EXPECT_TRUE(Schema::Load(Seed("sproto_newproto/empty")));
 }
 
 }  // namespace
