@@ -80,12 +80,6 @@ S::Bytes CheckBytes(lua_State* L, int arg, const char* fn) {
     return S::Bytes(reinterpret_cast<const std::uint8_t*>(p), n);
 }
 
-void PushSchema(lua_State* L, std::shared_ptr<const S::Schema> schema) {
-    void* mem = lua_newuserdatauv(L, sizeof(SchemaBox), 0);
-    new (mem) SchemaBox{std::move(schema)};
-    luaL_setmetatable(L, kSchemaMeta);
-}
-
 void PushType(lua_State* L, const std::shared_ptr<const S::Schema>& schema, int type) {
     void* mem = lua_newuserdatauv(L, sizeof(TypeBox), 0);
     new (mem) TypeBox{schema, type};
@@ -449,12 +443,20 @@ private:
 
 // ---- module functions ---------------------------------------------------------------
 
+// The box is made (empty) before the schema exists, so no C++ object is live
+// while Lua allocates.
+SchemaBox& NewSchemaBox(lua_State* L) {
+    void* mem = lua_newuserdatauv(L, sizeof(SchemaBox), 0);
+    auto* box = new (mem) SchemaBox{};
+    luaL_setmetatable(L, kSchemaMeta);
+    return *box;
+}
+
 int NewProto(lua_State* L) {
     S::Bytes bin = CheckBytes(L, 1, "newproto");
-    auto schema = S::Schema::Load(bin);
-    if (!schema) return 0;
-    PushSchema(L, std::move(schema));
-    return 1;
+    SchemaBox& box = NewSchemaBox(L);
+    box.schema = S::Schema::Load(bin);
+    return box.schema ? 1 : 0;
 }
 
 int DeleteProto(lua_State* L) {
@@ -489,16 +491,12 @@ int SaveProto(lua_State* L) {
 
 int LoadProto(lua_State* L) {
     int slot = Slot(L, 1, "loadproto");
-    std::shared_ptr<const S::Schema> schema;
+    SchemaBox& box = NewSchemaBox(L);
     {
         std::lock_guard lock(g_slotsMutex);
-        schema = g_slots[static_cast<std::size_t>(slot)];
+        box.schema = g_slots[static_cast<std::size_t>(slot)];
     }
-    if (!schema) throw std::runtime_error("'loadproto': slot " + std::to_string(slot) + " is empty");
-    // The copy goes into the userdata before any Lua call could fail.
-    void* mem = lua_newuserdatauv(L, sizeof(SchemaBox), 0);
-    new (mem) SchemaBox{std::move(schema)};
-    luaL_setmetatable(L, kSchemaMeta);
+    if (!box.schema) throw std::runtime_error("'loadproto': slot " + std::to_string(slot) + " is empty");
     return 1;
 }
 
