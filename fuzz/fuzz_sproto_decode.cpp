@@ -83,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
         const char* e = lua_tostring(L, -1);
         // Only a decoded value too deep or too wide to encode back may fail here.
-        FuzzSupport::Check(e && (std::strstr(e, "nesting") || std::strstr(e, "range") || std::strstr(e, "records")),
-                           "a decoded table does not encode back");
+        FuzzSupport::Check(
+            e && (std::strstr(e, "nesting") || std::strstr(e, "range") || std::strstr(e, "records")),
+            "a decoded table does not encode back");
         lua_pop(L, 1);
         return 0;
     }

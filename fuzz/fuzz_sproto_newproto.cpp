@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const S::Type& type = schema->TypeAt(t);
         FuzzSupport::Check(schema->FindType(type.name) == t, "a type is not found by its name");
         std::string empty = S::Encode(*schema, t, {});
-        FuzzSupport::Check(S::Decode(*schema, t, S::AsBytes(empty)).empty(), "an empty message decodes to fields");
+        FuzzSupport::Check(S::Decode(*schema, t, S::AsBytes(empty)).empty(),
+                           "an empty message decodes to fields");
         // The schema's own bytes as a message of each type: refused or decoded, never worse.
         try {
             S::Decode(*schema, t, FuzzSupport::Bytes(data, size));

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzSupport::Check(expected == -1 && out.empty(), "a refused input left output or a size");
         return 0;
     }
-    FuzzSupport::Check(static_cast<std::int64_t>(out.size()) == expected, "unpacked size differs from its count");
+    FuzzSupport::Check(static_cast<std::int64_t>(out.size()) == expected,
+                       "unpacked size differs from its count");
     FuzzSupport::Check(out.size() % 8 == 0, "unpacked size is not whole groups");
     FuzzSupport::Check(out.size() <= 8 * size + 8, "unpacked more than eight times the input");
     std::string repacked = S::Pack(S::AsBytes(out));

@@ -47,10 +47,11 @@ std::vector<std::uint8_t> SprotoSession::Answer(const std::vector<std::uint8_t>&
     if (type == header.end() || !std::holds_alternative<std::int64_t>(type->second.v))
         throw std::runtime_error("a sproto message without a protocol");
     const S::Protocol* p = _schema->FindProtocol(std::get<std::int64_t>(type->second.v));
-    if (!p) throw std::runtime_error("unknown protocol " + std::to_string(std::get<std::int64_t>(type->second.v)));
+    if (!p)
+        throw std::runtime_error("unknown protocol " +
+                                 std::to_string(std::get<std::int64_t>(type->second.v)));
     S::Struct request;
-    if (p->request >= 0)
-        request = S::Decode(*_schema, p->request, S::AsBytes(plain).subspan(used));
+    if (p->request >= 0) request = S::Decode(*_schema, p->request, S::AsBytes(plain).subspan(used));
     log.push_back("sproto " + p->name + " request: " + S::ToText(request));
 
     S::Struct reply{{"session", header.count("session") ? header["session"] : S::Value(0)}};
@@ -63,12 +64,14 @@ std::vector<std::uint8_t> SprotoSession::Answer(const std::vector<std::uint8_t>&
             if (auto h = request.find("heroes"); h != request.end())
                 for (const S::Value& hero : std::get<S::Array>(h->second.v)) {
                     S::Struct up = std::get<S::Struct>(hero.v);
-                    if (auto l = up.find("level"); l != up.end() && std::holds_alternative<std::int64_t>(l->second.v))
+                    if (auto l = up.find("level");
+                        l != up.end() && std::holds_alternative<std::int64_t>(l->second.v))
                         l->second = std::get<std::int64_t>(l->second.v) + 1;
                     heroes.push_back(up);
                 }
             std::string player;
-            if (auto pl = request.find("player"); pl != request.end()) player = std::get<std::string>(pl->second.v);
+            if (auto pl = request.find("player"); pl != request.end())
+                player = std::get<std::string>(pl->second.v);
             response = S::Struct{{"text", "welcome, " + player},
                                  {"served", static_cast<std::int64_t>(heroes.size())},
                                  {"heroes", heroes}};

@@ -23,7 +23,8 @@ public:
     static bool IsMessage(const std::vector<std::uint8_t>& message);
     // The answer to one request; `log` receives the decoded request and the
     // response. Throws on a message that does not decode.
-    std::vector<std::uint8_t> Answer(const std::vector<std::uint8_t>& message, std::vector<std::string>& log) const;
+    std::vector<std::uint8_t> Answer(const std::vector<std::uint8_t>& message,
+                                     std::vector<std::string>& log) const;
 
 private:
     std::shared_ptr<const Engine::Sproto::Schema> _schema;

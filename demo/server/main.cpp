@@ -28,8 +28,8 @@
 #include <system_error>
 #include <thread>
 
-#include "framework/network/Crypt.h"
 #include "demo/server/SprotoSession.h"
+#include "framework/network/Crypt.h"
 #include "framework/network/DemoLogin.h"
 
 namespace {
@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     if (!raw) {
         try {
-            g_sproto = std::make_unique<DemoServer::SprotoSession>(DemoServer::SprotoSession::LoadSchema(sproto));
+            g_sproto =
+                std::make_unique<DemoServer::SprotoSession>(DemoServer::SprotoSession::LoadSchema(sproto));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "[demo-server] sproto messages are echoed unread: %s\n", e.what());
         }

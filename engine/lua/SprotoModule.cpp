@@ -99,7 +99,8 @@ int TypeGc(lua_State* L) {
 int SchemaToString(lua_State* L) {
     auto* box = static_cast<SchemaBox*>(lua_touserdata(L, 1));
     if (box->schema)
-        lua_pushfstring(L, "sproto schema: %d types, %d protocols", static_cast<int>(box->schema->Types().size()),
+        lua_pushfstring(L, "sproto schema: %d types, %d protocols",
+                        static_cast<int>(box->schema->Types().size()),
                         static_cast<int>(box->schema->Protocols().size()));
     else
         lua_pushliteral(L, "sproto schema (deleted)");
@@ -231,7 +232,8 @@ private:
     void Array(const S::Type& t, const S::Field& f, int idx, int depth) {
         if (f.key >= 0 || f.map) {
             const S::Type& et = _s.TypeAt(f.type);
-            if (depth + 1 > S::kMaxDepth) throw S::EncodeError("." + t.name + ": nesting too deep (a cycle?)");
+            if (depth + 1 > S::kMaxDepth)
+                throw S::EncodeError("." + t.name + ": nesting too deep (a cycle?)");
             lua_pushnil(_L);
             while (lua_next(_L, idx)) {
                 int top = lua_gettop(_L);
@@ -266,7 +268,8 @@ private:
                             std::int64_t old = static_cast<std::int32_t>(S::ReadU32(p + 4 * j));
                             auto u = static_cast<std::uint64_t>(old);
                             for (int b = 0; b < 8; ++b)
-                                p[8 * j + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(u >> (8 * b));
+                                p[8 * j + static_cast<std::size_t>(b)] =
+                                    static_cast<std::uint8_t>(u >> (8 * b));
                         }
                         _out[start] = 8;
                         wide = true;
@@ -363,13 +366,20 @@ private:
         }
         if (f.array) return Array(f, item.data, depth);
         switch (f.kind) {
-            case S::Kind::Integer: PushInteger(f, S::ItemInteger(item.data)); break;
-            case S::Kind::Boolean: throw S::DecodeError();
-            case S::Kind::Double: lua_pushnumber(_L, S::ItemDouble(item.data)); break;
+            case S::Kind::Integer:
+                PushInteger(f, S::ItemInteger(item.data));
+                break;
+            case S::Kind::Boolean:
+                throw S::DecodeError();
+            case S::Kind::Double:
+                lua_pushnumber(_L, S::ItemDouble(item.data));
+                break;
             case S::Kind::String:
                 lua_pushlstring(_L, reinterpret_cast<const char*>(item.data.data()), item.data.size());
                 break;
-            case S::Kind::Struct: Struct(_s.TypeAt(f.type), item.data, depth + 1); break;
+            case S::Kind::Struct:
+                Struct(_s.TypeAt(f.type), item.data, depth + 1);
+                break;
         }
     }
 
@@ -406,7 +416,8 @@ private:
                 }
                 return;
             }
-            case S::Kind::Struct: break;
+            case S::Kind::Struct:
+                break;
         }
         const S::Type& et = _s.TypeAt(f.type);
         S::ItemArray a(data);
@@ -613,9 +624,15 @@ void PushDefault(lua_State* L, const S::Schema& s, const S::Field& f) {
             else
                 lua_pushnumber(L, 0.0);
             break;
-        case S::Kind::Boolean: lua_pushboolean(L, 0); break;
-        case S::Kind::String: lua_pushliteral(L, ""); break;
-        case S::Kind::Double: lua_pushnumber(L, 0.0); break;
+        case S::Kind::Boolean:
+            lua_pushboolean(L, 0);
+            break;
+        case S::Kind::String:
+            lua_pushliteral(L, "");
+            break;
+        case S::Kind::Double:
+            lua_pushnumber(L, 0.0);
+            break;
         case S::Kind::Struct: {
             const std::string& name = s.TypeAt(f.type).name;
             lua_pushlstring(L, name.data(), name.size());

@@ -26,7 +26,9 @@ std::vector<Token> Lex(std::string_view s) {
     std::vector<Token> out;
     int line = 1;
     std::size_t i = 0;
-    auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+    auto nameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+    };
     while (i < s.size()) {
         char c = s[i];
         if (c == '\n') {
@@ -307,7 +309,8 @@ std::string CompileSchema(std::string_view text) {
                 o.type = b->second.second;
                 if (f.hasParens) {
                     if (f.typeName != "integer" || f.arg.empty() ||
-                        !std::all_of(f.arg.begin(), f.arg.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+                        !std::all_of(f.arg.begin(), f.arg.end(),
+                                     [](char c) { return c >= '0' && c <= '9'; }) ||
                         f.arg.size() > 2 || std::stoi(f.arg) > 18)
                         throw CompileError(f.line, "bad parameter (" + f.arg + ") of " + f.typeName + " in " +
                                                        name + " (only integer(N) with N from 0 to 18)");
@@ -324,28 +327,29 @@ std::string CompileSchema(std::string_view text) {
                         return !ef.array && Builtins().count(ef.typeName) && ef.typeName != "double";
                     };
                     if (f.arg.empty()) {
-                        if (element.fields.size() != 2 || !keyable(*std::min_element(
-                                                              element.fields.begin(), element.fields.end(),
-                                                              [](const RawField& a, const RawField& c) {
-                                                                  return a.tag < c.tag;
-                                                              })))
-                            throw CompileError(f.line, "bad map key: " + *resolved +
-                                                           " needs exactly two fields, the first a basic type");
+                        if (element.fields.size() != 2 ||
+                            !keyable(*std::min_element(
+                                element.fields.begin(), element.fields.end(),
+                                [](const RawField& a, const RawField& c) { return a.tag < c.tag; })))
+                            throw CompileError(f.line,
+                                               "bad map key: " + *resolved +
+                                                   " needs exactly two fields, the first a basic type");
                         o.map = true;
                     } else {
                         const RawField* kf = nullptr;
                         for (const RawField& ef : element.fields)
                             if (ef.name == f.arg) kf = &ef;
                         if (!kf || !keyable(*kf))
-                            throw CompileError(f.line, "bad map key " + f.arg + ": not a basic field of " +
-                                                           *resolved);
+                            throw CompileError(
+                                f.line, "bad map key " + f.arg + ": not a basic field of " + *resolved);
                         o.key = kf->tag;
                     }
                 }
             }
             fields.push_back(std::move(o));
         }
-        std::sort(fields.begin(), fields.end(), [](const OutField& a, const OutField& c) { return a.tag < c.tag; });
+        std::sort(fields.begin(), fields.end(),
+                  [](const OutField& a, const OutField& c) { return a.tag < c.tag; });
         outTypes.push_back(std::move(fields));
     }
 
@@ -353,14 +357,16 @@ std::string CompileSchema(std::string_view text) {
     std::set<int> ptags;
     std::set<std::string> pnames;
     for (RawProtocol& p : protocols) {
-        if (!ptags.insert(p.tag).second) throw CompileError(p.line, "duplicate protocol tag " + std::to_string(p.tag));
+        if (!ptags.insert(p.tag).second)
+            throw CompileError(p.line, "duplicate protocol tag " + std::to_string(p.tag));
         if (!pnames.insert(p.name).second) throw CompileError(p.line, "duplicate protocol " + p.name);
         for (std::string* ref : {&p.request, &p.response}) {
             if (ref->empty() || ref->front() != '\n') continue;
             std::size_t second = ref->find('\n', 1);
             int line = std::stoi(ref->substr(1, second - 1));
             std::string name = ref->substr(second + 1);
-            if (!types.count(name)) throw CompileError(line, "unknown type " + name + " in protocol " + p.name);
+            if (!types.count(name))
+                throw CompileError(line, "unknown type " + name + " in protocol " + p.name);
             *ref = name;
         }
     }

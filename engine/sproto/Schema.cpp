@@ -14,8 +14,8 @@ const Field* Type::FindTag(int tag) const {
         std::int32_t i = _byTag[static_cast<std::size_t>(tag)];
         return i < 0 ? nullptr : &fields[static_cast<std::size_t>(i)];
     }
-    auto it = std::lower_bound(fields.begin(), fields.end(), tag,
-                               [](const Field& f, int t) { return f.tag < t; });
+    auto it =
+        std::lower_bound(fields.begin(), fields.end(), tag, [](const Field& f, int t) { return f.tag < t; });
     return it != fields.end() && it->tag == tag ? &*it : nullptr;
 }
 
@@ -75,14 +75,29 @@ RawField ParseField(Bytes bytes) {
     WireItem item;
     while (reader.Next(item)) {
         switch (item.tag) {
-            case 0: r.f.name = Str(item); break;
-            case 1: r.buildin = SmallInt(item); break;
-            case 2: r.type = SmallInt(item); break;
-            case 3: r.f.tag = SmallInt(item); break;
-            case 4: r.f.array = Bool(item); break;
-            case 5: r.key = SmallInt(item); break;
-            case 6: r.f.map = Bool(item); break;
-            default: break;  // later additions to the meta-schema
+            case 0:
+                r.f.name = Str(item);
+                break;
+            case 1:
+                r.buildin = SmallInt(item);
+                break;
+            case 2:
+                r.type = SmallInt(item);
+                break;
+            case 3:
+                r.f.tag = SmallInt(item);
+                break;
+            case 4:
+                r.f.array = Bool(item);
+                break;
+            case 5:
+                r.key = SmallInt(item);
+                break;
+            case 6:
+                r.f.map = Bool(item);
+                break;
+            default:
+                break;  // later additions to the meta-schema
         }
     }
     return r;
@@ -143,12 +158,23 @@ std::shared_ptr<const Schema> Schema::Load(Bytes bin) {
                         bool named = false, tagged = false;
                         while (r.Next(sub)) {
                             switch (sub.tag) {
-                                case 0: p.name = Str(sub), named = true; break;
-                                case 1: p.tag = SmallInt(sub), tagged = true; break;
-                                case 2: p.request = SmallInt(sub); break;
-                                case 3: p.response = SmallInt(sub); break;
-                                case 4: p.confirm = Bool(sub); break;
-                                default: break;
+                                case 0:
+                                    p.name = Str(sub), named = true;
+                                    break;
+                                case 1:
+                                    p.tag = SmallInt(sub), tagged = true;
+                                    break;
+                                case 2:
+                                    p.request = SmallInt(sub);
+                                    break;
+                                case 3:
+                                    p.response = SmallInt(sub);
+                                    break;
+                                case 4:
+                                    p.confirm = Bool(sub);
+                                    break;
+                                default:
+                                    break;
                             }
                         }
                         if (!named || !tagged || p.name.empty()) return nullptr;
@@ -185,14 +211,19 @@ std::shared_ptr<const Schema> Schema::Load(Bytes bin) {
                         f.extra = r.type;
                         f.scale = Pow10(r.type);
                         break;
-                    case 1: f.kind = Kind::Boolean; break;
+                    case 1:
+                        f.kind = Kind::Boolean;
+                        break;
                     case 2:
                         if (r.type != 0 && r.type != 1) return nullptr;
                         f.kind = Kind::String;
                         f.extra = r.type;
                         break;
-                    case 3: f.kind = Kind::Double; break;
-                    default: return nullptr;
+                    case 3:
+                        f.kind = Kind::Double;
+                        break;
+                    default:
+                        return nullptr;
                 }
             } else {
                 if (r.type < 0 || r.type >= ntypes) return nullptr;
@@ -212,7 +243,8 @@ std::shared_ptr<const Schema> Schema::Load(Bytes bin) {
                 if (!f.array || f.kind != Kind::Struct) return nullptr;
                 const Type& element = s->_types[static_cast<std::size_t>(f.type)];
                 if (f.map) {
-                    if (key >= 0 || element.fields.size() != 2 || !IsKeyKind(element.fields[0])) return nullptr;
+                    if (key >= 0 || element.fields.size() != 2 || !IsKeyKind(element.fields[0]))
+                        return nullptr;
                 } else {
                     const Field* kf = nullptr;
                     for (const Field& ef : element.fields)
@@ -246,11 +278,16 @@ namespace {
 
 std::string KindName(const Schema& s, const Field& f) {
     switch (f.kind) {
-        case Kind::Integer: return f.extra ? "integer(" + std::to_string(f.extra) + ")" : "integer";
-        case Kind::Boolean: return "boolean";
-        case Kind::String: return f.extra == 1 ? "binary" : "string";
-        case Kind::Double: return "double";
-        case Kind::Struct: return s.TypeAt(f.type).name;
+        case Kind::Integer:
+            return f.extra ? "integer(" + std::to_string(f.extra) + ")" : "integer";
+        case Kind::Boolean:
+            return "boolean";
+        case Kind::String:
+            return f.extra == 1 ? "binary" : "string";
+        case Kind::Double:
+            return "double";
+        case Kind::Struct:
+            return s.TypeAt(f.type).name;
     }
     return "?";
 }

@@ -15,12 +15,18 @@ namespace {
 
 const char* ValueKind(const Value& v) {
     switch (v.v.index()) {
-        case 0: return "integer";
-        case 1: return "boolean";
-        case 2: return "double";
-        case 3: return "string";
-        case 4: return "array";
-        default: return "struct";
+        case 0:
+            return "integer";
+        case 1:
+            return "boolean";
+        case 2:
+            return "double";
+        case 3:
+            return "string";
+        case 4:
+            return "array";
+        default:
+            return "struct";
     }
 }
 
@@ -206,15 +212,21 @@ public:
                 continue;
             }
             switch (f->kind) {
-                case Kind::Integer: out[f->name] = Scaled(*f, ItemInteger(item.data)); break;
-                case Kind::Boolean: throw DecodeError();
-                case Kind::Double: out[f->name] = Value(ItemDouble(item.data)); break;
+                case Kind::Integer:
+                    out[f->name] = Scaled(*f, ItemInteger(item.data));
+                    break;
+                case Kind::Boolean:
+                    throw DecodeError();
+                case Kind::Double:
+                    out[f->name] = Value(ItemDouble(item.data));
+                    break;
                 case Kind::String:
                     out[f->name] =
                         Value(std::string(reinterpret_cast<const char*>(item.data.data()), item.data.size()));
                     break;
                 case Kind::Struct:
-                    out[f->name].v.emplace<Sproto::Struct>(Struct(_s.TypeAt(f->type), item.data, depth + 1, nullptr));
+                    out[f->name].v.emplace<Sproto::Struct>(
+                        Struct(_s.TypeAt(f->type), item.data, depth + 1, nullptr));
                     break;
             }
         }
@@ -249,9 +261,11 @@ private:
                 Bytes e;
                 while (items.Next(e)) {
                     if (f.kind == Kind::String)
-                        a.emplace_back().v.emplace<std::string>(reinterpret_cast<const char*>(e.data()), e.size());
+                        a.emplace_back().v.emplace<std::string>(reinterpret_cast<const char*>(e.data()),
+                                                                e.size());
                     else
-                        a.emplace_back().v.emplace<Sproto::Struct>(Struct(_s.TypeAt(f.type), e, depth + 1, nullptr));
+                        a.emplace_back().v.emplace<Sproto::Struct>(
+                            Struct(_s.TypeAt(f.type), e, depth + 1, nullptr));
                 }
                 break;
             }
@@ -278,15 +292,21 @@ void AppendStruct(std::string& out, const Struct& s) {
 
 void AppendText(std::string& out, const Value& v) {
     switch (v.v.index()) {
-        case 0: out += std::to_string(std::get<std::int64_t>(v.v)); break;
-        case 1: out += std::get<bool>(v.v) ? "true" : "false"; break;
+        case 0:
+            out += std::to_string(std::get<std::int64_t>(v.v));
+            break;
+        case 1:
+            out += std::get<bool>(v.v) ? "true" : "false";
+            break;
         case 2: {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.14g", std::get<double>(v.v));
             out += buf;
             break;
         }
-        case 3: out += "\"" + std::get<std::string>(v.v) + "\""; break;
+        case 3:
+            out += "\"" + std::get<std::string>(v.v) + "\"";
+            break;
         case 4: {
             const Array& a = std::get<Array>(v.v);
             out += "{";
@@ -297,7 +317,9 @@ void AppendText(std::string& out, const Value& v) {
             out += a.empty() ? "}" : " }";
             break;
         }
-        default: AppendStruct(out, std::get<Struct>(v.v)); break;
+        default:
+            AppendStruct(out, std::get<Struct>(v.v));
+            break;
     }
 }
 

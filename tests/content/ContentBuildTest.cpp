@@ -478,7 +478,9 @@ TEST(ContentTool, BuildCommandPrintsProgressAndFailsWithOneLine) {
 }
 
 TEST(ContentBuild, SprotoSchemasGoInCompiledWhenTheManifestAsks) {
-    const std::string schema = "# messages\n.Hero { id 0 : integer  name 1 : string }\nlist 1 { response { heroes 0 : *Hero(id) } }\n";
+    const std::string schema =
+        "# messages\n.Hero { id 0 : integer  name 1 : string }\nlist 1 { response { heroes 0 : *Hero(id) } "
+        "}\n";
     for (bool compile : {true, false}) {
         TempDir dir;
         dir.Write("src/assets/proto/game.sproto", schema);
@@ -504,20 +506,23 @@ TEST(ContentBuild, SprotoSchemasGoInCompiledWhenTheManifestAsks) {
     // A schema error stops the build and names the file and the line.
     TempDir dir;
     dir.Write("src/assets/proto/bad.sproto", ".A {\n  a 0 : integer\n  b 1 : Missing\n}\n");
-    dir.Write("src/manifest.json",
-              R"({"version": "1.0", "compileSproto": true, "bundles": [{"name": "proto.ab", "assets": ["proto/"]}]})");
+    dir.Write(
+        "src/manifest.json",
+        R"({"version": "1.0", "compileSproto": true, "bundles": [{"name": "proto.ab", "assets": ["proto/"]}]})");
     try {
         Build(Options(dir));
         FAIL() << "built";
     } catch (const ContentError& e) {
         EXPECT_NE(std::string(e.what()).find("bad.sproto"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("line 3: unknown type Missing in A"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("line 3: unknown type Missing in A"), std::string::npos)
+            << e.what();
     }
 }
 
 TEST(ContentTool, SprotoCommandWritesTheSchemaBinary) {
     TempDir dir;
-    const std::string schema = ".Person { name 0 : string  age 1 : integer }\nping 1 { request Person  response nil }\n";
+    const std::string schema =
+        ".Person { name 0 : string  age 1 : integer }\nping 1 { request Person  response nil }\n";
     dir.Write("game.sproto", schema);
     auto ok = ContentTest::Run({"sproto", (dir / "game.sproto").string(), (dir / "game.spb").string()});
     EXPECT_EQ(ok.status, 0) << ok.err;

@@ -234,7 +234,8 @@ TEST_F(SprotoModuleTest, EncodeErrorsNameTheFieldAndType) {
         EXPECT_EQ(e, std::string("[string \"chunk\"]:1: ") + c.message) << c.call;
     }
     // A table that contains itself ends in an error, not a crash.
-    EXPECT_NE(Str("errorof(function() local t = { name = 'loop' } t.children = { t } return core.encode(Person, t) end)")
+    EXPECT_NE(Str("errorof(function() local t = { name = 'loop' } t.children = { t } return "
+                  "core.encode(Person, t) end)")
                   .find("nesting too deep"),
               std::string::npos);
 }
@@ -263,7 +264,8 @@ TEST_F(SprotoModuleTest, HandlesAreCheckedOnEveryCall) {
         auto r = Run(std::string("return pcall(function() return ") + call + " end)");
         EXPECT_FALSE(r[0].AsBool()) << call;
     }
-    EXPECT_NE(Str("errorof(core.encode, sp, {})").find("bad argument #1 to 'encode' (sproto type expected, got userdata)"),
+    EXPECT_NE(Str("errorof(core.encode, sp, {})")
+                  .find("bad argument #1 to 'encode' (sproto type expected, got userdata)"),
               std::string::npos);
     // Scripts cannot reach the handles' metatables.
     EXPECT_FALSE(Run("return getmetatable(sp)")[0].AsBool());
@@ -321,10 +323,11 @@ TEST_F(SprotoModuleTest, DefaultsOfEveryField) {
         local d = core.default(All)
         return show(d), math.type(d.i), math.type(d.fp), math.type(d.fps.__array)
     )");
-    EXPECT_EQ(r[0].AsString(),
-              "{b=false,bin=\"\",bools={__array=false},byid={__array=\"Inner\"},d=0.0,dbls={__array=0.0},far=0,"
-              "fp=0.0,fps={__array=0.0},i=0,inner={__type=\"Inner\"},inners={__array=\"Inner\"},ints={__array=0},"
-              "pairs={__array=\"Pair\"},s=\"\",strs={__array=\"\"}}");
+    EXPECT_EQ(
+        r[0].AsString(),
+        "{b=false,bin=\"\",bools={__array=false},byid={__array=\"Inner\"},d=0.0,dbls={__array=0.0},far=0,"
+        "fp=0.0,fps={__array=0.0},i=0,inner={__type=\"Inner\"},inners={__array=\"Inner\"},ints={__array=0},"
+        "pairs={__array=\"Pair\"},s=\"\",strs={__array=\"\"}}");
     EXPECT_EQ(r[1].AsString(), "integer");
     EXPECT_EQ(r[2].AsString(), "float");
     EXPECT_EQ(r[3].AsString(), "float");
@@ -363,7 +366,9 @@ TEST(SprotoModuleShared, SavedSchemasOutliveTheirStateAndServeOthers) {
         State first;
         PreloadNativeModules(first);
         first.Global().Set("bin", bin);
-        first.DoString("local core = require 'sproto.core' local sp = core.newproto(bin) core.saveproto(sp, 5) core.deleteproto(sp)");
+        first.DoString(
+            "local core = require 'sproto.core' local sp = core.newproto(bin) core.saveproto(sp, 5) "
+            "core.deleteproto(sp)");
         first.Close();  // as when the Lua manager restarts its state
     }
     State second;

@@ -96,7 +96,8 @@ TEST(SprotoSchema, CompileErrorsNameTheLine) {
         } catch (const CompileError& e) {
             EXPECT_EQ(e.Line(), c.line) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u)
+                << e.what();
         }
     }
 }
@@ -116,9 +117,10 @@ std::string Binary(const Struct& group) {
 
 TEST(SprotoSchema, MalformedBinariesAreRefused) {
     ASSERT_TRUE(Meta());
-    Struct good{{"type", Array{Struct{{"name", "A"}, {"fields", Array{FieldRec("x", 0, 0), FieldRec("y", 1, 2)}}},
-                              Struct{{"name", "B"}, {"fields", Array{FieldRec("a", 0, -1, 0)}}}}},
-                {"protocol", Array{Struct{{"name", "p"}, {"tag", 1}, {"request", 0}, {"response", 1}}}}};
+    Struct good{
+        {"type", Array{Struct{{"name", "A"}, {"fields", Array{FieldRec("x", 0, 0), FieldRec("y", 1, 2)}}},
+                       Struct{{"name", "B"}, {"fields", Array{FieldRec("a", 0, -1, 0)}}}}},
+        {"protocol", Array{Struct{{"name", "p"}, {"tag", 1}, {"request", 0}, {"response", 1}}}}};
     ASSERT_TRUE(Schema::Load(Binary(good)));
 
     std::vector<std::pair<const char*, Struct>> bad;
@@ -157,9 +159,8 @@ TEST(SprotoSchema, MalformedBinariesAreRefused) {
         f["map"] = true;
         fieldsOf(g, 1)[0] = f;
     });
-    with("duplicate type name", [&](Struct& g) {
-        std::get<Struct>(std::get<Array>(g["type"].v)[1].v)["name"] = "A";
-    });
+    with("duplicate type name",
+         [&](Struct& g) { std::get<Struct>(std::get<Array>(g["type"].v)[1].v)["name"] = "A"; });
     with("protocol tags not ascending", [&](Struct& g) {
         std::get<Array>(g["protocol"].v).push_back(Struct{{"name", "q"}, {"tag", 1}});
     });
@@ -174,7 +175,9 @@ TEST(SprotoSchema, MalformedBinariesAreRefused) {
 
 TEST(SprotoSchema, CompilerOutputMatchesTheMetaSchemaEncoding) {
     // The same schema built both ways gives the same bytes.
-    std::string compiled = CompileSchema(".A { x 0 : integer  y 1 : binary  m 2 : *B() }\n.B { k 0 : string  v 1 : integer(2) }\np 1 { request A response nil }");
+    std::string compiled = CompileSchema(
+        ".A { x 0 : integer  y 1 : binary  m 2 : *B() }\n.B { k 0 : string  v 1 : integer(2) }\np 1 { "
+        "request A response nil }");
     Struct x = FieldRec("x", 0, 0);
     x.erase("type");
     Struct m = FieldRec("m", 2, -1, 1);
@@ -182,10 +185,9 @@ TEST(SprotoSchema, CompilerOutputMatchesTheMetaSchemaEncoding) {
     m["map"] = true;
     Struct k = FieldRec("k", 0, 2);
     k.erase("type");
-    Struct group{
-        {"type", Array{Struct{{"name", "A"}, {"fields", Array{x, FieldRec("y", 1, 2, 1), m}}},
-                       Struct{{"name", "B"}, {"fields", Array{k, FieldRec("v", 1, 0, 2)}}}}},
-        {"protocol", Array{Struct{{"name", "p"}, {"tag", 1}, {"request", 0}, {"confirm", true}}}}};
+    Struct group{{"type", Array{Struct{{"name", "A"}, {"fields", Array{x, FieldRec("y", 1, 2, 1), m}}},
+                                Struct{{"name", "B"}, {"fields", Array{k, FieldRec("v", 1, 0, 2)}}}}},
+                 {"protocol", Array{Struct{{"name", "p"}, {"tag", 1}, {"request", 0}, {"confirm", true}}}}};
     EXPECT_EQ(SprotoTest::ToHex(compiled), SprotoTest::ToHex(Binary(group)));
 }
 
@@ -201,11 +203,11 @@ std::string Seed(const std::string& name) {
 // The fuzz seeds are assembled by a separate script from the format's
 // description; the compiler must agree with it byte for byte.
 TEST(SprotoSchema, CompilerAgreesWithTheIndependentlyAssembledSeeds) {
-    EXPECT_EQ(SprotoTest::ToHex(Seed("sproto_newproto/person")),
-              SprotoTest::ToHex(CompileSchema(
-                  ".Person { name 0 : string  age 1 : integer  marital 2 : boolean  children 3 : *Person }")));
-    EXPECT_EQ(SprotoTest::ToHex(Seed("sproto_newproto/keyed_and_map")),
-              SprotoTest::ToHex(CompileSchema(R"(
+    EXPECT_EQ(
+        SprotoTest::ToHex(Seed("sproto_newproto/person")),
+        SprotoTest::ToHex(CompileSchema(
+            ".Person { name 0 : string  age 1 : integer  marital 2 : boolean  children 3 : *Person }")));
+    EXPECT_EQ(SprotoTest::ToHex(Seed("sproto_newproto/keyed_and_map")), SprotoTest::ToHex(CompileSchema(R"(
                   .Book { id 0 : integer  title 1 : binary  price 2 : integer(2)  score 5 : double }
                   .Shelf { byid 0 : *Book(id)  tags 1 : *Tag() }
                   .Tag { k 0 : string  v 1 : integer }

@@ -33,7 +33,8 @@ std::vector<ByteCase> ByteCases() {
         {"Person",
          Struct{{"name", "Bob"},
                 {"age", 40},
-                {"children", Array{Struct{{"name", "Alice"}, {"age", 13}}, Struct{{"name", "Carol"}, {"age", 5}}}}},
+                {"children",
+                 Array{Struct{{"name", "Alice"}, {"age", 13}}, Struct{{"name", "Carol"}, {"age", 5}}}}},
          "04 00 00 00 52 00 01 00 00 00 03 00 00 00 42 6F 62 26 00 00 00 0F 00 00 00 02 00 00 00 1C 00 05 00 "
          "00 00 41 6C 69 63 65 0F 00 00 00 02 00 00 00 0C 00 05 00 00 00 43 61 72 6F 6C"},
         {"Data", Struct{{"numbers", Array{1, 2, 3, 4, 5}}},
@@ -41,7 +42,8 @@ std::vector<ByteCase> ByteCases() {
         {"Data",
          Struct{{"numbers", Array{std::int64_t{(1LL << 32) + 1}, std::int64_t{(1LL << 32) + 2},
                                   std::int64_t{(1LL << 32) + 3}}}},
-         "01 00 00 00 19 00 00 00 08 01 00 00 00 01 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 01 00 00 00"},
+         "01 00 00 00 19 00 00 00 08 01 00 00 00 01 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 01 00 00 "
+         "00"},
         {"Data", Struct{{"bools", Array{false, true, false}}}, "02 00 01 00 00 00 03 00 00 00 00 01 00"},
         {"Data", Struct{{"number", 100000}, {"bignumber", std::int64_t{-10000000000LL}}},
          "03 00 03 00 00 00 00 00 04 00 00 00 A0 86 01 00 08 00 00 00 00 1C F4 AB FD FF FF FF"},
@@ -85,13 +87,13 @@ TEST(SprotoWire, MalformedItemsAreRefused) {
         int type;
         const char* hex;
     } cases[] = {
-        {person, "01 00 00 00 FF FF FF FF 41"},         // a length past the end
-        {person, "01 00 02 00"},                         // a string given in the field part
+        {person, "01 00 00 00 FF FF FF FF 41"},                    // a length past the end
+        {person, "01 00 02 00"},                                   // a string given in the field part
         {person, "02 00 05 00 00 00 05 00 00 00 01 00 00 00 00"},  // a child struct of one byte
-        {data, "01 00 00 00 03 00 00 00 05 01 00"},      // integer width 5
-        {data, "01 00 00 00 04 00 00 00 04 01 00 00"},   // 3 bytes of a 4-byte element
+        {data, "01 00 00 00 03 00 00 00 05 01 00"},                // integer width 5
+        {data, "01 00 00 00 04 00 00 00 04 01 00 00"},             // 3 bytes of a 4-byte element
         {data, "03 00 07 00 00 00 00 00 04 00 00 00 00 00 00 00 00 00 00 00"},  // a double of 4 bytes
-        {data, "02 00 01 00 04 00"},                     // an array given in the field part
+        {data, "02 00 01 00 04 00"},                       // an array given in the field part
         {data, "02 00 03 00 00 00 03 00 00 00 01 02 03"},  // a 3-byte integer item
     };
     for (const auto& c : cases) {
@@ -142,7 +144,8 @@ TEST(SprotoWire, WrongValueTypesNameTheField) {
     }
     EXPECT_THROW(Encode(*s, s->FindType("Data"), Struct{{"number", 1.5}}), EncodeError);
     // An integral float is the integer.
-    EXPECT_EQ(Encode(*s, s->FindType("Data"), Struct{{"number", 2.0}}), Encode(*s, s->FindType("Data"), Struct{{"number", 2}}));
+    EXPECT_EQ(Encode(*s, s->FindType("Data"), Struct{{"number", 2.0}}),
+              Encode(*s, s->FindType("Data"), Struct{{"number", 2}}));
 }
 
 TEST(SprotoPack, ExamplesPackAndUnpackExactly) {
@@ -195,8 +198,8 @@ TEST(SprotoPack, RoundTripsAndLongRuns) {
 }
 
 TEST(SprotoPack, TruncatedInputIsRefused) {
-    for (const std::string& bad : {Hex("51 08 03"), Hex("FF"), Hex("FF 00 01 02 03"), Hex("FF 01") + std::string(15, 'a'),
-                                   Hex("01")}) {
+    for (const std::string& bad : {Hex("51 08 03"), Hex("FF"), Hex("FF 00 01 02 03"),
+                                   Hex("FF 01") + std::string(15, 'a'), Hex("01")}) {
         std::string out = "kept";
         EXPECT_FALSE(Unpack(AsBytes(bad), out)) << ToHex(bad);
         EXPECT_EQ(out, "kept");
