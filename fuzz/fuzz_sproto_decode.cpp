@@ -82,15 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lua_pushlstring(L, reinterpret_cast<const char*>(message.data()), message.size());
     if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
         const char* e = lua_tostring(L, -1);
-        // Only a decoded value too deep or too wide to encode back may fail here.
+        // The module decoded the input (the error came after, from encoding it
+        // back); only a value too deep or too wide to encode may fail so. The
+        // message stays on the stack and counts as a decoded input below.
         FuzzSupport::Check(
             e && (std::strstr(e, "nesting") || std::strstr(e, "range") || std::strstr(e, "records")),
             "a decoded table does not encode back");
-        lua_pop(L, 1);
-        return 0;
     }
     bool luaOk = lua_toboolean(L, -1);
     lua_pop(L, 1);
+    // Every input's tables go before the next one: libFuzzer counts what an
+    // input leaves allocated and would take the garbage for a leak.
+    lua_gc(L, LUA_GCCOLLECT);
     // The module refuses more (keyed elements without their key), never less.
     if (luaOk) FuzzSupport::Check(cppOk, "the module accepted what the decoder refused");
     return 0;
