@@ -80,10 +80,30 @@ S::Bytes CheckBytes(lua_State* L, int arg, const char* fn) {
     return S::Bytes(reinterpret_cast<const std::uint8_t*>(p), n);
 }
 
-void PushType(lua_State* L, const std::shared_ptr<const S::Schema>& schema, int type) {
-    void* mem = lua_newuserdatauv(L, sizeof(TypeBox), 0);
+// The field names of a schema as Lua strings, indexed by Field::uid: kept in
+// the schema object's user value and shared by its type handles, so encode
+// and decode index an array instead of interning every name every time.
+void PushNames(lua_State* L, int schemaArg, const S::Schema& schema) {
+    if (lua_getiuservalue(L, schemaArg, 1) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    lua_createtable(L, static_cast<int>(schema.FieldCount()), 0);
+    for (const S::Type& t : schema.Types())
+        for (const S::Field& f : t.fields) {
+            lua_pushlstring(L, f.name.data(), f.name.size());
+            lua_rawseti(L, -2, f.uid + 1);
+        }
+    lua_pushvalue(L, -1);
+    lua_setiuservalue(L, schemaArg, 1);
+}
+
+// A type handle of the schema object at schemaArg.
+void PushType(lua_State* L, int schemaArg, const std::shared_ptr<const S::Schema>& schema, int type) {
+    PushNames(L, schemaArg, *schema);
+    void* mem = lua_newuserdatauv(L, sizeof(TypeBox), 1);
     new (mem) TypeBox{schema, type};
     luaL_setmetatable(L, kTypeMeta);
+    lua_insert(L, -2);
+    lua_setiuservalue(L, -2, 1);
 }
 
 int SchemaGc(lua_State* L) {
@@ -125,7 +145,9 @@ int TypeToString(lua_State* L) {
 
 class Encoder {
 public:
-    Encoder(lua_State* L, const S::Schema& s, std::string& out) : _L(L), _s(s), _out(out) {}
+    // names: absolute index of the schema's name table.
+    Encoder(lua_State* L, const S::Schema& s, int names, std::string& out)
+        : _L(L), _s(s), _names(names), _out(out) {}
 
     // The table at absolute index idx.
     void Struct(const S::Type& t, int idx, int depth) {
@@ -133,7 +155,7 @@ public:
         if (!lua_checkstack(_L, 8)) throw S::EncodeError("Lua stack overflow");
         S::StructWriter w(_out, t);
         for (const S::Field& f : t.fields) {
-            lua_pushlstring(_L, f.name.data(), f.name.size());
+            lua_rawgeti(_L, _names, f.uid + 1);
             if (lua_rawget(_L, idx) != LUA_TNIL) Field(w, t, f, lua_gettop(_L), depth);
             lua_pop(_L, 1);
         }
@@ -320,6 +342,7 @@ private:
 
     lua_State* _L;
     const S::Schema& _s;
+    int _names;
     std::string& _out;
 };
 
@@ -327,7 +350,8 @@ private:
 
 class Decoder {
 public:
-    Decoder(lua_State* L, const S::Schema& s) : _L(L), _s(s) {}
+    // names: absolute index of the schema's name table.
+    Decoder(lua_State* L, const S::Schema& s, int names) : _L(L), _s(s), _names(names) {}
 
     // Pushes the table; returns the struct's size on the wire.
     std::size_t Struct(const S::Type& t, S::Bytes bytes, int depth) {
@@ -338,7 +362,7 @@ public:
         while (r.Next(item)) {
             const S::Field* f = t.FindTag(item.tag);
             if (!f) continue;  // a field of a later version of the schema
-            lua_pushlstring(_L, f->name.data(), f->name.size());
+            lua_rawgeti(_L, _names, f->uid + 1);
             Value(*f, item, depth);
             lua_rawset(_L, -3);
         }
@@ -433,11 +457,11 @@ private:
                 lua_rawseti(_L, -2, ++i);
                 continue;
             }
-            lua_pushlstring(_L, keyField->name.data(), keyField->name.size());
+            lua_rawgeti(_L, _names, keyField->uid + 1);
             if (lua_rawget(_L, -2) == LUA_TNIL) throw S::DecodeError();  // an element without its key
             if (f.map) {
                 const S::Field& vf = et.fields[1];
-                lua_pushlstring(_L, vf.name.data(), vf.name.size());
+                lua_rawgeti(_L, _names, vf.uid + 1);
                 lua_rawget(_L, -3);
                 lua_rawset(_L, -4);  // map[key] = value
                 lua_pop(_L, 1);      // the element
@@ -450,6 +474,7 @@ private:
 
     lua_State* _L;
     const S::Schema& _s;
+    int _names;
 };
 
 // ---- module functions ---------------------------------------------------------------
@@ -457,7 +482,7 @@ private:
 // The box is made (empty) before the schema exists, so no C++ object is live
 // while Lua allocates.
 SchemaBox& NewSchemaBox(lua_State* L) {
-    void* mem = lua_newuserdatauv(L, sizeof(SchemaBox), 0);
+    void* mem = lua_newuserdatauv(L, sizeof(SchemaBox), 1);
     auto* box = new (mem) SchemaBox{};
     luaL_setmetatable(L, kSchemaMeta);
     return *box;
@@ -517,7 +542,7 @@ int QueryType(lua_State* L) {
     if (lua_type(L, 2) != LUA_TSTRING) BadArgument(L, 2, "querytype", "string");
     int index = box.schema->FindType(lua_tostring(L, 2));
     if (index < 0) return 0;
-    PushType(L, box.schema, index);
+    PushType(L, 1, box.schema, index);
     return 1;
 }
 
@@ -542,13 +567,13 @@ int ProtocolInfo(lua_State* L) {
         BadArgument(L, 2, "protocol", "string or integer");
     }
     if (p->request >= 0)
-        PushType(L, box.schema, p->request);
+        PushType(L, 1, box.schema, p->request);
     else
         lua_pushnil(L);
     if (p->response >= 0)
-        PushType(L, box.schema, p->response);
+        PushType(L, 1, box.schema, p->response);
     else if (p->confirm)
-        PushType(L, box.schema, -1);
+        PushType(L, 1, box.schema, -1);
     else
         lua_pushnil(L);
     return 3;
@@ -567,9 +592,10 @@ int Encode(lua_State* L) {
     if (!lua_istable(L, 2))
         throw S::EncodeError("." + t.name + ": table expected, got " + luaL_typename(L, 2));
     lua_settop(L, 2);
+    lua_getiuservalue(L, 1, 1);  // the names, at 3
     std::string& out = Scratch();
     out.clear();
-    Encoder(L, *st.schema, out).Struct(t, 2, 0);
+    Encoder(L, *st.schema, 3, out).Struct(t, 2, 0);
     lua_pushlstring(L, out.data(), out.size());
     TrimScratch();
     return 1;
@@ -591,7 +617,9 @@ int Decode(lua_State* L) {
                                      std::to_string(bytes.size()) + " bytes");
         bytes = bytes.first(static_cast<std::size_t>(size));
     }
-    std::size_t used = Decoder(L, *st.schema).Struct(st.schema->TypeAt(st.type), bytes, 0);
+    lua_settop(L, 3);
+    lua_getiuservalue(L, 1, 1);  // the names, at 4
+    std::size_t used = Decoder(L, *st.schema, 4).Struct(st.schema->TypeAt(st.type), bytes, 0);
     lua_pushinteger(L, static_cast<lua_Integer>(used));
     return 2;
 }

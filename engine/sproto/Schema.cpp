@@ -254,6 +254,8 @@ std::shared_ptr<const Schema> Schema::Load(Bytes bin) {
                 }
             }
         }
+        for (Field& f : t.fields)
+            f.uid = static_cast<int>(s->_fieldCount++);
         int maxTag = t.fields.empty() ? 0 : t.fields.back().tag;
         t.maxRecords = 2 * t.fields.size() + static_cast<std::size_t>(maxTag) / 0x8000 + 1;
         if (maxTag < 1024) {

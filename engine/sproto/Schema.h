@@ -32,6 +32,8 @@ struct Field {
     bool map = false;
     // 10^extra for fixed-point integers.
     std::int64_t scale = 1;
+    // Index among all fields of the schema (0 to FieldCount() - 1).
+    int uid = 0;
 };
 
 struct Type {
@@ -67,6 +69,7 @@ public:
     const std::vector<Type>& Types() const { return _types; }
     const std::vector<Protocol>& Protocols() const { return _protocols; }
     const Type& TypeAt(int index) const { return _types[static_cast<std::size_t>(index)]; }
+    std::size_t FieldCount() const { return _fieldCount; }
 
     // Index of a type by full name, or -1.
     int FindType(std::string_view name) const;
@@ -79,6 +82,7 @@ public:
 private:
     std::vector<Type> _types;
     std::vector<Protocol> _protocols;
+    std::size_t _fieldCount = 0;
     std::unordered_map<std::string, int> _typeIndex;
     std::unordered_map<std::string, int> _protocolIndex;
 };
