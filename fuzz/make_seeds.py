@@ -162,3 +162,145 @@ os.makedirs(folder, exist_ok=True)
 for name, data in bundle_seeds.items():
     with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
+
+
+# ---- sproto: messages, packed messages and schema binaries ------------------------
+
+def sp_struct(fields):
+    """fields: (tag, "inline", n) or (tag, "data", bytes), any order."""
+    records, data, last = [], b"", -1
+    for tag, kind, v in sorted(fields, key=lambda f: f[0]):
+        gap = tag - last - 1
+        while gap > 0:
+            k = min(gap, 0x8000)
+            records.append(2 * (k - 1) + 1)
+            gap -= k
+        if kind == "inline":
+            records.append((v + 1) * 2)
+        else:
+            records.append(0)
+            data += u32(len(v)) + v
+        last = tag
+    return struct.pack("<H", len(records)) + b"".join(struct.pack("<H", r) for r in records) + data
+
+
+def sp_int(tag, v):
+    if 0 <= v <= 0x7FFE:
+        return (tag, "inline", v)
+    if -(1 << 31) <= v < (1 << 31):
+        return (tag, "data", i32(v))
+    return (tag, "data", struct.pack("<q", v))
+
+
+def sp_bool(tag, b):
+    return (tag, "inline", 1 if b else 0)
+
+
+def sp_str(tag, text):
+    return (tag, "data", text.encode() if isinstance(text, str) else text)
+
+
+def sp_items(tag, items):
+    return (tag, "data", b"".join(u32(len(i)) + i for i in items))
+
+
+def sp_ints(tag, values, width=4):
+    fmt = "<i" if width == 4 else "<q"
+    return (tag, "data", bytes([width]) + b"".join(struct.pack(fmt, v) for v in values))
+
+
+def sp_field(name, tag, buildin=None, type_=None, array=False, key=None, map_=False):
+    f = [sp_str(0, name), sp_int(3, tag)]
+    if buildin is not None:
+        f.append(sp_int(1, buildin))
+    if type_ is not None:
+        f.append(sp_int(2, type_))
+    if array:
+        f.append(sp_bool(4, True))
+    if key is not None:
+        f.append(sp_int(5, key))
+    if map_:
+        f.append(sp_bool(6, True))
+    return sp_struct(f)
+
+
+def sp_type(name, fields):
+    return sp_struct([sp_str(0, name), sp_items(1, fields)] if fields else [sp_str(0, name)])
+
+
+def sp_group(types, protocols=()):
+    g = [sp_items(0, types)]
+    if protocols:
+        g.append(sp_items(1, protocols))
+    return sp_struct(g)
+
+
+def sp_protocol(name, tag, request=None, response=None, confirm=False):
+    p = [sp_str(0, name), sp_int(1, tag)]
+    if request is not None:
+        p.append(sp_int(2, request))
+    if response is not None:
+        p.append(sp_int(3, response))
+    if confirm:
+        p.append(sp_bool(4, True))
+    return sp_struct(p)
+
+
+def sp_seeds(target, seeds):
+    folder = os.path.join(here, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+# The decode target's schema (fuzz_sproto_decode.cpp) sorts its types as:
+ALL, DATA, INNER, PAIR, PERSON = 0, 1, 2, 3, 4
+alice = sp_struct([sp_str(0, "Alice"), sp_int(1, 13)])
+sp_seeds("sproto_decode", {
+    "person": bytes([PERSON]) + sp_struct([sp_str(0, "Alice"), sp_int(1, 13), sp_bool(2, False)]),
+    "person_children": bytes([PERSON]) + sp_struct([sp_str(0, "Bob"), sp_int(1, 40),
+                                                    sp_items(3, [alice, sp_struct([sp_str(0, "Carol"), sp_int(1, 5)])])]),
+    "data_numbers": bytes([DATA]) + sp_struct([sp_ints(0, [1, 2, 3, 4, 5])]),
+    "data_wide": bytes([DATA]) + sp_struct([sp_ints(0, [(1 << 32) + 1, -1], width=8)]),
+    "data_bools": bytes([DATA]) + sp_struct([(1, "data", bytes([0, 1, 0]))]),
+    "data_numbers_big": bytes([DATA]) + sp_struct([sp_int(2, 100000), sp_int(3, -10000000000)]),
+    "data_doubles": bytes([DATA]) + sp_struct([(4, "data", struct.pack("<d", 0.01171875)),
+                                               (5, "data", b"\x08" + struct.pack("<3d", 0.01171875, 23, 4))]),
+    "data_fpn": bytes([DATA]) + sp_struct([sp_int(6, 182)]),
+    "all_maps": bytes([ALL]) + sp_struct([
+        sp_items(11, [sp_struct([sp_int(0, 3), sp_str(1, "c")]), sp_struct([sp_int(0, 70000)])]),
+        sp_items(12, [sp_struct([sp_str(0, "a"), sp_int(1, 1)]), sp_struct([sp_str(0, "b"), sp_int(1, -5)])]),
+        sp_int(40000, 12)]),
+    "all_arrays": bytes([ALL]) + sp_struct([sp_ints(6, []), (7, "data", b""), sp_items(8, [b"", b"x"]),
+                                            sp_items(10, [sp_struct([]), alice])]),
+    "truncated": bytes([PERSON]) + sp_struct([sp_str(0, "Alice"), sp_int(1, 13)])[:-2],
+    "deep": bytes([PERSON]) + (lambda f: f(f, 70))(lambda f, n: sp_struct([]) if n == 0 else
+                                                    sp_struct([sp_items(3, [f(f, n - 1)])])),
+})
+
+sp_seeds("sproto_unpack", {
+    "groups": bytes.fromhex("51 08 03 02 31 19 AA 01"),
+    "run": bytes.fromhex("FF 03") + b"\x8a" * 30 + b"\0\0",
+    "zeros": b"\0\0\0",
+    "long_run": b"\xff\xff" + b"x" * (256 * 8) + b"\x01\x07",
+    "truncated_run": bytes.fromhex("FF 01") + b"a" * 9,
+    "truncated_group": bytes.fromhex("FF 00 01 02 03 04 05 06 07 08 F0 01"),
+})
+
+string_t, integer_t, boolean_t, double_t = 2, 0, 1, 3
+person = sp_type("Person", [sp_field("name", 0, buildin=string_t), sp_field("age", 1, buildin=integer_t),
+                            sp_field("marital", 2, buildin=boolean_t), sp_field("children", 3, type_=0, array=True)])
+keyed = sp_type("Book", [sp_field("id", 0, buildin=integer_t), sp_field("title", 1, buildin=string_t, type_=1),
+                         sp_field("price", 2, buildin=integer_t, type_=2), sp_field("score", 5, buildin=double_t)])
+shelf = sp_type("Shelf", [sp_field("byid", 0, type_=0, array=True, key=0), sp_field("tags", 1, type_=2, array=True, map_=True)])
+tag = sp_type("Tag", [sp_field("k", 0, buildin=string_t), sp_field("v", 1, buildin=integer_t)])
+sp_seeds("sproto_newproto", {
+    "person": sp_group([person]),
+    "keyed_and_map": sp_group([keyed, shelf, tag], [sp_protocol("get", 1, request=0, response=1),
+                                                    sp_protocol("ping", 2, confirm=True)]),
+    "empty": sp_group([]),
+    "index_outside": sp_group([sp_type("A", [sp_field("a", 0, type_=5)])]),
+    "tags_descending": sp_group([sp_type("A", [sp_field("a", 1, buildin=0), sp_field("b", 0, buildin=0)])]),
+    "truncated": sp_group([person])[:-3],
+})

@@ -1,13 +1,15 @@
 // emberstride-demo-server: a loopback game server for the demo and the tests.
 //
-//   emberstride-demo-server [--port P] [--once] [--raw]
+//   emberstride-demo-server [--port P] [--once] [--raw] [--sproto SCHEMA.sproto]
 //
 // Listens on 127.0.0.1 only (port 0 picks a free one) and prints
 // "listening 127.0.0.1:PORT" on stdout once it accepts connections. Each
 // connection runs the demo login protocol (framework/network/DemoLogin.h,
 // docs/demo-login-protocol.md) and then echoes every encrypted message back;
 // with --raw it echoes raw bytes without any protocol (for transport
-// benchmarks). With --once it serves one connection and exits: 0 when that
+// benchmarks). Session messages that start with "sproto" are sproto requests
+// (demo/content/assets/proto/demo.sproto): the server logs them decoded and
+// answers with the response instead of the echo. With --once it serves one connection and exits: 0 when that
 // session ended normally (the client closed after logging in), 1 otherwise.
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -21,10 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "demo/server/SprotoSession.h"
 #include "framework/network/Crypt.h"
 #include "framework/network/DemoLogin.h"
 
@@ -41,6 +45,8 @@ using Skynet::Crypt;
 constexpr int HANDSHAKE_TIMEOUT_SECONDS = 30;
 
 std::atomic<int> g_sessions{0};
+// Null when the schema did not load: sproto messages are then echoed like any other.
+std::unique_ptr<DemoServer::SprotoSession> g_sproto;
 
 void Log(int id, const std::string& text) {
     std::string line = "[demo-server] session " + std::to_string(id) + ": " + text + "\n";
@@ -141,6 +147,16 @@ bool ServeLogin(tcp::socket& socket, int id) {
         out.clear();
         do {
             Bytes plain = Crypt::DesDecode(secret, frame);
+            if (g_sproto && DemoServer::SprotoSession::IsMessage(plain)) {
+                std::vector<std::string> lines;
+                try {
+                    plain = g_sproto->Answer(plain, lines);
+                } catch (const std::exception& e) {
+                    lines.push_back(std::string("sproto message not understood (echoed): ") + e.what());
+                }
+                for (const auto& line : lines)
+                    Log(id, line);
+            }
             Bytes framed = DemoLogin::Frame(Crypt::DesEncode(secret, plain));
             out.insert(out.end(), framed.begin(), framed.end());
             ++messages;
@@ -188,7 +204,8 @@ bool Serve(tcp::socket socket, bool raw) {
 
 [[noreturn]] void Usage(const char* error) {
     std::fprintf(stderr,
-                 "emberstride-demo-server: %s\nusage: emberstride-demo-server [--port P] [--once] [--raw]\n",
+                 "emberstride-demo-server: %s\nusage: emberstride-demo-server [--port P] [--once] [--raw] "
+                 "[--sproto SCHEMA.sproto]\n",
                  error);
     std::exit(2);
 }
@@ -198,6 +215,7 @@ bool Serve(tcp::socket socket, bool raw) {
 int main(int argc, char** argv) {
     int port = 0;
     bool once = false, raw = false;
+    std::string sproto = EMBER_DEMO_SPROTO;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--port") {
@@ -210,11 +228,22 @@ int main(int argc, char** argv) {
             once = true;
         } else if (arg == "--raw") {
             raw = true;
+        } else if (arg == "--sproto") {
+            if (++i >= argc) Usage("--sproto needs a file");
+            sproto = argv[i];
         } else {
             Usage(("unknown option " + arg).c_str());
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
+    if (!raw) {
+        try {
+            g_sproto =
+                std::make_unique<DemoServer::SprotoSession>(DemoServer::SprotoSession::LoadSchema(sproto));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "[demo-server] sproto messages are echoed unread: %s\n", e.what());
+        }
+    }
 
     try {
         asio::io_context io;

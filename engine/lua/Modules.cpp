@@ -1,5 +1,7 @@
 #include "engine/lua/Modules.h"
 
+#include "engine/lua/SprotoModule.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -376,6 +378,7 @@ int OpenLpeg(lua_State* L) {
 void PreloadNativeModules(State& state) {
     state.Preload("lpeg", &OpenLpeg);
     state.Preload("rapidjson", &OpenRapidJson);
+    state.Preload("sproto.core", &OpenSprotoCore);
 }
 
 }  // namespace Engine::Lua

@@ -13,7 +13,7 @@ int OpenRapidJson(lua_State* L);
 // "lpeg", Debian's static build.
 int OpenLpeg(lua_State* L);
 
-// Makes "lpeg" and "rapidjson" available to require in this state.
+// Makes "lpeg", "rapidjson" and "sproto.core" available to require in this state.
 void PreloadNativeModules(State& state);
 
 }  // namespace Engine::Lua

@@ -15,6 +15,8 @@
 
 #include "engine/assetbundle/AssetBundleFile.h"
 #include "engine/core/Application.h"
+#include "engine/sproto/Compiler.h"
+#include "engine/sproto/Schema.h"
 #include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
 #include "tests/content/Process.h"
@@ -472,5 +474,66 @@ TEST(ContentTool, BuildCommandPrintsProgressAndFailsWithOneLine) {
     EXPECT_FALSE(fs::exists(dir / "out2"));
 
     auto usage = ContentTest::Run({"build", (dir / "src").string()});
+    EXPECT_EQ(usage.status, 2);
+}
+
+TEST(ContentBuild, SprotoSchemasGoInCompiledWhenTheManifestAsks) {
+    const std::string schema =
+        "# messages\n.Hero { id 0 : integer  name 1 : string }\nlist 1 { response { heroes 0 : *Hero(id) } "
+        "}\n";
+    for (bool compile : {true, false}) {
+        TempDir dir;
+        dir.Write("src/assets/proto/game.sproto", schema);
+        dir.Write("src/manifest.json", std::string(R"({"version": "1.0", "compileSproto": )") +
+                                           (compile ? "true" : "false") +
+                                           R"(, "bundles": [{"name": "proto.ab", "assets": ["proto/"]}]})");
+        auto result = Build(Options(dir));
+        std::string error;
+        auto bundle = Engine::AssetBundleFile::Open(result.updateFolder / "proto.ab", &error);
+        ASSERT_TRUE(bundle) << error;
+        ASSERT_EQ(bundle->Entries().size(), 1u);
+        EXPECT_EQ(bundle->Entries()[0].path, "assets/assetspackages/proto/game.sproto");
+        EXPECT_EQ(bundle->Entries()[0].type, Engine::BundleAssetType::TextAsset);
+        auto payload = bundle->ReadPayload(bundle->Entries()[0], &error);
+        ASSERT_TRUE(payload) << error;
+        std::string bytes(payload->begin(), payload->end());
+        EXPECT_EQ(bytes, compile ? Engine::Sproto::CompileSchema(schema) : schema);
+        if (compile) {
+            EXPECT_TRUE(Engine::Sproto::Schema::Load(bytes));
+        }
+    }
+
+    // A schema error stops the build and names the file and the line.
+    TempDir dir;
+    dir.Write("src/assets/proto/bad.sproto", ".A {\n  a 0 : integer\n  b 1 : Missing\n}\n");
+    dir.Write(
+        "src/manifest.json",
+        R"({"version": "1.0", "compileSproto": true, "bundles": [{"name": "proto.ab", "assets": ["proto/"]}]})");
+    try {
+        Build(Options(dir));
+        FAIL() << "built";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.sproto"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("line 3: unknown type Missing in A"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(ContentTool, SprotoCommandWritesTheSchemaBinary) {
+    TempDir dir;
+    const std::string schema =
+        ".Person { name 0 : string  age 1 : integer }\nping 1 { request Person  response nil }\n";
+    dir.Write("game.sproto", schema);
+    auto ok = ContentTest::Run({"sproto", (dir / "game.sproto").string(), (dir / "game.spb").string()});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ReadFileBytes(dir / "game.spb"), Engine::Sproto::CompileSchema(schema));
+
+    dir.Write("bad.sproto", ".A { a 0 : integer }\n.B {\n  x 0 : *A(nokey)\n}\n");
+    auto bad = ContentTest::Run({"sproto", (dir / "bad.sproto").string(), (dir / "bad.spb").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("line 3: bad map key nokey"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(dir / "bad.spb"));
+
+    auto usage = ContentTest::Run({"sproto", (dir / "game.sproto").string()});
     EXPECT_EQ(usage.status, 2);
 }

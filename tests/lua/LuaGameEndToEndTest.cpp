@@ -149,6 +149,10 @@ TEST(LuaGameEndToEnd, TheEntryScriptRunsABoundObjectAndLogsIntoTheDemoGameServer
          "Lua - login: handshake done, session key agreed (8 bytes)",
          "Lua - login result: logged in to 127.0.0.1:" + port +
              ", the server echoed \"hello from the Lua game\"",
+         "Lua - sproto greet request: { heroes = { [1] = { id = 1, level = 12, name = \"Aldric\" }",
+         // The server decoded the request and answered in sproto: each hero one level up, keyed by id.
+         "Lua - sproto greet response: { heroes = { [1] = { id = 1, level = 13, name = \"Aldric\" }, "
+         "[2] = { id = 2, level = 10, name = \"Brynn\" } }, served = 2, text = \"welcome, demo\" }",
          "Lua - entry script over after "},
         {"Lua - entry script started", "Lua - ticker: awake on [Ticker]", "Lua - ticker: first frame",
          "Lua - ticker: 30 updates", "Lua - entry script over after "},

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/assetbundle/AssetBundleFile.h"
+#include "engine/sproto/Compiler.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/core/Services.h"
 #include "tests/lua/LuaHostFixture.h"
@@ -287,18 +288,22 @@ TEST_F(LuaManagerTest, AFullCollectionRunsEveryTenSecondsWhileTheManagerIsEnable
     EXPECT_FALSE(alive());
 }
 
-TEST_F(LuaManagerTest, NativeModulesOpenByRequireAndSprotoCoreIsNotThereYet) {
+TEST_F(LuaManagerTest, NativeModulesOpenByRequireAndASavedSprotoSchemaSurvivesARestart) {
     auto& lua = Started();
     EXPECT_EQ(Eval("return require('rapidjson').encode({ 1, 2 })").AsString(), "[1,2]");
     EXPECT_EQ(Eval("return type(require('lpeg').P)").AsString(), "function");
     EXPECT_EQ(Eval("return #require('client.crypt').randomkey()").AsInteger(), 8);
-    try {
-        lua.DoString("require 'sproto.core'");
-        ADD_FAILURE() << "sproto.core loaded";
-    } catch (const LuaException& e) {
-        EXPECT_NE(std::string(e.what()).find("module 'sproto.core' not found"), std::string::npos)
-            << e.what();
-    }
+    const std::string bin = Engine::Sproto::CompileSchema(".Hero { name 0 : string  level 1 : integer }");
+    lua.Set<std::string, std::string>("bin", bin);
+    lua.DoString("local core = require 'sproto.core' core.saveproto(core.newproto(bin), 9)");
+    lua.Startup();  // a restart: the first state and its handles are gone
+    EXPECT_EQ(Eval(R"(
+        local core = require "sproto.core"
+        local Hero = core.querytype(core.loadproto(9), "Hero")
+        return core.decode(Hero, core.encode(Hero, { name = "kept", level = 3 })).name
+    )")
+                  .AsString(),
+              "kept");
 }
 
 }  // namespace

@@ -128,7 +128,8 @@ TEST_F(LuaModulesTest, DecodeErrorsReturnNilAndAMessage) {
 }
 
 TEST_F(LuaModulesTest, ModulesWithoutABindingAreNotFound) {
-    for (const char* name : {"sproto.core", "client.crypt.missing"}) {
+    EXPECT_EQ(lua.DoString("return type(require('sproto.core').encode)")[0].AsString(), "function");
+    for (const char* name : {"sproto.core.missing", "client.crypt.missing"}) {
         try {
             lua.DoString(std::string("require '") + name + "'");
             ADD_FAILURE() << name;

@@ -1,5 +1,7 @@
 #include "tools/content/ContentBuild.h"
 
+#include "engine/sproto/Compiler.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -216,6 +218,19 @@ void WriteFileAtomic(const fs::path& path, const std::vector<std::uint8_t>& byte
     }
 }
 
+std::size_t CompileSprotoFile(const fs::path& schema, const fs::path& output) {
+    std::vector<std::uint8_t> text = ReadFileBytes(schema);
+    std::string bin;
+    try {
+        bin = Engine::Sproto::CompileSchema(
+            std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    } catch (const Engine::Sproto::CompileError& e) {
+        throw ContentError(PathText(schema) + ": " + e.what());
+    }
+    WriteFileAtomic(output, std::vector<std::uint8_t>(bin.begin(), bin.end()));
+    return bin.size();
+}
+
 BuildResult Build(const BuildOptions& options) {
     const fs::path manifestPath = options.source / std::string(MANIFEST_NAME);
     const Manifest manifest = LoadManifest(manifestPath);
@@ -373,6 +388,15 @@ BuildResult Build(const BuildOptions& options) {
         for (const auto& a : pb.assets) {
             const fs::path file = assetsRoot / FromUtf8(a.source);
             std::vector<std::uint8_t> payload = ReadFileBytes(file);
+            if (manifest.compileSproto && LowerExtension(a.source) == ".sproto") {
+                try {
+                    std::string bin = Engine::Sproto::CompileSchema(
+                        std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
+                    payload.assign(bin.begin(), bin.end());
+                } catch (const Engine::Sproto::CompileError& e) {
+                    throw ContentError(PathText(file) + ": " + e.what());
+                }
+            }
             if (IsJsonType(a.type)) {
                 rapidjson::Document doc;
                 doc.Parse(reinterpret_cast<const char*>(payload.data()), payload.size());

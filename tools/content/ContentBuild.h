@@ -81,4 +81,8 @@ std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes);
 void WriteFileAtomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);  // throws ContentError
 
+// Compiles a sproto schema text into the schema binary. Errors name the file
+// and line ("login.sproto: line 4: unknown type Role in User"). Returns the binary's size.
+std::size_t CompileSprotoFile(const std::filesystem::path& schema, const std::filesystem::path& output);
+
 }  // namespace Tools::Content

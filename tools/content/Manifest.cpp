@@ -269,7 +269,7 @@ Manifest ParseManifest(std::string_view json, std::string_view where) {
     if (!doc.IsObject()) Fail(where, "the manifest must be a JSON object");
     CheckKeys(doc,
               {"version", "line", "assetRoot", "assets", "documents", "streamingAssets", "types",
-               "addExtension", "bundles"},
+               "addExtension", "compileSproto", "bundles"},
               where, "the manifest");
 
     Manifest m;
@@ -298,6 +298,10 @@ Manifest ParseManifest(std::string_view json, std::string_view where) {
     if (doc.HasMember("types")) m.types = ParseTypes(doc["types"], where, "the manifest");
     if (doc.HasMember("addExtension"))
         m.addExtension = ParseAddExtension(doc["addExtension"], where, "the manifest");
+    if (doc.HasMember("compileSproto")) {
+        if (!doc["compileSproto"].IsBool()) Fail(where, "\"compileSproto\" must be true or false");
+        m.compileSproto = doc["compileSproto"].GetBool();
+    }
 
     if (!doc.HasMember("bundles") || !doc["bundles"].IsArray())
         Fail(where, "the manifest needs a \"bundles\" array");

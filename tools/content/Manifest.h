@@ -12,6 +12,7 @@
 //     "streamingAssets": "StreamingAssets",    // output folder of the built-in bundles
 //     "types": { ".png": "Sprite" },           // extension -> asset type, for all bundles
 //     "addExtension": { ".lua": ".bytes" },    // appended to matching asset paths
+//     "compileSproto": true,                   // .sproto schema texts go in as schema binaries
 //     "bundles": [
 //       { "name": "ui/login.ab", "location": "Must", "priority": 10,
 //         "variant": "", "userData": "text",
@@ -75,6 +76,7 @@ struct Manifest {
     std::string streamingAssets = "StreamingAssets";
     std::map<std::string, Engine::BundleAssetType> types;
     std::map<std::string, std::string> addExtension;
+    bool compileSproto = false;
     std::vector<BundleSpec> bundles;
 };
 

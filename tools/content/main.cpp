@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "                                    [--version V] [--streaming-assets DIR] [--clean] [--quiet]\n"
     "  emberstride-content inspect FILE [--as list|record|config|bundle]\n"
     "  emberstride-content config OUT [--from SOURCE.json] --host H --port P --channel C --name N\n"
-    "  emberstride-content serve DIR [--port P] [--quiet]\n";
+    "  emberstride-content serve DIR [--port P] [--quiet]\n"
+    "  emberstride-content sproto SCHEMA.sproto OUT.spb\n";
 
 struct UsageError {
     std::string message;
@@ -165,6 +166,14 @@ int RunServe(int argc, char** argv) {
     return 0;
 }
 
+int RunSproto(int argc, char** argv) {
+    Args a = Args::Parse(argc, argv, 2, {}, {});
+    if (a.positional.size() != 2) throw UsageError{"sproto needs SCHEMA and OUT"};
+    std::size_t size = CompileSprotoFile(a.positional[0], a.positional[1]);
+    std::cout << "wrote " << a.positional[1] << ": " << size << " bytes" << std::endl;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +187,7 @@ int main(int argc, char** argv) {
         if (command == "inspect") return RunInspect(argc, argv);
         if (command == "config") return RunConfig(argc, argv);
         if (command == "serve") return RunServe(argc, argv);
+        if (command == "sproto") return RunSproto(argc, argv);
         if (command == "help" || command == "--help" || command == "-h") {
             std::cout << kUsage;
             return 0;

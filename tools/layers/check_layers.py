@@ -17,7 +17,8 @@ import sys
 LAYERS = {
     "engine/core": [],
     "engine/assets": ["engine/core"],
-    "engine/lua": ["engine/core"],
+    "engine/sproto": ["engine/core"],
+    "engine/lua": ["engine/core", "engine/sproto"],
     "engine/web": ["engine/core"],
     "engine/assetbundle": ["engine/assets", "engine/web"],
     "engine/ui": ["engine/core", "engine/assets"],
@@ -45,8 +46,8 @@ LAYERS = {
     "framework/app": ["framework/ui", "framework/audio", "framework/effect", "sdk"],
     "game": ["framework/app"],
     "app": ["game"],
-    "tools": ["framework/config", "engine/assetbundle"],
-    "demo": ["framework/network"],
+    "tools": ["framework/config", "engine/assetbundle", "engine/sproto"],
+    "demo": ["framework/network", "engine/sproto"],
 }
 # Folders that may include anything of the table (tests, benchmarks, fuzz targets).
 LEAVES = {"tests", "bench", "fuzz"}

@@ -8,6 +8,7 @@ local Global = Framework.Core.Global
 local AppConst = Framework.Core.AppConst
 
 local loadMs, DemoLogin = profiler.measure(require, "net.demologin")
+local DemoProto = require "net.demoproto"
 
 -- A scene object bound to its own instance of units/ticker.lua.
 local function spawnTicker()
@@ -23,6 +24,8 @@ end
 
 local function login(host, port)
     log.info("logging in to the game server %s:%d", host, port)
+    local proto, why = DemoProto.load()
+    if not proto then log.warn("no sproto schema (%s): the session sends text only", why) end
     local client = DemoLogin.new(host, port, {
         loggedIn = function(c)
             -- The session secret is never logged.
@@ -30,8 +33,22 @@ local function login(host, port)
             c:send("hello from the Lua game")
         end,
         message = function(c, text)
+            if DemoProto.isMessage(text) and proto then
+                local ok, name, body = pcall(proto.response, proto, text)
+                if ok then
+                    log.info("sproto %s response: %s", name, DemoProto.show(body))
+                else
+                    log.error("sproto response does not decode: %s", name)
+                end
+                return c:close()
+            end
             log.info("login result: logged in to %s:%d, the server echoed \"%s\"", host, port, text)
-            c:close()
+            if not proto then return c:close() end
+            -- Then one request in sproto; the server answers it with the response.
+            local request = { player = "demo", level = 7, power = 1234.56,
+                              heroes = { { id = 1, name = "Aldric", level = 12 }, { id = 2, name = "Brynn", level = 9 } } }
+            log.info("sproto greet request: %s", DemoProto.show(request))
+            c:send(proto:request("greet", request))
         end,
         finished = function(_, ok, reason)
             if not ok then log.error("login result: failed (%s)", reason) end
