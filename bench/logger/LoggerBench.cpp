@@ -6,6 +6,7 @@
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "bench/support/RatioMain.h"
 #include "engine/core/Console.h"
 #include "framework/logger/LogManager.h"
 
@@ -58,4 +59,10 @@ static void BM_SpdlogSyncToFormattingNullSink(benchmark::State& state) {
 }
 BENCHMARK(BM_SpdlogSyncToFormattingNullSink);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Time per line: ours / spdlog's is the inverse of the lines-per-second ratio.
+    return BenchSupport::RunWithRatios(
+        argc, argv,
+        {{"logger line, time / spdlog formatting sink", "BM_EngineLoggerToNullSink",
+          "BM_SpdlogSyncToFormattingNullSink", "<= 1.0 (lines/s >= 1.0x)"}});
+}
