@@ -754,6 +754,12 @@ struct LuaCallback {
 // The value at idx, with nil read as the zero value for plain types.
 template <typename T>
 T GetOrZero(lua_State* L, int idx) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) >= sizeof(lua_Integer)) {
+        // The common case first: an integer, with no type query before it.
+        int ok = 0;
+        lua_Integer v = lua_tointegerx(L, idx, &ok);
+        if (ok) return static_cast<T>(v);
+    }
     if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>) {
         if (lua_isnoneornil(L, idx)) return T{};
     }
@@ -927,24 +933,45 @@ std::vector<Value> Function::Call(A&&... args) const {
     return out;
 }
 
+namespace detail {
+// Pops what a call pushed, counted as it goes, on every way out (no stack-top
+// query needed: the counts are known).
+struct PushedValues {
+    lua_State* L;
+    int count = 0;
+    ~PushedValues() {
+        if (count) lua_pop(L, count);
+    }
+};
+}  // namespace detail
+
 template <typename R, typename... A>
 R Function::Func(A&&... args) const {
     lua_State* L = Checked();
-    detail::StackGuard g(L);
     detail::EnsureStack(L, static_cast<int>(sizeof...(A)) + 4);
-    detail::PushMessageHandler(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
-    int n = 0;
-    ((n += detail::PushAny(L, std::forward<A>(args))), ...);
     if constexpr (detail::IsTuple<R>::value) {
+        detail::StackGuard g(L);
+        detail::PushMessageHandler(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
+        int n = 0;
+        ((n += detail::PushAny(L, std::forward<A>(args))), ...);
         constexpr int k = static_cast<int>(std::tuple_size_v<R>);
-        detail::CallWithHandler(L, g.top + 1, n, k);
+        detail::CallWithHandlerFixed(L, g.top + 1, n, k);
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return R{detail::GetOrZero<std::tuple_element_t<I, R>>(L, g.top + 2 + static_cast<int>(I))...};
         }
         (std::make_index_sequence<k>{});
     } else {
-        detail::CallWithHandler(L, g.top + 1, n, 1);
+        // One result: what is on the stack is counted, so the top is never asked for.
+        detail::PushedValues pushed{L};
+        detail::PushMessageHandler(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
+        pushed.count = 2;
+        int n = 0;
+        ((n += detail::PushAny(L, std::forward<A>(args)), pushed.count = 2 + n), ...);
+        pushed.count = 1;  // the call takes the function and the arguments; an error is popped
+        detail::CallWithHandlerFixed(L, -(n + 2), n, 1);
+        pushed.count = 2;  // the handler and the result
         return detail::GetOrZero<R>(L, -1);
     }
 }
@@ -958,7 +985,7 @@ void Function::Action(A&&... args) const {
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
     int n = 0;
     ((n += detail::PushAny(L, std::forward<A>(args))), ...);
-    detail::CallWithHandler(L, g.top + 1, n, 0);
+    detail::CallWithHandlerFixed(L, g.top + 1, n, 0);
 }
 
 template <typename F>
