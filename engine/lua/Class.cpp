@@ -599,6 +599,14 @@ int SafeDispatch(lua_State* L, const OverloadSet& set, int base) noexcept {
             }
         }
         return c->invoke(L, *c, base);
+    } catch (...) {
+        return PushCallError(L, set, base);
+    }
+}
+
+int PushCallError(lua_State* L, const OverloadSet& set, int base) noexcept {
+    try {
+        throw;
     } catch (const ArgError& e) {
         int n = e.index - base + 1;
         luaL_where(L, 1);
@@ -652,7 +660,11 @@ int DispatchClosure(lua_State* L) {
 
 void PushOverloadSet(lua_State* L, const OverloadSet* set) {
     lua_pushlightuserdata(L, const_cast<OverloadSet*>(set));
-    lua_pushcclosure(L, &DispatchClosure, 1);
+    // One signature: its own C function, no choosing of overloads.
+    lua_CFunction fn = set->overloads.size() == 1 && set->overloads.front().direct
+                           ? set->overloads.front().direct
+                           : &DispatchClosure;
+    lua_pushcclosure(L, fn, 1);
 }
 
 void PushFunctionHolder(lua_State* L, std::type_index type, Callable c, const char* name) {

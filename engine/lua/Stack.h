@@ -670,11 +670,31 @@ Arg<P> ConvertArg(lua_State* L, int idx) {
     }
 }
 
+// The error message of a failed bound call of `set` (the exception being
+// handled), pushed; returns -1. Same wording as SafeDispatch.
+int PushCallError(lua_State* L, const OverloadSet& set, int base) noexcept;
+int SafeDispatch(lua_State* L, const OverloadSet& set, int base) noexcept;
+
 template <typename F, typename R, typename... P>
 struct Invoker {
     static int Invoke(lua_State* L, const Callable& c, int base) {
         F& f = *static_cast<F*>(c.target.get());
         return Run(L, f, base, std::index_sequence_for<P...>{});
+    }
+    // A name whose only overload is this one. Should overloads be added later,
+    // the call takes the general dispatch.
+    static int Direct(lua_State* L) {
+        const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+        int r = set->overloads.size() == 1 ? TryInvoke(L, *set) : SafeDispatch(L, *set, 1);
+        if (r < 0) return lua_error(L);  // raised from a frame without C++ objects
+        return r;
+    }
+    static int TryInvoke(lua_State* L, const OverloadSet& set) noexcept {
+        try {
+            return Invoke(L, set.overloads.front(), 1);
+        } catch (...) {
+            return PushCallError(L, set, 1);
+        }
     }
     template <std::size_t... I>
     static int Run(lua_State* L, F& f, [[maybe_unused]] int base, std::index_sequence<I...>) {
@@ -708,6 +728,7 @@ Callable MakeCallableFrom(F f, TypeList<P...>) {
     Callable c;
     c.invoke = &Invoker<F, R, P...>::Invoke;
     c.matches = &Invoker<F, R, P...>::Matches;
+    c.direct = &Invoker<F, R, P...>::Direct;
     c.arity = Offsets<P...>()[sizeof...(P)];
     c.variadic = EndsVariadic<P...>();
     c.target = std::make_shared<F>(std::move(f));
