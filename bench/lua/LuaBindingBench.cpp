@@ -259,6 +259,17 @@ int main(int argc, char** argv) {
              lua_pop(L, 1);
          },
          1, "<= 1.15"},
+        // The binding keeps the traceback of a failing call, so it runs Lua with
+        // a message handler; the same done by hand costs this much.
+        {"C++ -> Lua call, plain with a message handler", [inc, x] { *x = inc->Func<std::int64_t>(*x); },
+         [L, ref, x] {
+             lua_pushcfunction(L, &Engine::Lua::detail::MessageHandler);
+             lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+             lua_pushinteger(L, *x);
+             if (lua_pcall(L, 1, 1, -3) == LUA_OK) *x = lua_tointeger(L, -1);
+             lua_pop(L, 2);
+         },
+         1, "<= 1.15"},
         {"Lua -> C++ call", loop("loop_call_bound"), loop("loop_call_plain"), kBatch, "<= 1.15"},
         {"method pair, class without properties", loop("loop_method_bound"), loop("loop_method_plain"),
          kBatch, "<= 1.15"},
