@@ -112,8 +112,8 @@ std::atomic<std::int32_t> Timer::_count{0};
 
 Timer::Timer(Key, std::weak_ptr<ITimerManager> manager)
     : _managerPtr(manager.lock().get()),
-      _id(_count.fetch_add(1, std::memory_order_relaxed)),
-      _manager(std::move(manager)) {}
+      _manager(std::move(manager)),
+      _id(_count.fetch_add(1, std::memory_order_relaxed)) {}
 
 Timer::~Timer() = default;
 
