@@ -116,9 +116,35 @@ BENCHMARK(BM_PlainVirtualLoopTwoHooks)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return BenchSupport::RunWithRatios(
+    int rc = BenchSupport::RunWithRatios(
         argc, argv,
         {{"Step / plain loop, Update only", "BM_RuntimeStep", "BM_PlainVirtualLoop", "<= 1.5"},
          {"Step / plain loop, Update and LateUpdate", "BM_RuntimeStepTwoHooks", "BM_PlainVirtualLoopTwoHooks",
           "<= 1.5"}});
+    // One scene at a time (one Runtime may exist): each row alternates the two
+    // ways of running the same scene.
+    {
+        auto scene = std::make_shared<Scene>();
+        BenchSupport::PrintPaired({{"Step / plain loop, Update only", [scene] { scene->runtime->Step(0.0f); },
+                                    [scene] {
+                                        for (Engine::MonoBehaviour* mb : scene->behaviours)
+                                            mb->Update();
+                                        benchmark::ClobberMemory();
+                                    },
+                                    kBehaviours, "<= 1.5"}});
+    }
+    {
+        auto scene = std::make_shared<TwoHookScene>();
+        BenchSupport::PrintPaired(
+            {{"Step / plain loop, Update and LateUpdate", [scene] { scene->runtime->Step(0.0f); },
+              [scene] {
+                  for (Engine::MonoBehaviour* mb : scene->behaviours)
+                      mb->Update();
+                  for (Engine::MonoBehaviour* mb : scene->behaviours)
+                      mb->LateUpdate();
+                  benchmark::ClobberMemory();
+              },
+              kBehaviours, "<= 1.5"}});
+    }
+    return rc;
 }

@@ -98,7 +98,7 @@ void RuntimeImpl::Enable(MonoBehaviour* mb) {
     for (int h = 0; h < HookCount; ++h)
         if (mb->_hookMask & (1u << h)) {
             mb->_hookSlot[h] = hooks[h].list.size();
-            hooks[h].list.push_back(mb);
+            hooks[h].list.push_back({mb, mb->_started});
         }
     if (!mb->_started && mb->_startSlot == SIZE_MAX) {
         mb->_startSlot = startQueue.size();
@@ -116,8 +116,8 @@ void RuntimeImpl::Disable(MonoBehaviour* mb) {
     for (int h = 0; h < HookCount; ++h) {
         std::size_t slot = mb->_hookSlot[h];
         auto& hl = hooks[h];
-        if (slot != SIZE_MAX && slot < hl.list.size() && hl.list[slot] == mb) {
-            hl.list[slot] = nullptr;
+        if (slot != SIZE_MAX && slot < hl.list.size() && hl.list[slot].mb == mb) {
+            hl.list[slot] = {nullptr, false};
             ++hl.holes;
         }
         mb->_hookSlot[h] = SIZE_MAX;
@@ -134,9 +134,18 @@ void RuntimeImpl::Compact() {
     CompactList(behaviours, behaviourHoles,
                 [](MonoBehaviour* mb) -> std::size_t& { return mb->_updateSlot; });
     CompactList(startQueue, startHoles, [](MonoBehaviour* mb) -> std::size_t& { return mb->_startSlot; });
-    for (int h = 0; h < HookCount; ++h)
-        CompactList(hooks[h].list, hooks[h].holes,
-                    [h](MonoBehaviour* mb) -> std::size_t& { return mb->_hookSlot[h]; });
+    for (int h = 0; h < HookCount; ++h) {
+        auto& hl = hooks[h];
+        if (!hl.holes) continue;
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < hl.list.size(); ++r)
+            if (MonoBehaviour* mb = hl.list[r].mb) {
+                mb->_hookSlot[h] = w;
+                hl.list[w++] = hl.list[r];
+            }
+        hl.list.resize(w);
+        hl.holes = 0;
+    }
 }
 
 void RuntimeImpl::ResumeRoutines(bool endOfFrame) {
@@ -220,8 +229,9 @@ void Dispatch(RuntimeImpl& impl, RuntimeImpl::Hook which, const char* what) {
     auto& list = impl.hooks[which].list;
     std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        MonoBehaviour* mb = list[i];
-        if (!mb || !mb->HasStarted()) continue;
+        const RuntimeImpl::HookEntry entry = list[i];
+        if (!entry.started) continue;  // removed entries are never started
+        MonoBehaviour* mb = entry.mb;
         try {
             (mb->*hook)();
         } catch (const std::exception& e) {
@@ -321,6 +331,11 @@ void Runtime::Step(float dt) {
         mb->_startSlot = SIZE_MAX;
         if (mb->_started || !mb->_enabledInScene) continue;
         mb->_started = true;
+        for (int h = 0; h < RuntimeImpl::HookCount; ++h) {
+            std::size_t slot = mb->_hookSlot[h];
+            auto& hl = impl.hooks[h].list;
+            if (slot < hl.size() && hl[slot].mb == mb) hl[slot].started = true;
+        }
         detail::Lifecycle::CallGuarded(mb, &MonoBehaviour::Start, "Start");
     }
     impl.startQueue.clear();

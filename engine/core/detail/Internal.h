@@ -78,8 +78,14 @@ public:
     // Per frame hook, the enabled behaviours whose type overrides it, in the same
     // order as `behaviours`: a frame pass calls only those (nullptr: removed).
     enum Hook { FixedHook = 0, UpdateHook = 1, LateHook = 2, HookCount = 3 };
+    // `started` mirrors the behaviour's own flag, so a pass skips the ones not
+    // started yet without touching them.
+    struct HookEntry {
+        MonoBehaviour* mb;
+        bool started;
+    };
     struct HookList {
-        std::vector<MonoBehaviour*> list;
+        std::vector<HookEntry> list;
         std::size_t holes = 0;
     };
     HookList hooks[HookCount];
