@@ -72,6 +72,28 @@ public:
         return std::string(buf, r.ptr);
     }
 
+    // Appends the same text as ToString(spec), without a temporary for texts and plain integers.
+    void AppendTo(std::string& out, std::string_view spec) const {
+        if (auto s = std::get_if<std::string>(&_v)) {
+            out += *s;
+            return;
+        }
+        if (spec.empty()) {
+            char buf[24];
+            if (auto i = std::get_if<std::int64_t>(&_v)) {
+                auto r = std::to_chars(buf, buf + sizeof buf, *i);
+                out.append(buf, r.ptr);
+                return;
+            }
+            if (auto u = std::get_if<std::uint64_t>(&_v)) {
+                auto r = std::to_chars(buf, buf + sizeof buf, *u);
+                out.append(buf, r.ptr);
+                return;
+            }
+        }
+        out += ToString(spec);
+    }
+
 private:
     static std::uint64_t Magnitude(std::int64_t v) {
         return v < 0 ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
@@ -100,10 +122,10 @@ private:
 
 using FormatArgs = std::vector<FormatValue>;
 
-inline std::string Format(std::string_view format, const FormatArgs& args) {
+namespace detail {
+// Appends to out; throws before anything is appended when the format is wrong.
+inline void FormatAppend(std::string& out, std::string_view format, const FormatArgs& args) {
     static const char* const kBadFormat = "Input string was not in a correct format.";
-    std::string out;
-    out.reserve(format.size() + 16 * args.size());
     std::size_t i = 0, n = format.size();
     while (i < n) {
         char c = format[i];
@@ -116,8 +138,12 @@ inline std::string Format(std::string_view format, const FormatArgs& args) {
             throw FormatException(kBadFormat);
         }
         if (c != '{') {
-            out.push_back(c);
-            ++i;
+            // The literal run up to the next brace, in one append.
+            std::size_t next = i + 1;
+            while (next < n && format[next] != '{' && format[next] != '}')
+                ++next;
+            out.append(format.data() + i, next - i);
+            i = next;
             continue;
         }
         if (i + 1 < n && format[i + 1] == '{') {
@@ -160,6 +186,10 @@ inline std::string Format(std::string_view format, const FormatArgs& args) {
                 "Index (zero based) must be greater than or equal to zero and less than the size of the "
                 "argument "
                 "list.");
+        if (align == 0) {
+            args[index].AppendTo(out, spec);
+            continue;
+        }
         std::string text = args[index].ToString(spec);
         std::size_t width = static_cast<std::size_t>(align < 0 ? -align : align);
         if (text.size() < width) {
@@ -168,6 +198,24 @@ inline std::string Format(std::string_view format, const FormatArgs& args) {
         }
         out += text;
     }
+}
+}  // namespace detail
+
+// Appends the formatted text to out. A malformed format throws and leaves out as it was.
+inline void FormatTo(std::string& out, std::string_view format, const FormatArgs& args) {
+    std::size_t mark = out.size();
+    try {
+        detail::FormatAppend(out, format, args);
+    } catch (...) {
+        out.resize(mark);
+        throw;
+    }
+}
+
+inline std::string Format(std::string_view format, const FormatArgs& args) {
+    std::string out;
+    out.reserve(format.size() + 16 * args.size());
+    detail::FormatAppend(out, format, args);
     return out;
 }
 

@@ -2,12 +2,11 @@
 // beside a plain loop of virtual calls over the same objects.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/RatioMain.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -71,38 +70,81 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
-// Remembers the time per iteration of each benchmark for the summary.
-class Reporter : public benchmark::ConsoleReporter {
+// Behaviours with both Update and LateUpdate: two passes over the scene, beside
+// a plain loop that makes both calls over the same objects in the same order.
+class TwoHooks : public Engine::MonoBehaviour {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the benchmark's unit
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++lateUpdates; }
+    long updates = 0, lateUpdates = 0;
 };
+
+struct TwoHookScene {
+    std::unique_ptr<Engine::Runtime> runtime = std::make_unique<Engine::Runtime>();
+    std::vector<Engine::MonoBehaviour*> behaviours;
+    TwoHookScene() {
+        behaviours.reserve(kBehaviours);
+        for (int i = 0; i < kBehaviours; ++i)
+            behaviours.push_back(
+                Engine::GameObject::Create("b" + std::to_string(i))->AddComponent<TwoHooks>());
+        runtime->Step(0.0f);
+    }
+};
+
+void BM_RuntimeStepTwoHooks(benchmark::State& state) {
+    TwoHookScene scene;
+    for (auto _ : state)
+        scene.runtime->Step(0.0f);
+    SetCounters(state);
+}
+BENCHMARK(BM_RuntimeStepTwoHooks)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainVirtualLoopTwoHooks(benchmark::State& state) {
+    TwoHookScene scene;
+    auto& list = scene.behaviours;
+    for (auto _ : state) {
+        for (Engine::MonoBehaviour* mb : list)
+            mb->Update();
+        for (Engine::MonoBehaviour* mb : list)
+            mb->LateUpdate();
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state);
+}
+BENCHMARK(BM_PlainVirtualLoopTwoHooks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.perIteration;
-    auto get = [&](const char* name) { return t.count(name) ? t[name] : 0.0; };
-    double step = get("BM_RuntimeStep"), fixed = get("BM_RuntimeStepWithFixedStep"),
-           plain = get("BM_PlainVirtualLoop");
-    if (step > 0 && plain > 0) {
-        std::printf("\n%d behaviours with an Update\n", kBehaviours);
-        std::printf("  Runtime::Step, no fixed step : %8.2f ns per behaviour\n", step * 1000.0 / kBehaviours);
-        if (fixed > 0)
-            std::printf("  Runtime::Step, one fixed step: %8.2f ns per behaviour\n",
-                        fixed * 1000.0 / kBehaviours);
-        std::printf("  plain virtual Update loop    : %8.2f ns per behaviour\n",
-                    plain * 1000.0 / kBehaviours);
-        std::printf("  ratio Step / plain loop      : %8.2f\n", step / plain);
+    int rc = BenchSupport::RunWithRatios(
+        argc, argv,
+        {{"Step / plain loop, Update only", "BM_RuntimeStep", "BM_PlainVirtualLoop", "<= 1.5"},
+         {"Step / plain loop, Update and LateUpdate", "BM_RuntimeStepTwoHooks", "BM_PlainVirtualLoopTwoHooks",
+          "<= 1.5"}});
+    // One scene at a time (one Runtime may exist): each row alternates the two
+    // ways of running the same scene.
+    {
+        auto scene = std::make_shared<Scene>();
+        BenchSupport::PrintPaired({{"Step / plain loop, Update only", [scene] { scene->runtime->Step(0.0f); },
+                                    [scene] {
+                                        for (Engine::MonoBehaviour* mb : scene->behaviours)
+                                            mb->Update();
+                                        benchmark::ClobberMemory();
+                                    },
+                                    kBehaviours, "<= 1.5"}});
     }
-    benchmark::Shutdown();
-    return 0;
+    {
+        auto scene = std::make_shared<TwoHookScene>();
+        BenchSupport::PrintPaired(
+            {{"Step / plain loop, Update and LateUpdate", [scene] { scene->runtime->Step(0.0f); },
+              [scene] {
+                  for (Engine::MonoBehaviour* mb : scene->behaviours)
+                      mb->Update();
+                  for (Engine::MonoBehaviour* mb : scene->behaviours)
+                      mb->LateUpdate();
+                  benchmark::ClobberMemory();
+              },
+              kBehaviours, "<= 1.5"}});
+    }
+    return rc;
 }

@@ -6,6 +6,7 @@
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "bench/support/RatioMain.h"
 #include "engine/core/Console.h"
 #include "framework/core/LogManager.h"
 
@@ -58,4 +59,24 @@ static void BM_SpdlogSyncToFormattingNullSink(benchmark::State& state) {
 }
 BENCHMARK(BM_SpdlogSyncToFormattingNullSink);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Time per line: ours / spdlog's is the inverse of the lines-per-second ratio.
+    int rc = BenchSupport::RunWithRatios(
+        argc, argv,
+        {{"logger line, time / spdlog formatting sink", "BM_EngineLoggerToNullSink",
+          "BM_SpdlogSyncToFormattingNullSink", "<= 1.0 (lines/s >= 1.0x)"}});
+    Engine::Console::SetSink(
+        [](Engine::LogType, std::string_view line) { benchmark::DoNotOptimize(line.data()); });
+    auto ours = std::make_shared<Framework::Logger::EngineLogger>("Bench");
+    auto theirs = std::make_shared<spdlog::logger>("Bench", std::make_shared<FormattingNullSink>());
+    theirs->set_pattern("[%M:%S.%e]-[%l] %n - %v");
+    auto i = std::make_shared<int>(0);
+    BenchSupport::PrintPaired({{"logger line, time / spdlog formatting sink",
+                                [ours, i] {
+                                    ours->InfoFormat("player {0} entered city {1}", {++*i, "Ashford"});
+                                },
+                                [theirs, i] { theirs->info("player {} entered city {}", ++*i, "Ashford"); },
+                                1, "<= 1.0 (lines/s >= 1.0x)"}});
+    Engine::Console::ResetSink();
+    return rc;
+}

@@ -4,12 +4,10 @@
 // operation for both and their ratio.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
-#include <vector>
+#include <memory>
 
+#include "bench/support/RatioMain.h"
 #include "engine/lua/Lua.h"
 
 using namespace Engine::Lua;
@@ -19,6 +17,13 @@ namespace {
 constexpr int kBatch = 1000;  // operations per Lua loop run
 
 struct Box {
+    std::int64_t value = 0;
+    void set(std::int64_t v) { value = v; }
+    std::int64_t get() const { return value; }
+};
+
+// The same methods on a class without properties.
+struct MethodBox {
     std::int64_t value = 0;
     void set(std::int64_t v) { value = v; }
     std::int64_t get() const { return value; }
@@ -37,6 +42,7 @@ void BindOnce() {
         .Method("get", &Box::get)
         .Property("value", &Box::value)
         .Static("add", &Add);
+    Bind<MethodBox>("Bench.MethodBox").Method("set", &MethodBox::set).Method("get", &MethodBox::get);
 }
 
 // ---- the plain C API versions ----
@@ -123,18 +129,22 @@ struct Fixture {
         lua = std::make_unique<State>();
         InstallPlain(lua->L());
         lua->Set("bb", &box);
+        lua->Set("bm", &methodBox);
         lua->DoString(R"(
             add = Bench.Box.add
             function inc(x) return x + 1 end
             function loop_call_bound(n) local x = 0 for i = 1, n do x = add(i, x) end return x end
             function loop_call_plain(n) local x = 0 for i = 1, n do x = plain_add(i, x) end return x end
-            function loop_method_bound(n) local b, x = bb for i = 1, n do b:set(i) x = b:get() end return x end
+            function loop_method_bound(n) local b, x = bm for i = 1, n do b:set(i) x = b:get() end return x end
             function loop_method_plain(n) local b, x = pm for i = 1, n do b:set(i) x = b:get() end return x end
+            function loop_propmethod_bound(n) local b, x = bb for i = 1, n do b:set(i) x = b:get() end return x end
+            function loop_propmethod_plain(n) local b, x = pb for i = 1, n do b:set(i) x = b:get() end return x end
             function loop_prop_bound(n) local b, x = bb for i = 1, n do b.value = i x = b.value end return x end
             function loop_prop_plain(n) local b, x = pb for i = 1, n do b.value = i x = b.value end return x end
         )");
     }
     Box box;
+    MethodBox methodBox;
     std::unique_ptr<State> lua;
 };
 
@@ -192,6 +202,14 @@ void MethodPair_Bound(benchmark::State& s) {
 void MethodPair_Plain(benchmark::State& s) {
     RunLoop(s, "loop_method_plain");
 }
+// A class with properties: its __index must be a function, in the plain
+// version too (PlainIndex: the property name, then the method table).
+void MethodPairWithProperties_Bound(benchmark::State& s) {
+    RunLoop(s, "loop_propmethod_bound");
+}
+void MethodPairWithProperties_Plain(benchmark::State& s) {
+    RunLoop(s, "loop_propmethod_plain");
+}
 void PropertySetGet_Bound(benchmark::State& s) {
     RunLoop(s, "loop_prop_bound");
 }
@@ -205,38 +223,60 @@ BENCHMARK(LuaToCpp_Bound);
 BENCHMARK(LuaToCpp_Plain);
 BENCHMARK(MethodPair_Bound);
 BENCHMARK(MethodPair_Plain);
+BENCHMARK(MethodPairWithProperties_Bound);
+BENCHMARK(MethodPairWithProperties_Plain);
 BENCHMARK(PropertySetGet_Bound);
 BENCHMARK(PropertySetGet_Plain);
-
-// Keeps the console output and collects ns per operation for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            double ops = 1;
-            if (auto it = r.counters.find("ops"); it != r.counters.end()) ops = it->second.value;
-            double ns = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9 / ops;
-            perOp[r.benchmark_name()] = ns;
-        }
-    }
-    std::map<std::string, double> perOp;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-16s %14s %14s %8s\n", "case", "binding ns/op", "plain C ns/op", "ratio");
-    for (const char* name : {"CppToLua", "LuaToCpp", "MethodPair", "PropertySetGet"}) {
-        auto b = reporter.perOp.find(std::string(name) + "_Bound");
-        auto p = reporter.perOp.find(std::string(name) + "_Plain");
-        if (b == reporter.perOp.end() || p == reporter.perOp.end()) continue;
-        std::printf("%-16s %14.1f %14.1f %8.2f\n", name, b->second, p->second, b->second / p->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    // Both sides of a row do the same number of operations per iteration.
+    int rc = BenchSupport::RunWithRatios(
+        argc, argv,
+        {{"C++ -> Lua call", "CppToLua_Bound", "CppToLua_Plain", "<= 1.15"},
+         {"Lua -> C++ call", "LuaToCpp_Bound", "LuaToCpp_Plain", "<= 1.15"},
+         {"method pair, class without properties", "MethodPair_Bound", "MethodPair_Plain", "<= 1.15"},
+         {"method pair, class with properties", "MethodPairWithProperties_Bound",
+          "MethodPairWithProperties_Plain", "<= 1.15"},
+         {"property set and get", "PropertySetGet_Bound", "PropertySetGet_Plain", "<= 1.15"}});
+
+    lua_State* L = F().lua->L();
+    auto inc = std::make_shared<Function>(F().lua->Get<Function>("inc"));
+    lua_getglobal(L, "inc");
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    auto x = std::make_shared<std::int64_t>(0);
+    auto loop = [](const char* name) {
+        auto fn = std::make_shared<Function>(F().lua->Get<Function>(name));
+        return [fn] { benchmark::DoNotOptimize(fn->Func<std::int64_t>(kBatch)); };
+    };
+    BenchSupport::PrintPaired({
+        {"C++ -> Lua call", [inc, x] { *x = inc->Func<std::int64_t>(*x); },
+         [L, ref, x] {
+             lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+             lua_pushinteger(L, *x);
+             if (lua_pcall(L, 1, 1, 0) == LUA_OK) *x = lua_tointeger(L, -1);
+             lua_pop(L, 1);
+         },
+         1, "<= 1.15"},
+        // The binding keeps the traceback of a failing call, so it runs Lua with
+        // a message handler; the same done by hand costs this much.
+        {"C++ -> Lua call, plain with a message handler", [inc, x] { *x = inc->Func<std::int64_t>(*x); },
+         [L, ref, x] {
+             lua_pushcfunction(L, &Engine::Lua::detail::MessageHandler);
+             lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+             lua_pushinteger(L, *x);
+             if (lua_pcall(L, 1, 1, -3) == LUA_OK) *x = lua_tointeger(L, -1);
+             lua_pop(L, 2);
+         },
+         1, "<= 1.15"},
+        {"Lua -> C++ call", loop("loop_call_bound"), loop("loop_call_plain"), kBatch, "<= 1.15"},
+        {"method pair, class without properties", loop("loop_method_bound"), loop("loop_method_plain"),
+         kBatch, "<= 1.15"},
+        {"method pair, class with properties", loop("loop_propmethod_bound"), loop("loop_propmethod_plain"),
+         kBatch, "<= 1.15"},
+        {"property set and get", loop("loop_prop_bound"), loop("loop_prop_plain"), kBatch, "<= 1.15"},
+    });
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    return rc;
 }

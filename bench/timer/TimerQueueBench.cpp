@@ -214,9 +214,9 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main() {
-    constexpr int kRuns = 5;
+    constexpr int kRuns = 7;
     const Workload w = MakeWorkload(20240611);
-    std::vector<double> ws, wc, we, wt, hs, hc, he, ht;
+    std::vector<double> ws, wc, we, wt, hs, hc, he, ht, ratio;
     Tally wheelTally, heapTally;
     for (int run = 0; run < kRuns; ++run) {
         const Figures a = RunWheel(w);
@@ -225,6 +225,7 @@ int main() {
             wt.push_back(a.totalNs);
         hs.push_back(b.scheduleNs), hc.push_back(b.cancelNs), he.push_back(b.expireNs),
             ht.push_back(b.totalNs);
+        ratio.push_back(b.totalNs / a.totalNs);  // per run: the load of the moment cancels out
         wheelTally = a.tally;
         heapTally = b.tally;
     }
@@ -249,5 +250,6 @@ int main() {
                 {"all/timer", Median(wt), Median(ht)}};
     for (const auto& r : rows)
         std::printf("  %-10s %12.1f %12.1f %12.2f\n", r.name, r.wheel, r.heap, r.heap / r.wheel);
+    std::printf("  median of the per-run ratios heap/wheel, all/timer: %.2f (goal >= 3)\n", Median(ratio));
     return wheelTally == heapTally ? 0 : 1;
 }

@@ -136,9 +136,14 @@ private:
 
     bool _awoken = false;
     bool _started = false;
-    bool _enabledInScene = false;  // OnEnable ran and OnDisable has not
-    std::size_t _updateSlot = SIZE_MAX;
+    bool _enabledInScene = false;        // OnEnable ran and OnDisable has not
+    std::size_t _updateSlot = SIZE_MAX;  // in the list of enabled behaviours
     std::size_t _startSlot = SIZE_MAX;
+    // Slots in the per-hook frame lists (FixedUpdate, Update, LateUpdate), and
+    // which of those hooks the dynamic type overrides (found on first enable).
+    std::size_t _hookSlot[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    std::uint8_t _hookMask = 0;
+    bool _hookMaskKnown = false;
     std::vector<std::shared_ptr<detail::CoroutineState>> _coroutines;
 };
 

@@ -173,10 +173,12 @@ void Console::LogException(const std::exception& e) {
 void Console::Write(LogType type, std::string_view message, std::string_view stackTrace) {
     auto& s = State();
     if (Severity(type) >= Severity(static_cast<LogType>(s.minimum.load()))) {
-        std::string line(message);
+        std::string joined;
+        std::string_view line = message;
         if (type == LogType::Exception && !stackTrace.empty()) {
-            line += '\n';
-            line += stackTrace;
+            joined.reserve(message.size() + 1 + stackTrace.size());
+            joined.append(message).append(1, '\n').append(stackTrace);
+            line = joined;
         }
         std::lock_guard lock(s.mutex);
         if (s.sink)

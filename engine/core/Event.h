@@ -3,6 +3,7 @@
 // the list, so a handler may subscribe or unsubscribe (itself included) while
 // the event is being raised. Subscribing and unsubscribing may happen on any
 // thread; raising is expected on one thread at a time.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ public:
         SubscriptionId id = ++_lastId;
         next->push_back(Entry{id, std::make_shared<Handler>(std::move(handler))});
         _list = std::move(next);
+        _count.store(_list->size(), std::memory_order_release);
         return id;
     }
 
@@ -47,19 +49,22 @@ public:
             next->push_back(e);
         }
         if (found) _list = std::move(next);
+        _count.store(_list->size(), std::memory_order_release);
         return found;
     }
 
     void Clear() {
         std::lock_guard lock(_mutex);
         _list.reset();
+        _count.store(0, std::memory_order_release);
     }
 
     std::size_t Count() const {
         std::lock_guard lock(_mutex);
         return _list ? _list->size() : 0;
     }
-    bool Empty() const { return Count() == 0; }
+    // Lock-free: hot paths (every console line) ask this before raising.
+    bool Empty() const { return _count.load(std::memory_order_acquire) == 0; }
 
     // Raise the event. Handlers removed during the raise are still called in
     // this raise if they were in the snapshot, as with any multicast delegate.
@@ -85,6 +90,7 @@ private:
     mutable std::mutex _mutex;
     std::shared_ptr<const List> _list;
     SubscriptionId _lastId = 0;
+    std::atomic<std::size_t> _count{0};
 };
 
 }  // namespace Engine

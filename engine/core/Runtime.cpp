@@ -39,9 +39,67 @@ RuntimeImpl::RuntimeImpl(Runtime* o) : owner(o) {
     scene.runtime = o;
 }
 
+namespace {
+// Which frame hooks the dynamic type of mb overrides. GCC can take the final
+// overrider out of a bound member pointer; comparing it with the base class's
+// empty hook tells whether a pass needs to call it. Where that cannot be
+// told, every hook counts as overridden (always called, as before).
+std::uint8_t OverriddenHooks(MonoBehaviour* mb) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using Fn = void (*)(MonoBehaviour*);
+    struct Plain final : MonoBehaviour {};
+    struct Defaults {
+        Fn hook[RuntimeImpl::HookCount];
+    };
+    static const Defaults defaults = [] {
+        Plain probe;
+        MonoBehaviour* p = &probe;
+        return Defaults{{reinterpret_cast<Fn>(p->*(&MonoBehaviour::FixedUpdate)),
+                         reinterpret_cast<Fn>(p->*(&MonoBehaviour::Update)),
+                         reinterpret_cast<Fn>(p->*(&MonoBehaviour::LateUpdate))}};
+    }();
+    Fn actual[RuntimeImpl::HookCount] = {reinterpret_cast<Fn>(mb->*(&MonoBehaviour::FixedUpdate)),
+                                         reinterpret_cast<Fn>(mb->*(&MonoBehaviour::Update)),
+                                         reinterpret_cast<Fn>(mb->*(&MonoBehaviour::LateUpdate))};
+#pragma GCC diagnostic pop
+    std::uint8_t mask = 0;
+    for (int h = 0; h < RuntimeImpl::HookCount; ++h)
+        if (actual[h] != defaults.hook[h]) mask = static_cast<std::uint8_t>(mask | (1u << h));
+    return mask;
+#else
+    (void)mb;
+    return (1u << RuntimeImpl::HookCount) - 1;
+#endif
+}
+
+template <typename T>
+void CompactList(std::vector<MonoBehaviour*>& list, std::size_t& holes, T slotOf) {
+    if (!holes) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < list.size(); ++r)
+        if (MonoBehaviour* mb = list[r]) {
+            slotOf(mb) = w;
+            list[w++] = mb;
+        }
+    list.resize(w);
+    holes = 0;
+}
+}  // namespace
+
 void RuntimeImpl::Enable(MonoBehaviour* mb) {
     mb->_updateSlot = behaviours.size();
     behaviours.push_back(mb);
+    if (!mb->_hookMaskKnown) {
+        mb->_hookMask = OverriddenHooks(mb);
+        mb->_hookMaskKnown = true;
+    }
+    for (int h = 0; h < HookCount; ++h)
+        if (mb->_hookMask & (1u << h)) {
+            mb->_hookSlot[h] = hooks[h].list.size();
+            hooks[h].list.push_back({mb, mb->_started});
+        }
     if (!mb->_started && mb->_startSlot == SIZE_MAX) {
         mb->_startSlot = startQueue.size();
         startQueue.push_back(mb);
@@ -55,6 +113,15 @@ void RuntimeImpl::Disable(MonoBehaviour* mb) {
         ++behaviourHoles;
     }
     mb->_updateSlot = SIZE_MAX;
+    for (int h = 0; h < HookCount; ++h) {
+        std::size_t slot = mb->_hookSlot[h];
+        auto& hl = hooks[h];
+        if (slot != SIZE_MAX && slot < hl.list.size() && hl.list[slot].mb == mb) {
+            hl.list[slot] = {nullptr, false};
+            ++hl.holes;
+        }
+        mb->_hookSlot[h] = SIZE_MAX;
+    }
     if (mb->_startSlot != SIZE_MAX && mb->_startSlot < startQueue.size() &&
         startQueue[mb->_startSlot] == mb) {
         startQueue[mb->_startSlot] = nullptr;
@@ -64,25 +131,20 @@ void RuntimeImpl::Disable(MonoBehaviour* mb) {
 }
 
 void RuntimeImpl::Compact() {
-    if (behaviourHoles) {
+    CompactList(behaviours, behaviourHoles,
+                [](MonoBehaviour* mb) -> std::size_t& { return mb->_updateSlot; });
+    CompactList(startQueue, startHoles, [](MonoBehaviour* mb) -> std::size_t& { return mb->_startSlot; });
+    for (int h = 0; h < HookCount; ++h) {
+        auto& hl = hooks[h];
+        if (!hl.holes) continue;
         std::size_t w = 0;
-        for (std::size_t r = 0; r < behaviours.size(); ++r)
-            if (MonoBehaviour* mb = behaviours[r]) {
-                mb->_updateSlot = w;
-                behaviours[w++] = mb;
+        for (std::size_t r = 0; r < hl.list.size(); ++r)
+            if (MonoBehaviour* mb = hl.list[r].mb) {
+                mb->_hookSlot[h] = w;
+                hl.list[w++] = hl.list[r];
             }
-        behaviours.resize(w);
-        behaviourHoles = 0;
-    }
-    if (startHoles) {
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < startQueue.size(); ++r)
-            if (MonoBehaviour* mb = startQueue[r]) {
-                mb->_startSlot = w;
-                startQueue[w++] = mb;
-            }
-        startQueue.resize(w);
-        startHoles = 0;
+        hl.list.resize(w);
+        hl.holes = 0;
     }
 }
 
@@ -159,13 +221,17 @@ void RuntimeImpl::RunDestroys() {
 }
 
 namespace {
-template <typename Hook>
-void Dispatch(RuntimeImpl& impl, Hook hook, const char* what) {
-    auto& list = impl.behaviours;
+// Only behaviours whose type overrides the hook are in its list; the list is
+// re-read per entry, so behaviours disabled during the pass are skipped and
+// those enabled during it wait for the next pass.
+template <void (MonoBehaviour::*hook)()>
+void Dispatch(RuntimeImpl& impl, RuntimeImpl::Hook which, const char* what) {
+    auto& list = impl.hooks[which].list;
     std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        MonoBehaviour* mb = list[i];
-        if (!mb || !mb->HasStarted()) continue;
+        const RuntimeImpl::HookEntry entry = list[i];
+        if (!entry.started) continue;  // removed entries are never started
+        MonoBehaviour* mb = entry.mb;
         try {
             (mb->*hook)();
         } catch (const std::exception& e) {
@@ -247,7 +313,7 @@ void Runtime::Step(float dt) {
         c.fixedUnscaledDeltaTime = c.timeScale > 0 ? c.fixedDeltaTime / c.timeScale : c.fixedDeltaTime;
         c.fixedUnscaledTime += c.fixedUnscaledDeltaTime;
         c.inFixedTimeStep = true;
-        detail::Dispatch(impl, &MonoBehaviour::FixedUpdate, "FixedUpdate");
+        detail::Dispatch<&MonoBehaviour::FixedUpdate>(impl, RuntimeImpl::FixedHook, "FixedUpdate");
         detail::RaiseGuarded(impl.onFixedStep, "OnFixedStep");
         c.inFixedTimeStep = false;
     }
@@ -265,6 +331,11 @@ void Runtime::Step(float dt) {
         mb->_startSlot = SIZE_MAX;
         if (mb->_started || !mb->_enabledInScene) continue;
         mb->_started = true;
+        for (int h = 0; h < RuntimeImpl::HookCount; ++h) {
+            std::size_t slot = mb->_hookSlot[h];
+            auto& hl = impl.hooks[h].list;
+            if (slot < hl.size() && hl[slot].mb == mb) hl[slot].started = true;
+        }
         detail::Lifecycle::CallGuarded(mb, &MonoBehaviour::Start, "Start");
     }
     impl.startQueue.clear();
@@ -272,7 +343,7 @@ void Runtime::Step(float dt) {
 
     // 5. update
     impl.phase = Phase::Update;
-    detail::Dispatch(impl, &MonoBehaviour::Update, "Update");
+    detail::Dispatch<&MonoBehaviour::Update>(impl, RuntimeImpl::UpdateHook, "Update");
 
     // 6. main-thread queue
     impl.phase = Phase::Drain;
@@ -285,7 +356,7 @@ void Runtime::Step(float dt) {
 
     // 8. late update
     impl.phase = Phase::LateUpdate;
-    detail::Dispatch(impl, &MonoBehaviour::LateUpdate, "LateUpdate");
+    detail::Dispatch<&MonoBehaviour::LateUpdate>(impl, RuntimeImpl::LateHook, "LateUpdate");
     detail::RaiseGuarded(impl.onLateUpdate, "OnLateUpdate");
 
     // 9. end of frame
@@ -408,6 +479,8 @@ void Runtime::Shutdown() {
     impl.scene.Clear();
     impl.behaviours.clear();
     impl.startQueue.clear();
+    for (auto& h : impl.hooks)
+        h = {};
     PlayerPrefs::Save();
     PlayerPrefs::Unload();
     Resources::Reset();

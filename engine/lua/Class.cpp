@@ -222,13 +222,12 @@ int BoxEq(lua_State* L) {
     return 1;
 }
 
-// __index of instances: upvalue 1 the members, upvalue 2 the property getters.
+// __index of instances of classes with properties: upvalue 1 holds the
+// methods (functions) and the properties (light userdata) in one table, so a
+// lookup is one raw get. Classes without properties use that table itself.
 int InstanceIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-    lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TLIGHTUSERDATA) return 1;
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
     auto* prop = static_cast<const PropertyInfo*>(lua_touserdata(L, -1));
     if (prop->get.overloads.empty()) {
         return luaL_error(L, "property '%s' is write-only", prop->name.c_str());
@@ -299,10 +298,10 @@ int ConstructorCall(lua_State* L) {
 void BuildMetatable(lua_State* L, const ClassInfo* cls) {
     lua_createtable(L, 0, 8);
     int mt = lua_gettop(L);
-    lua_newtable(L);  // members
-    lua_newtable(L);  // getters
+    lua_newtable(L);  // members: methods, and properties as light userdata
     lua_newtable(L);  // setters
-    int members = mt + 1, getters = mt + 2, setters = mt + 3;
+    int members = mt + 1, setters = mt + 2;
+    bool hasProperties = false;
     std::set<std::string> seen;
     std::vector<const ClassInfo*> order{cls};
     std::set<const ClassInfo*> visited;
@@ -326,14 +325,17 @@ void BuildMetatable(lua_State* L, const ClassInfo* cls) {
         for (const auto& [name, prop] : c->properties) {
             if (!seen.insert(name).second) continue;
             lua_pushlightuserdata(L, prop.get());
-            lua_setfield(L, getters, name.c_str());
+            lua_setfield(L, members, name.c_str());
             lua_pushlightuserdata(L, prop.get());
             lua_setfield(L, setters, name.c_str());
+            hasProperties = true;
         }
     }
     lua_pushcclosure(L, &InstanceNewIndex, 1);  // takes setters
     lua_setfield(L, mt, "__newindex");
-    lua_pushcclosure(L, &InstanceIndex, 2);  // takes members, getters
+    // Without properties the members table is the __index: method lookups then
+    // cost the interpreter a table access and no call.
+    if (hasProperties) lua_pushcclosure(L, &InstanceIndex, 1);  // takes members
     lua_setfield(L, mt, "__index");
     lua_pushcfunction(L, &BoxGc);
     lua_setfield(L, mt, "__gc");
@@ -597,6 +599,14 @@ int SafeDispatch(lua_State* L, const OverloadSet& set, int base) noexcept {
             }
         }
         return c->invoke(L, *c, base);
+    } catch (...) {
+        return PushCallError(L, set, base);
+    }
+}
+
+int PushCallError(lua_State* L, const OverloadSet& set, int base) noexcept {
+    try {
+        throw;
     } catch (const ArgError& e) {
         int n = e.index - base + 1;
         luaL_where(L, 1);
@@ -650,7 +660,11 @@ int DispatchClosure(lua_State* L) {
 
 void PushOverloadSet(lua_State* L, const OverloadSet* set) {
     lua_pushlightuserdata(L, const_cast<OverloadSet*>(set));
-    lua_pushcclosure(L, &DispatchClosure, 1);
+    // One signature: its own C function, no choosing of overloads.
+    lua_CFunction fn = set->overloads.size() == 1 && set->overloads.front().direct
+                           ? set->overloads.front().direct
+                           : &DispatchClosure;
+    lua_pushcclosure(L, fn, 1);
 }
 
 void PushFunctionHolder(lua_State* L, std::type_index type, Callable c, const char* name) {

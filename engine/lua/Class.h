@@ -31,6 +31,9 @@ struct Callable {
     using Matcher = bool (*)(lua_State* L, int base, int count);
     Invoker invoke = nullptr;
     Matcher matches = nullptr;
+    // The C function for a name with this one signature: the call goes
+    // straight to `invoke`'s code (upvalue 1 is the OverloadSet).
+    lua_CFunction direct = nullptr;
     int arity = 0;          // Lua arguments taken
     bool variadic = false;  // takes any number past `arity`
     std::shared_ptr<void> target;

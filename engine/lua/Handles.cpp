@@ -9,6 +9,7 @@ namespace detail {
 namespace {
 // Registry slot where the message handler leaves the traceback of the last error.
 const char kTracebackKey = 0;
+}  // namespace
 
 int MessageHandler(lua_State* L) {
     if (lua_type(L, 1) != LUA_TSTRING) {
@@ -23,6 +24,7 @@ int MessageHandler(lua_State* L) {
     return 1;
 }
 
+namespace {
 int GetHelper(lua_State* L) {
     lua_gettable(L, 1);
     return 1;
@@ -43,10 +45,6 @@ bool HasMetatable(lua_State* L, int idx) {
 }
 }  // namespace
 
-void PushMessageHandler(lua_State* L) {
-    lua_pushcfunction(L, &MessageHandler);
-}
-
 int ProtectedCall(lua_State* L, int nargs, int nresults) {
     int fn = lua_gettop(L) - nargs;
     lua_pushcfunction(L, &MessageHandler);
@@ -64,7 +62,12 @@ int ProtectedCall(lua_State* L, int nargs, int nresults) {
 
 int CallWithHandler(lua_State* L, int handler, int nargs, int nresults) {
     int status = lua_pcall(L, nargs, nresults, handler);
-    if (status != LUA_OK) {
+    if (status != LUA_OK) ThrowCallError(L, status);
+    return lua_gettop(L) - handler;
+}
+
+void ThrowCallError(lua_State* L, int status) {
+    {
         std::size_t n = 0;
         const char* s = lua_tolstring(L, -1, &n);
         std::string message = s ? std::string(s, n) : std::string("(error object is not a string)");
@@ -77,7 +80,6 @@ int CallWithHandler(lua_State* L, int handler, int nargs, int nresults) {
         if (status == LUA_ERRMEM) message = "not enough memory";
         throw LuaException(std::move(message), std::move(traceback));
     }
-    return lua_gettop(L) - handler;
 }
 
 void GetTable(lua_State* L, int idx) {

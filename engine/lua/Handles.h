@@ -127,7 +127,18 @@ int ProtectedCall(lua_State* L, int nargs, int nresults);
 // index `handler`, right below the function: no stack rotation. Returns the number
 // of results, which start at handler + 1.
 int CallWithHandler(lua_State* L, int handler, int nargs, int nresults);
-void PushMessageHandler(lua_State* L);
+// The message handler of bound calls: keeps the traceback of the error.
+int MessageHandler(lua_State* L);
+inline void PushMessageHandler(lua_State* L) {
+    lua_pushcfunction(L, &MessageHandler);
+}
+// Throws the LuaException of a failed protected call (status) whose error is on top.
+[[noreturn]] void ThrowCallError(lua_State* L, int status);
+// CallWithHandler for a fixed result count (not LUA_MULTRET): nothing to count.
+inline void CallWithHandlerFixed(lua_State* L, int handler, int nargs, int nresults) {
+    int status = lua_pcall(L, nargs, nresults, handler);
+    if (status != LUA_OK) ThrowCallError(L, status);
+}
 // t[k] with t at idx and k on top; replaces k with the value. Metamethod errors throw.
 void GetTable(lua_State* L, int idx);
 // t[k] = v with t at idx, k and v on top (popped). Metamethod errors throw.

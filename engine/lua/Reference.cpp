@@ -101,13 +101,12 @@ const std::shared_ptr<detail::StateCore>& Reference::Core() const {
     return _cell ? _cell->core : none;
 }
 
-lua_State* Reference::Checked() const {
+void Reference::ThrowUnusable() const {
     if (!_cell) throw LuaException("the Lua handle is empty");
     const auto& core = _cell->core;
     if (!core->IsOwnerThread())
         throw LuaException("a Lua handle was used off the thread that owns its state");
-    if (core->Closed()) throw LuaException("the Lua state of this handle is closed");
-    return core->L();
+    throw LuaException("the Lua state of this handle is closed");
 }
 
 void Reference::Push(lua_State* L) const {

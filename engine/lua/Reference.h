@@ -115,7 +115,13 @@ public:
     // Throws LuaException when the state is closed or L belongs to another state.
     void Push(lua_State* L) const;
     // The state's main thread; throws LuaException when empty, closed or off-thread.
-    lua_State* Checked() const;
+    lua_State* Checked() const {
+        if (_cell) {
+            const detail::StateCore& core = *_cell->core;
+            if (core.IsOwnerThread() && !core.Closed()) return core.L();
+        }
+        ThrowUnusable();
+    }
     // Drops this handle's share of the slot. Safe on any thread, idempotent.
     void Dispose() { _cell.reset(); }
 
@@ -126,6 +132,8 @@ public:
 
 protected:
     explicit Reference(std::shared_ptr<detail::RefCell> cell) : _cell(std::move(cell)) {}
+    // Why Checked refused: empty, off the owner thread, or closed.
+    [[noreturn]] void ThrowUnusable() const;
     static const std::shared_ptr<detail::RefCell>& CellOf(const Reference& r) { return r._cell; }
     std::shared_ptr<detail::RefCell> _cell;
 };

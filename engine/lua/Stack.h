@@ -670,11 +670,31 @@ Arg<P> ConvertArg(lua_State* L, int idx) {
     }
 }
 
+// The error message of a failed bound call of `set` (the exception being
+// handled), pushed; returns -1. Same wording as SafeDispatch.
+int PushCallError(lua_State* L, const OverloadSet& set, int base) noexcept;
+int SafeDispatch(lua_State* L, const OverloadSet& set, int base) noexcept;
+
 template <typename F, typename R, typename... P>
 struct Invoker {
     static int Invoke(lua_State* L, const Callable& c, int base) {
         F& f = *static_cast<F*>(c.target.get());
         return Run(L, f, base, std::index_sequence_for<P...>{});
+    }
+    // A name whose only overload is this one. Should overloads be added later,
+    // the call takes the general dispatch.
+    static int Direct(lua_State* L) {
+        const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+        int r = set->overloads.size() == 1 ? TryInvoke(L, *set) : SafeDispatch(L, *set, 1);
+        if (r < 0) return lua_error(L);  // raised from a frame without C++ objects
+        return r;
+    }
+    static int TryInvoke(lua_State* L, const OverloadSet& set) noexcept {
+        try {
+            return Invoke(L, set.overloads.front(), 1);
+        } catch (...) {
+            return PushCallError(L, set, 1);
+        }
     }
     template <std::size_t... I>
     static int Run(lua_State* L, F& f, [[maybe_unused]] int base, std::index_sequence<I...>) {
@@ -708,6 +728,7 @@ Callable MakeCallableFrom(F f, TypeList<P...>) {
     Callable c;
     c.invoke = &Invoker<F, R, P...>::Invoke;
     c.matches = &Invoker<F, R, P...>::Matches;
+    c.direct = &Invoker<F, R, P...>::Direct;
     c.arity = Offsets<P...>()[sizeof...(P)];
     c.variadic = EndsVariadic<P...>();
     c.target = std::make_shared<F>(std::move(f));
@@ -754,6 +775,12 @@ struct LuaCallback {
 // The value at idx, with nil read as the zero value for plain types.
 template <typename T>
 T GetOrZero(lua_State* L, int idx) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) >= sizeof(lua_Integer)) {
+        // The common case first: an integer, with no type query before it.
+        int ok = 0;
+        lua_Integer v = lua_tointegerx(L, idx, &ok);
+        if (ok) return static_cast<T>(v);
+    }
     if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>) {
         if (lua_isnoneornil(L, idx)) return T{};
     }
@@ -927,24 +954,45 @@ std::vector<Value> Function::Call(A&&... args) const {
     return out;
 }
 
+namespace detail {
+// Pops what a call pushed, counted as it goes, on every way out (no stack-top
+// query needed: the counts are known).
+struct PushedValues {
+    lua_State* L;
+    int count = 0;
+    ~PushedValues() {
+        if (count) lua_pop(L, count);
+    }
+};
+}  // namespace detail
+
 template <typename R, typename... A>
 R Function::Func(A&&... args) const {
     lua_State* L = Checked();
-    detail::StackGuard g(L);
     detail::EnsureStack(L, static_cast<int>(sizeof...(A)) + 4);
-    detail::PushMessageHandler(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
-    int n = 0;
-    ((n += detail::PushAny(L, std::forward<A>(args))), ...);
     if constexpr (detail::IsTuple<R>::value) {
+        detail::StackGuard g(L);
+        detail::PushMessageHandler(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
+        int n = 0;
+        ((n += detail::PushAny(L, std::forward<A>(args))), ...);
         constexpr int k = static_cast<int>(std::tuple_size_v<R>);
-        detail::CallWithHandler(L, g.top + 1, n, k);
+        detail::CallWithHandlerFixed(L, g.top + 1, n, k);
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return R{detail::GetOrZero<std::tuple_element_t<I, R>>(L, g.top + 2 + static_cast<int>(I))...};
         }
         (std::make_index_sequence<k>{});
     } else {
-        detail::CallWithHandler(L, g.top + 1, n, 1);
+        // One result: what is on the stack is counted, so the top is never asked for.
+        detail::PushedValues pushed{L};
+        detail::PushMessageHandler(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
+        pushed.count = 2;
+        int n = 0;
+        ((n += detail::PushAny(L, std::forward<A>(args)), pushed.count = 2 + n), ...);
+        pushed.count = 1;  // the call takes the function and the arguments; an error is popped
+        detail::CallWithHandlerFixed(L, -(n + 2), n, 1);
+        pushed.count = 2;  // the handler and the result
         return detail::GetOrZero<R>(L, -1);
     }
 }
@@ -958,7 +1006,7 @@ void Function::Action(A&&... args) const {
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
     int n = 0;
     ((n += detail::PushAny(L, std::forward<A>(args))), ...);
-    detail::CallWithHandler(L, g.top + 1, n, 0);
+    detail::CallWithHandlerFixed(L, g.top + 1, n, 0);
 }
 
 template <typename F>

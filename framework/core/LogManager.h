@@ -45,6 +45,9 @@ public:
     static void SetClock(Clock clock);
 
 private:
+    void AppendPrefix(std::string& out, const char* level) const;
+    bool Plain() const;
+
     std::string _name;
 };
 

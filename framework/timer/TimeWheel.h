@@ -145,18 +145,7 @@ public:
 
     // Advances to the tick at `now` (one `_tickLength` after the previous one)
     // and moves the timers due at it to the end of `list`.
-    void Tick(TimeWheelSlot<T>& list, std::int64_t now) {
-        _now = now;
-        if (_index + 1 == _tickCount && _nextWheel) {
-            _nextWheel->Tick(_list, now);
-            // Timers coming down from the overflow wheel, moved without ever
-            // being slot-less (their schedule may be their only owner).
-            while (T* t = _list.Front())
-                _list.MoveTo(*t, SlotFor(t->EndPointMs()));
-        }
-        _index = Wrap(_index + 1);
-        _dial[static_cast<std::size_t>(_index)].PopAll(list);
-    }
+    void Tick(TimeWheelSlot<T>& list, std::int64_t now) { Turn(now).PopAll(list); }
 
     // Timers held by this wheel and its overflow wheels.
     std::size_t Count() const {
@@ -217,6 +206,26 @@ private:
         for (std::int32_t i = 0; i < count; ++i)
             _dial[static_cast<std::size_t>(i)].SetPopulation(&_levelCount);
         _index = GetSlot(_now);
+    }
+
+    // Advances to the tick at `now` and returns the slot whose timers are due.
+    // When this wheel completes a revolution, the overflow wheel turns too and
+    // its due timers move straight into their slots here, in order, without
+    // ever being slot-less (their schedule may be their only owner).
+    TimeWheelSlot<T>& Turn(std::int64_t now) {
+        _now = now;
+        if (_index + 1 == _tickCount && _nextWheel) {
+            TimeWheelSlot<T>& down = _nextWheel->Turn(now);
+            while (T* t = down.Front()) {
+                TimeWheelSlot<T>& dest = SlotFor(t->EndPointMs());
+                // One that goes back where it came from waits aside until the slot is drained.
+                down.MoveTo(*t, &dest == &down ? _list : dest);
+            }
+            while (T* t = _list.Front())
+                _list.MoveTo(*t, SlotFor(t->EndPointMs()));
+        }
+        _index = Wrap(_index + 1);
+        return _dial[static_cast<std::size_t>(_index)];
     }
 
     TimeWheelSlot<T>& SlotFor(std::int64_t e) {

@@ -10,19 +10,28 @@ namespace Timer {
 
 // ---------------------------------------------------------------- ExpireEvent
 
+ExpireEvent::~ExpireEvent() {
+    Release(_list);
+}
+
+void ExpireEvent::Release(const List* list) {
+    if (list && --const_cast<List*>(list)->refs == 0) delete list;
+}
+
 ExpireHandlerId ExpireEvent::Add(TimerExpireCallback callback, const void* key) {
-    List next = _list ? *_list : List{};
+    std::vector<Entry> next = _list ? _list->entries : std::vector<Entry>{};
     const ExpireHandlerId id = ++_lastId;
-    next.push_back(Entry{id, key, std::make_shared<TimerExpireCallback>(std::move(callback))});
+    next.push_back(Entry{id, key, std::move(callback)});
     Replace(std::move(next));
     return id;
 }
 
 bool ExpireEvent::Remove(ExpireHandlerId id) {
     if (!_list) return false;
-    for (std::size_t i = 0; i < _list->size(); ++i) {
-        if ((*_list)[i].id == id) {
-            List next = *_list;
+    const auto& entries = _list->entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].id == id) {
+            std::vector<Entry> next = entries;
             next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
             Replace(std::move(next));
             return true;
@@ -33,9 +42,10 @@ bool ExpireEvent::Remove(ExpireHandlerId id) {
 
 bool ExpireEvent::RemoveByKey(const void* key) {
     if (!_list || key == nullptr) return false;
-    for (std::size_t i = _list->size(); i-- > 0;) {
-        if ((*_list)[i].key == key) {
-            List next = *_list;
+    const auto& entries = _list->entries;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        if (entries[i].key == key) {
+            std::vector<Entry> next = entries;
             next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
             Replace(std::move(next));
             return true;
@@ -45,31 +55,53 @@ bool ExpireEvent::RemoveByKey(const void* key) {
 }
 
 void ExpireEvent::Clear() {
-    _list.reset();
+    Replace({});
 }
 
 std::size_t ExpireEvent::Count() const {
-    return _list ? _list->size() : 0;
+    return _list ? _list->entries.size() : 0;
 }
 
-void ExpireEvent::Replace(List next) {
-    if (next.empty())
-        _list.reset();
-    else
-        _list = std::make_shared<const List>(std::move(next));
+void ExpireEvent::Replace(std::vector<Entry> next) {
+    List* fresh = nullptr;
+    if (!next.empty()) {
+        fresh = new List;
+        fresh->entries = std::move(next);
+    }
+    // A raise in progress still holds the old list (and the handler it runs).
+    const List* old = _list;
+    _list = fresh;
+    Release(old);
 }
 
 void ExpireEvent::Invoke(std::string_view context) const {
-    const std::shared_ptr<const List> snapshot = _list;  // handlers may change the list
+    Run(context, nullptr);
+}
+
+void ExpireEvent::Invoke(const ITimer& owner) const {
+    Run({}, &owner);
+}
+
+void ExpireEvent::Run(std::string_view context, const ITimer* owner) const {
+    List* snapshot = _list;  // handlers may change the list
     if (!snapshot) return;
-    for (const Entry& e : *snapshot) {
-        if (!*e.callback) continue;
+    ++snapshot->refs;
+    struct Hold {
+        List* list;
+        ~Hold() { Release(list); }
+    } hold{snapshot};
+    auto fail = [&](const char* what) {
+        const std::string name = owner ? owner->ToString() : std::string(context);
+        Engine::Console::LogException(name + " expiry handler failed: " + what);
+    };
+    for (const Entry& e : snapshot->entries) {
+        if (!e.callback) continue;
         try {
-            (*e.callback)();
+            e.callback();
         } catch (const std::exception& ex) {
-            Engine::Console::LogException(std::string(context) + " expiry handler failed: " + ex.what());
+            fail(ex.what());
         } catch (...) {
-            Engine::Console::LogException(std::string(context) + " expiry handler failed: unknown exception");
+            fail("unknown exception");
         }
     }
 }
@@ -80,8 +112,8 @@ std::atomic<std::int32_t> Timer::_count{0};
 
 Timer::Timer(Key, std::weak_ptr<ITimerManager> manager)
     : _managerPtr(manager.lock().get()),
-      _id(_count.fetch_add(1, std::memory_order_relaxed)),
-      _manager(std::move(manager)) {}
+      _manager(std::move(manager)),
+      _id(_count.fetch_add(1, std::memory_order_relaxed)) {}
 
 Timer::~Timer() = default;
 
@@ -181,7 +213,7 @@ void Timer::HandleExpire() {
         if (const ITimerManager* manager = Manager())
             Start(std::chrono::milliseconds(_lastEndPoint - manager->NowActualTimeMs()));
     }
-    _onExpire.Invoke(ToString());
+    _onExpire.Invoke(*this);
 }
 
 void Timer::SetSlot(TimeWheelSlot<Timer>* slot) {

@@ -78,10 +78,12 @@ private:
     // while it is taken out of its slot.
     std::shared_ptr<Timer> TakeKeepAlive() { return std::move(_keepAlive); }
 
-    // Touched by every schedule and cancel: kept together.
+    // Touched by every schedule and cancel: kept together, right after the
+    // wheel links, so that a cancel touches as few cache lines as it can.
     TimeWheelSlot<Timer>* _slot = nullptr;
     std::shared_ptr<Timer> _keepAlive;  // set while in a slot
     ITimerManager* _managerPtr;
+    std::weak_ptr<ITimerManager> _manager;
     bool _isLoop = false;
     bool _paused = false;
     std::int32_t _id;
@@ -89,7 +91,6 @@ private:
     std::int64_t _lastEndPoint = 0;
     float _duration = 0.0f;
     std::int64_t _remainDuration = 0;
-    std::weak_ptr<ITimerManager> _manager;
     ExpireEvent _onExpire;
 };
 

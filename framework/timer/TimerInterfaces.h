@@ -70,9 +70,12 @@ using ExpireHandlerId = std::uint64_t;
 // over a snapshot, so a handler may add or remove handlers (itself included).
 // Each handler is isolated: an exception it throws is logged on the engine
 // console and the remaining handlers still run.
+class ITimer;
+
 class ExpireEvent {
 public:
     ExpireEvent() = default;
+    ~ExpireEvent();
     ExpireEvent(const ExpireEvent&) = delete;
     ExpireEvent& operator=(const ExpireEvent&) = delete;
 
@@ -88,17 +91,26 @@ public:
 
     // `context` prefixes the log line of a failing handler.
     void Invoke(std::string_view context) const;
+    // The same with the owner's ToString() as the context, made only when a handler fails.
+    void Invoke(const ITimer& owner) const;
 
 private:
     struct Entry {
         ExpireHandlerId id;
         const void* key;
-        std::shared_ptr<TimerExpireCallback> callback;
+        TimerExpireCallback callback;
     };
-    using List = std::vector<Entry>;
-    void Replace(List next);
+    // Immutable once published; a raise holds the list it started with. The
+    // count is not atomic: expiry handlers are raised and changed on one thread.
+    struct List {
+        std::size_t refs = 1;
+        std::vector<Entry> entries;
+    };
+    static void Release(const List* list);
+    void Replace(std::vector<Entry> next);
+    void Run(std::string_view context, const ITimer* owner) const;
 
-    std::shared_ptr<const List> _list;
+    List* _list = nullptr;
     ExpireHandlerId _lastId = 0;
 };
 

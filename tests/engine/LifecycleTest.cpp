@@ -281,3 +281,60 @@ TEST_F(LifecycleTest, StepFromInsideAFrameIsRefused) {
     EXPECT_EQ(Time::FrameCount(), 1);
     EXPECT_EQ(console.Count(LogType::Error, "inside a frame"), 1);
 }
+
+TEST_F(LifecycleTest, EachFramePassReachesTheBehavioursThatHaveTheHookInEnableOrder) {
+    // Types that override only some hooks, one through an intermediate base, and
+    // one whose override calls the base hook, mixed with full probes.
+    struct LateOnly : MonoBehaviour {
+        void LateUpdate() override { Journal::Get().Add("late.LateUpdate"); }
+    };
+    struct UpdatesBase : MonoBehaviour {
+        void Update() override { Journal::Get().Add(Name() + ".Update"); }
+    };
+    struct Derived : UpdatesBase {};
+    struct CallsBase : MonoBehaviour {
+        void FixedUpdate() override {
+            MonoBehaviour::FixedUpdate();
+            Journal::Get().Add("base.FixedUpdate");
+        }
+    };
+    auto* a = AddProbe(GameObject::Create("a"), "a");
+    GameObject::Create("late")->AddComponent<LateOnly>();
+    GameObject::Create("derived")->AddComponent<Derived>();
+    GameObject::Create("base")->AddComponent<CallsBase>();
+    auto* b = AddProbe(GameObject::Create("b"), "b");
+    Journal::Get().Clear();
+    runtime->Step(0.02f);  // Start pass; the fixed step came before it
+    Journal::Get().Clear();
+    runtime->Step(0.02f);
+    EXPECT_EQ(Journal::Get().Take(),
+              Lines({"a.FixedUpdate", "base.FixedUpdate", "b.FixedUpdate", "a.Update", "derived.Update",
+                     "b.Update", "a.LateUpdate", "late.LateUpdate", "b.LateUpdate"}));
+
+    // Re-enabling moves a behaviour to the end of every pass it takes part in.
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    Journal::Get().Clear();
+    runtime->Step(0.02f);
+    EXPECT_EQ(Journal::Get().Take(),
+              Lines({"base.FixedUpdate", "b.FixedUpdate", "a.FixedUpdate", "derived.Update", "b.Update",
+                     "a.Update", "late.LateUpdate", "b.LateUpdate", "a.LateUpdate"}));
+
+    // Disabled during Update: no LateUpdate in the same frame.
+    struct Disabler : MonoBehaviour {
+        Behaviour* target = nullptr;
+        void Update() override {
+            if (target) target->SetEnabled(false);
+            target = nullptr;
+        }
+    };
+    auto* d = GameObject::Create("d")->AddComponent<Disabler>();
+    runtime->Step(0.02f);
+    d->target = b;
+    Journal::Get().Clear();
+    runtime->Step(0.02f);
+    auto lines = Journal::Get().Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "b.Update"), 1) << "b updates before d disables it";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "b.LateUpdate"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "a.LateUpdate"), 1);
+}

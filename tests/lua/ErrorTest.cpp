@@ -139,3 +139,36 @@ TEST_F(LuaErrorTest, BadArgumentsNameTheArgumentAndTheCall) {
 }
 
 }  // namespace
+
+namespace {
+// A call with one result leaves the caller's stack as it found it, whether the
+// function fails, returns a value of the wrong type, or succeeds.
+TEST_F(LuaErrorTest, OneResultCallsLeaveTheStackAsTheyFoundIt) {
+    lua.DoString(R"(
+        function fails(x) error('failed with ' .. tostring(x)) end
+        function wrong(x) return {} end
+        function twice(x) return x * 2 end
+    )");
+    lua_State* L = lua.L();
+    lua_pushinteger(L, 77);  // the caller's own value
+    const int top = lua_gettop(L);
+    auto fails = lua.Get<Function>("fails");
+    auto wrong = lua.Get<Function>("wrong");
+    auto twice = lua.Get<Function>("twice");
+    try {
+        fails.Func<std::int64_t>(5);
+        ADD_FAILURE() << "no error";
+    } catch (const LuaException& e) {
+        EXPECT_NE(e.Message().find("failed with 5"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Traceback().rfind("stack traceback:", 0), 0u);
+    }
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_THROW(wrong.Func<std::int64_t>(5), LuaTypeError);
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_EQ(twice.Func<std::int64_t>(21), 42);
+    EXPECT_EQ(twice.Func<double>(1.5), 3.0);
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_EQ(lua_tointeger(L, -1), 77);
+    lua_pop(L, 1);
+}
+}  // namespace

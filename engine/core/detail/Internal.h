@@ -75,6 +75,20 @@ public:
     std::size_t behaviourHoles = 0;
     std::vector<MonoBehaviour*> startQueue;
     std::size_t startHoles = 0;
+    // Per frame hook, the enabled behaviours whose type overrides it, in the same
+    // order as `behaviours`: a frame pass calls only those (nullptr: removed).
+    enum Hook { FixedHook = 0, UpdateHook = 1, LateHook = 2, HookCount = 3 };
+    // `started` mirrors the behaviour's own flag, so a pass skips the ones not
+    // started yet without touching them.
+    struct HookEntry {
+        MonoBehaviour* mb;
+        bool started;
+    };
+    struct HookList {
+        std::vector<HookEntry> list;
+        std::size_t holes = 0;
+    };
+    HookList hooks[HookCount];
     void Enable(MonoBehaviour* mb);
     void Disable(MonoBehaviour* mb);
     void Compact();
