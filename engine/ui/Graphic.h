@@ -82,6 +82,10 @@ class Graphic : public UIBehaviour {
 public:
     Color GetColor() const { return _color; }
     void SetColor(Color c);
+    // A colour the controls' transitions multiply over the graphic's colour when
+    // drawn (pressed, highlighted, shown or hidden checkmarks), without touching `color`.
+    Color Tint() const { return _tint; }
+    void SetTint(Color c) { _tint = c; }
     bool RaycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool v) { _raycastTarget = v; }
     // The material set on the graphic (shared), or nullptr for the default.
@@ -122,6 +126,7 @@ protected:
     void OnTransformParentChanged() override { SetAllDirty(); }
 
     Color _color = Color::White();
+    Color _tint = Color::White();
     bool _raycastTarget = true;
     std::shared_ptr<Material> _material;
     bool _materialIsInstance = false;
