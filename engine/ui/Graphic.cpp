@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Layout.h"
 
 namespace Engine::UI {
 
@@ -111,7 +112,7 @@ void Graphic::SetVerticesDirty() {
 }
 void Graphic::SetMaterialDirty() {}
 void Graphic::SetLayoutDirty() {
-    UISystem::QueueLayout(RectTr());
+    LayoutRebuilder::MarkLayoutForRebuild(RectTr());
 }
 
 const VertexHelper& Graphic::GetMesh() {
