@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <set>
@@ -35,7 +36,8 @@ std::string Usage() {
     return "usage: emberstride run [--data DIR] [--builtin DIR] [--scene FILE] [--content-root URL]\n"
            "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree]\n"
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
-           "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n";
+           "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
+           "                       [--snapshot FILE.png [--snapshot-at PHASE|SECONDS]]...\n";
 }
 
 RunOptions ParseRunOptions(const std::vector<std::string>& args) {
@@ -81,6 +83,24 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.logLevel = l;
         } else if (a == "--load-prefab") {
             o.loadPrefab = value();
+        } else if (a == "--snapshot") {
+            o.snapshots.push_back({value(), std::nullopt, std::nullopt});
+        } else if (a == "--snapshot-at") {
+            std::string at = value();
+            if (o.snapshots.empty())
+                throw std::invalid_argument("--snapshot-at needs a --snapshot before it");
+            auto& snap = o.snapshots.back();
+            if (snap.phase || snap.seconds)
+                throw std::invalid_argument("--snapshot-at given twice for one --snapshot");
+            static const std::set<std::string> phases = {"SETAKPDATA", "INIT", "UPDATE", "GAME"};
+            if (phases.count(at))
+                snap.phase = at;
+            else if (!at.empty() && (std::isdigit(static_cast<unsigned char>(at[0])) || at[0] == '.'))
+                snap.seconds = ParseSeconds(a, at);
+            else
+                throw std::invalid_argument(
+                    "--snapshot-at needs SETAKPDATA, INIT, UPDATE, GAME or a number of seconds, not \"" + at +
+                    "\"");
         } else {
             throw std::invalid_argument("unknown option \"" + a + "\"");
         }
