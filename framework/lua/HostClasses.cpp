@@ -20,6 +20,7 @@ void RegisterHostClasses() {
     Bindings::BindServices();
     Bindings::BindLua();
     Bindings::BindAssets();
+    Bindings::BindUI();
 }
 
 namespace {
