@@ -54,8 +54,7 @@ Camera* Canvas::EventCamera() const {
 }
 
 void Canvas::OnAttached() {
-    if (GameObject* go = GetGameObject(); go && !dynamic_cast<RectTransform*>(go->GetTransform()))
-        go->AddComponent<RectTransform>();
+    RequireRectTransform(this);
     UpdateRootLayout();
 }
 

@@ -169,6 +169,7 @@ public:
     void OnDeselect(BaseEventData& e) override;
 
 protected:
+    void OnAttached() override { RequireRectTransform(this); }
     void Awake() override;
     void OnEnable() override { ApplyState(); }
     void OnDisable() override;
@@ -327,6 +328,7 @@ public:
     void OnScroll(PointerEventData& e) override;
 
 protected:
+    void OnAttached() override { RequireRectTransform(this); }
     void LateUpdate() override;
     void OnDisable() override;
 

@@ -120,6 +120,7 @@ public:
     Engine::Rect GetPixelAdjustedRect() const;
 
 protected:
+    void OnAttached() override { RequireRectTransform(this); }
     virtual void OnPopulateMesh(VertexHelper& vh);
     void OnEnable() override { SetAllDirty(); }
     void OnRectTransformDimensionsChange() override { SetVerticesDirty(); }
@@ -231,6 +232,8 @@ public:
 class Mask : public UIBehaviour, public ICanvasRaycastFilter, public IClipper {
 public:
     bool showMaskGraphic = true;
+
+    void OnAttached() override { RequireRectTransform(this); }
     RectTransform* RectTr() const { return dynamic_cast<RectTransform*>(GetTransform()); }
     bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) const override;
     Engine::Rect ScreenClipRect(const Camera* cam) const override;
@@ -244,6 +247,8 @@ public:
 class RectMask2D : public UIBehaviour, public ICanvasRaycastFilter, public IClipper {
 public:
     Vector4 padding;  // left, bottom, right, top
+
+    void OnAttached() override { RequireRectTransform(this); }
     RectTransform* RectTr() const { return dynamic_cast<RectTransform*>(GetTransform()); }
     bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) const override;
     Engine::Rect ScreenClipRect(const Camera* cam) const override;

@@ -105,6 +105,7 @@ public:
     int LayoutPriority() const override { return 0; }
 
 protected:
+    void OnAttached() override { RequireRectTransform(this); }
     void OnEnable() override { SetDirty(); }
     void OnDisable() override { SetDirty(); }
     void OnTransformChildrenChanged() override { SetDirty(); }
@@ -196,6 +197,7 @@ public:
                     EMBER_FIELD(verticalFit));
 
 protected:
+    void OnAttached() override { RequireRectTransform(this); }
     void OnEnable() override;
     void OnDisable() override;
     void OnRectTransformDimensionsChange() override;

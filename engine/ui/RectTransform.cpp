@@ -152,7 +152,7 @@ void RectTransform::NotifySizeIfChanged() {
     // Children hang off this rectangle's corners, so they move even when only the pivot moved.
     for (Transform* c : Children())
         if (auto* rc = dynamic_cast<RectTransform*>(c)) rc->Apply();
-    if (!sizeChanged) return;
+    // The local rectangle changed (size, or where the pivot sits in it).
     GameObject* go = GetGameObject();
     if (go) {
         std::vector<Ref<UIBehaviour>> list;
@@ -185,6 +185,11 @@ void RectTransform::CopyLocalFrom(const Transform& other) {
     } else {
         OnLocalChanged();
     }
+}
+
+void RequireRectTransform(Component* c) {
+    GameObject* go = c ? c->GetGameObject() : nullptr;
+    if (go && !dynamic_cast<RectTransform*>(go->GetTransform())) go->AddComponent<RectTransform>();
 }
 
 // ---------------------------------------------------------------- utility

@@ -61,7 +61,7 @@ public:
     void SetSizeWithCurrentAnchors(Axis axis, float size);
     void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
 
-    // Raised after the rectangle's size changed (after the components heard it).
+    // Raised after the rectangle's size or pivot changed (after the components heard it).
     Event<RectTransform*>& OnDimensionsChanged() { return _dimensionsChanged; }
 
     // The parent's rectangle (all zero without a rect parent).
@@ -112,6 +112,10 @@ public:
 
 // Screen-space helpers. A null camera means a screen-space overlay canvas
 // (world units are screen pixels).
+// Gives the component's object a RectTransform when it has a plain Transform
+// (UI components need a rectangle; adding one to a plain object converts it).
+void RequireRectTransform(Component* c);
+
 class RectTransformUtility {
 public:
     // World position on the rectangle's plane under a screen point.
