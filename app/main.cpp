@@ -27,6 +27,7 @@
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UIRenderer.h"
+#include "framework/ui/UIComponents.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
 #include "framework/core/App.h"
@@ -87,6 +88,8 @@ int Fail(const std::string& line) {
 }
 
 int Run(const RunOptions& o) {
+    // Framework classes scripts may reach, known before the Lua state starts.
+    Framework::UI::RegisterLuaClasses();
     SceneFields scene;
     if (o.scenePath) scene = LoadScene(*o.scenePath, scene);
 

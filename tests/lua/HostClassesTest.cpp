@@ -19,6 +19,7 @@
 #include "framework/core/Facade.h"
 #include "framework/core/Services.h"
 #include "framework/lua/HostClasses.h"
+#include "framework/ui/UIComponents.h"
 #include "framework/lua/LuaRoutine.h"
 #include "framework/network/ByteBuffer.h"
 #include "framework/network/Crypt.h"
@@ -115,6 +116,19 @@ TEST_F(HostClassesTest, ScriptsBuildUIAndListenToButtons) {
     // The forwarders' event data is the toolkit's.
     EXPECT_EQ(
         Eval("local e = Engine.UI.PointerEventData(); e.clickCount = 2; return e.clickCount").AsInteger(), 2);
+}
+
+TEST_F(HostClassesTest, SmallUIComponentsAreReachedAsFrameworkUI) {
+    Framework::UI::RegisterLuaClasses();
+    Value v = Eval(R"(
+        local go = Engine.GameObject("Spinner")
+        local spin = go:AddComponent("Framework.UI.LoopRotation")
+        spin._speed = 30
+        local disc = go:AddComponent("Framework.UI.CircleImage")
+        disc.color = Engine.Color(0, 1, 0, 1)
+        return spin._speed .. " " .. disc.segementCount .. " " .. tostring(go.transform.sizeDelta ~= nil)
+    )");
+    EXPECT_EQ(v.AsString(), "30.0 100 true");
 }
 
 TEST_F(HostClassesTest, TimeApplicationAndSettingsReadTheEngine) {
