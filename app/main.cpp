@@ -27,7 +27,6 @@
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UIRenderer.h"
-#include "framework/ui/UIComponents.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
 #include "framework/core/App.h"
@@ -37,6 +36,7 @@
 #include "framework/lua/LuaManager.h"
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
+#include "framework/ui/UIComponents.h"
 
 namespace fs = std::filesystem;
 using namespace Emberstride;

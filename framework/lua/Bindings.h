@@ -9,5 +9,5 @@ void BindServices();  // loggers, threads and tasks, timers, phases, update addr
 void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, forwarders, fields
 void BindAssets();    // assets, bundles, file helper, pools, the updater's queue queries
 
-void BindUI();        // Engine.UI.*: the UI toolkit, its events and the pointer event data
+void BindUI();  // Engine.UI.*: the UI toolkit, its events and the pointer event data
 }  // namespace Framework::Lua::Bindings
