@@ -346,6 +346,8 @@ TEST(LuaHostDocs, ListMatchesTheRegistry) {
     const char* root = std::getenv("EMBER_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
     const fs::path doc = fs::path(root) / "docs" / "lua-api.md";
+    // The executable also registers the small UI components before the state starts.
+    Framework::UI::RegisterLuaClasses();
     const std::string generated = Framework::Lua::DescribeHostClasses();
     if (const char* write = std::getenv("EMBER_WRITE_LUA_API"); write && std::string(write) == "1") {
         std::ofstream(doc, std::ios::binary) << generated;
