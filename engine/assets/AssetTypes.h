@@ -166,7 +166,8 @@ private:
 //   { "tag": "common",                      // default: the asset's file name
 //     "texture": "atlas/common/common.png",  // an asset reference, resolved like template references
 //     "pixelsPerUnit": 100,
-//     "sprites": [ { "name": "gold", "rect": [x, y, w, h], "pivot": [0.5, 0.5] } ] }
+//     "sprites": [ { "name": "gold", "rect": [x, y, w, h], "pivot": [0.5, 0.5],
+//                    "border": [left, bottom, right, top] } ] }   // border optional
 // Rects are in pixels with y counted from the bottom row.
 class SpriteAtlas : public Object {
 public:
