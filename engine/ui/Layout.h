@@ -95,6 +95,34 @@ struct RectOffset {
     int Vertical() const { return top + bottom; }
 };
 
+}  // namespace Engine::UI
+
+namespace Engine {
+// Padding in templates: [left, right, top, bottom].
+template <>
+struct FieldCodec<UI::RectOffset> {
+    static bool Read(const JsonValue& v, UI::RectOffset& out, ReadContext&) {
+        if (!v.IsArray() || v.Size() != 4) return false;
+        int n[4];
+        for (rapidjson::SizeType i = 0; i < 4; ++i) {
+            if (!v[i].IsNumber()) return false;
+            n[i] = static_cast<int>(v[i].GetDouble());
+        }
+        out = {n[0], n[1], n[2], n[3]};
+        return true;
+    }
+    static JsonValue Write(const UI::RectOffset& o, WriteContext& c) {
+        JsonValue a(rapidjson::kArrayType);
+        for (int n : {o.left, o.right, o.top, o.bottom})
+            a.PushBack(n, c.Allocator());
+        return a;
+    }
+    static void Clone(UI::RectOffset& d, const UI::RectOffset& s, CloneContext&) { d = s; }
+};
+}  // namespace Engine
+
+namespace Engine::UI {
+
 class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGroup {
 public:
     RectOffset padding;
@@ -144,7 +172,7 @@ public:
     EMBER_COMPONENT(HorizontalLayoutGroup, "HorizontalLayoutGroup", EMBER_FIELD(spacing),
                     EMBER_FIELD(childForceExpandWidth), EMBER_FIELD(childForceExpandHeight),
                     EMBER_FIELD(childControlWidth), EMBER_FIELD(childControlHeight),
-                    EMBER_FIELD(childAlignment), EMBER_FIELD(reverseArrangement));
+                    EMBER_FIELD(childAlignment), EMBER_FIELD(reverseArrangement), EMBER_FIELD(padding));
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -153,7 +181,7 @@ public:
     EMBER_COMPONENT(VerticalLayoutGroup, "VerticalLayoutGroup", EMBER_FIELD(spacing),
                     EMBER_FIELD(childForceExpandWidth), EMBER_FIELD(childForceExpandHeight),
                     EMBER_FIELD(childControlWidth), EMBER_FIELD(childControlHeight),
-                    EMBER_FIELD(childAlignment), EMBER_FIELD(reverseArrangement));
+                    EMBER_FIELD(childAlignment), EMBER_FIELD(reverseArrangement), EMBER_FIELD(padding));
 };
 
 class GridLayoutGroup : public LayoutGroup {
@@ -179,7 +207,7 @@ public:
 
     EMBER_COMPONENT(GridLayoutGroup, "GridLayoutGroup", EMBER_FIELD(startCorner), EMBER_FIELD(startAxis),
                     EMBER_FIELD(cellSize), EMBER_FIELD(spacing), EMBER_FIELD(constraint),
-                    EMBER_FIELD(constraintCount), EMBER_FIELD(childAlignment));
+                    EMBER_FIELD(constraintCount), EMBER_FIELD(childAlignment), EMBER_FIELD(padding));
 
 private:
     void Place(int axis);

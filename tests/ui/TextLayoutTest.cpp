@@ -1,3 +1,4 @@
+#include "engine/core/Serialization.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "tests/ui/UITestSupport.h"
@@ -120,6 +121,17 @@ TEST_F(LayoutTest, VerticalGroupStacksChildrenInTheLateUpdate) {
     extra->GetGameObject()->AddComponent<LayoutElement>()->preferredHeight = 30;
     runtime->Step(1.0f / 30);
     EXPECT_NEAR(extra->GetWorldCorners()[1].y, 360 + 200 - 230, 1e-3f);
+}
+
+TEST_F(LayoutTest, TemplatesCarryGroupPadding) {
+    auto prefab = Prefab::FromJson(R"({"name": "List", "components": [{"type": "RectTransform"},
+        {"type": "VerticalLayoutGroup", "fields": {"padding": [1, 2, 3, 4], "spacing": 6}}]})");
+    auto* group = prefab->Root()->GetComponent<VerticalLayoutGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->padding.right, 2);
+    EXPECT_EQ(group->padding.bottom, 4);
+    EXPECT_NE(prefab->ToJson(false).find("\"padding\":[1,2,3,4]"), std::string::npos)
+        << prefab->ToJson(false);
 }
 
 TEST_F(LayoutTest, GridPlacesCellsRowByRow) {
