@@ -83,6 +83,38 @@ TEST_F(EventTest, OverlappingImagesOnTwoCanvasesComeBackFrontToBack) {
     EXPECT_EQ(HitNames({650, 360})[1], "Child");
 }
 
+TEST_F(EventTest, FormCanvasesUnderACameraCanvasSortByTheirOwnOrders) {
+    auto* camGo = GameObject::Create("UICamera");
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->orthographicSize = 5;
+    camGo->GetTransform()->SetPosition({0, 0, -100});
+    Canvas* main = MakeCanvas("MainCanvas");
+    main->renderMode = RenderMode::ScreenSpaceCamera;
+    main->worldCamera = cam;
+    main->GetGameObject()->AddComponent<GraphicRaycaster>();
+    main->UpdateRootLayout();
+    auto form = [&](const char* name, int order) {
+        RectTransform* rt = MakeRect(name, main->GetTransform());
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({1, 1});
+        rt->SetSizeDelta({0, 0});
+        auto* c = rt->GetGameObject()->AddComponent<Canvas>();
+        c->SetOverrideSorting(true);
+        c->SetSortingLayerID(SortingLayer::NameToID("UI"));
+        c->SetSortingOrder(order);
+        rt->GetGameObject()->AddComponent<GraphicRaycaster>();
+        return rt;
+    };
+    RectTransform* upper = form("Upper", 220);
+    RectTransform* lower = form("Lower", 210);
+    MakeImage("UpperImage", upper, {0, 0}, {100, 100});
+    MakeImage("LowerImage", lower, {0, 0}, {300, 300});
+    MakeImage("MainImage", main->GetTransform(), {0, 0}, {500, 500});
+    EXPECT_EQ(HitNames({640, 360}), (std::vector<std::string>{"UpperImage", "LowerImage", "MainImage"}));
+    EXPECT_EQ(HitNames({640 + 120, 360}), (std::vector<std::string>{"LowerImage", "MainImage"}));
+    EXPECT_TRUE(HitNames({640 + 300, 360}).empty());
+}
+
 TEST_F(EventTest, HitsOutsideAMaskAreClipped) {
     Canvas* c = CanvasWithRaycaster("Canvas", 0);
     Image* viewport = MakeImage("Viewport", c->GetTransform(), {0, 0}, {100, 100});
