@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
@@ -52,8 +53,13 @@ bool OwnsEdge(float ax, float ay, float bx, float by, bool ccw) {
     return (dy > 0) || (dy == 0 && dx < 0);
 }
 
+using Stencils = std::vector<const std::vector<std::uint8_t>*>;
+
+// Blends a triangle into dst, where every stencil is set; with stencilOut, marks
+// the pixels the triangle covers with any alpha instead of drawing.
 void DrawTriangle(std::vector<std::uint8_t>& dst, int W, const ScreenVertex& A, const ScreenVertex& B,
-                  const ScreenVertex& C, const Sampler& tex, const Clip& clip) {
+                  const ScreenVertex& C, const Sampler& tex, const Clip& clip, const Stencils& stencils,
+                  std::vector<std::uint8_t>* stencilOut = nullptr) {
     float area = (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
     if (std::fabs(area) < 1e-8f) return;
     bool ccw = area > 0;
@@ -80,6 +86,12 @@ void DrawTriangle(std::vector<std::uint8_t>& dst, int W, const ScreenVertex& A, 
             float w0 = e0 * inv, w1 = e1 * inv, w2 = e2 * inv;
             if (w0 < 0 || w1 < 0 || w2 < 0) continue;
             if ((w0 == 0 && !own0) || (w1 == 0 && !own1) || (w2 == 0 && !own2)) continue;
+            std::size_t at =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x);
+            bool masked = false;
+            for (const auto* st : stencils)
+                if (!(*st)[at]) masked = true;
+            if (masked) continue;
             float c[4];
             float a = A.a * w0 + B.a * w1 + C.a * w2;
             if (solidWhite) {
@@ -89,6 +101,11 @@ void DrawTriangle(std::vector<std::uint8_t>& dst, int W, const ScreenVertex& A, 
             }
             float sa = c[3] * a;
             if (sa <= 0.0f) continue;
+            if (stencilOut) {
+                // Shapes mask where they are not fully transparent.
+                if (sa >= 1.0f / 255.0f) (*stencilOut)[at] = 1;
+                continue;
+            }
             float sr = c[0] * (A.r * w0 + B.r * w1 + C.r * w2);
             float sg = c[1] * (A.g * w0 + B.g * w1 + C.g * w2);
             float sb = c[2] * (A.b * w0 + B.b * w1 + C.b * w2);
@@ -124,6 +141,46 @@ Clip ClipFor(Graphic* g, const Camera* cam, int W, int H) {
     return clip;
 }
 
+std::vector<ScreenVertex> ScreenVertices(Graphic* g, const Camera* cam, Color tint, float alpha) {
+    const VertexHelper& mesh = g->GetMesh();
+    Matrix4x4 m = g->GetTransform()->LocalToWorldMatrix();
+    std::vector<ScreenVertex> sv;
+    sv.reserve(mesh.Vertices().size());
+    constexpr float k = 1.0f / 255.0f;
+    for (const UIVertex& v : mesh.Vertices()) {
+        Vector3 w = m.MultiplyPoint3x4(v.position);
+        Vector2 p = RectTransformUtility::WorldToScreenPoint(cam, w);
+        sv.push_back({p.x, p.y, v.uv0.x, v.uv0.y, v.color.r * k * tint.r, v.color.g * k * tint.g,
+                      v.color.b * k * tint.b, v.color.a * k * alpha});
+    }
+    return sv;
+}
+
+Sampler SamplerOf(const Graphic* g) {
+    Sampler s;
+    auto texture = g->MainTexture();
+    if (texture && texture->Width() > 0 && texture->Height() > 0) {
+        s.px = texture->RawPixels().data();
+        s.w = texture->Width();
+        s.h = texture->Height();
+    }
+    return s;
+}
+
+// The masks with a graphic above a graphic: they clip it to their graphic's shape.
+std::vector<const Mask*> ShapeMasks(Graphic* g) {
+    std::vector<const Mask*> out;
+    auto* mg = dynamic_cast<MaskableGraphic*>(g);
+    if (mg && !mg->maskable) return out;
+    for (Transform* t = g->GetTransform()->Parent(); t; t = t->Parent()) {
+        GameObject* go = t->GetGameObject();
+        for (const Mask* m : go->GetComponents<Mask>())
+            if (m->IsActiveAndEnabled() && go->GetComponent<Graphic>()) out.push_back(m);
+        if (auto* canvas = go->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) break;
+    }
+    return out;
+}
+
 }  // namespace
 
 void UIRenderer::RenderCanvas(Canvas& canvas, Texture2D& target, Stats* stats) {
@@ -131,6 +188,27 @@ void UIRenderer::RenderCanvas(Canvas& canvas, Texture2D& target, Stats* stats) {
     if (W <= 0 || H <= 0) return;
     auto& dst = target.MutableRawPixels();
     const Camera* cam = canvas.EventCamera();
+    std::map<const Mask*, std::vector<std::uint8_t>> stencilOf;
+    auto stencilFor = [&](const Mask* m) -> const std::vector<std::uint8_t>* {
+        auto it = stencilOf.find(m);
+        if (it != stencilOf.end()) return &it->second;
+        auto& st = stencilOf[m];
+        st.assign(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), 0);
+        Graphic* mg = m->GetComponent<Graphic>();
+        // The mask's own shape, itself clipped by the masks above it.
+        Stencils outer;
+        for (const Mask* above : ShapeMasks(mg))
+            if (auto o = stencilOf.find(above); o != stencilOf.end() && above != m)
+                outer.push_back(&o->second);
+        auto sv = ScreenVertices(mg, cam, Color::White(), 1.0f);
+        Sampler s = SamplerOf(mg);
+        const auto& idx = mg->GetMesh().Indices();
+        for (std::size_t i = 0; i + 2 < idx.size(); i += 3)
+            DrawTriangle(dst, W, sv[static_cast<std::size_t>(idx[i])],
+                         sv[static_cast<std::size_t>(idx[i + 1])], sv[static_cast<std::size_t>(idx[i + 2])],
+                         s, ClipFor(mg, cam, W, H), outer, &st);
+        return &st;
+    };
     for (Graphic* g : canvas.DrawList()) {
         if (auto* m = g->GetComponent<Mask>(); m && m->IsActiveAndEnabled() && !m->showMaskGraphic) continue;
         Color tint = g->Tint();
@@ -140,28 +218,18 @@ void UIRenderer::RenderCanvas(Canvas& canvas, Texture2D& target, Stats* stats) {
         if (clip.Empty()) continue;
         const VertexHelper& mesh = g->GetMesh();
         if (mesh.CurrentIndexCount() == 0) continue;
-        auto texture = g->MainTexture();
-        Sampler s;
-        if (texture && texture->Width() > 0 && texture->Height() > 0) {
-            s.px = texture->RawPixels().data();
-            s.w = texture->Width();
-            s.h = texture->Height();
-        }
-        Matrix4x4 m = g->GetTransform()->LocalToWorldMatrix();
-        std::vector<ScreenVertex> sv;
-        sv.reserve(mesh.Vertices().size());
-        constexpr float k = 1.0f / 255.0f;
-        for (const UIVertex& v : mesh.Vertices()) {
-            Vector3 w = m.MultiplyPoint3x4(v.position);
-            Vector2 p = RectTransformUtility::WorldToScreenPoint(cam, w);
-            sv.push_back({p.x, p.y, v.uv0.x, v.uv0.y, v.color.r * k * tint.r, v.color.g * k * tint.g,
-                          v.color.b * k * tint.b, v.color.a * k * alpha});
-        }
+        // Outer masks first, so an inner mask's shape is built already clipped by them.
+        auto masks = ShapeMasks(g);
+        Stencils stencils;
+        for (auto it = masks.rbegin(); it != masks.rend(); ++it)
+            stencils.push_back(stencilFor(*it));
+        Sampler s = SamplerOf(g);
+        auto sv = ScreenVertices(g, cam, tint, alpha);
         const auto& idx = mesh.Indices();
         for (std::size_t i = 0; i + 2 < idx.size(); i += 3)
             DrawTriangle(dst, W, sv[static_cast<std::size_t>(idx[i])],
                          sv[static_cast<std::size_t>(idx[i + 1])], sv[static_cast<std::size_t>(idx[i + 2])],
-                         s, clip);
+                         s, clip, stencils);
         if (stats) {
             ++stats->graphics;
             stats->triangles += static_cast<int>(idx.size() / 3);

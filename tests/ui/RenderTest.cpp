@@ -138,6 +138,24 @@ TEST_F(RenderTest, CanvasesDrawInSortingOrder) {
     ExpectColor(At(screen, 160, 120), Color::Blue());
 }
 
+TEST_F(RenderTest, AMaskClipsToTheShapeOfItsSprite) {
+    // A 4x4 mask sprite whose left half is transparent.
+    auto tex = std::make_shared<Texture2D>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            tex->SetPixel(x, y, x < 2 ? Color::Clear() : Color::White());
+    Canvas* c = MakeCanvas("Canvas");
+    Image* window = MakeImage("Window", c->GetTransform(), {0, 0}, {80, 80}, Color::White());
+    window->SetSprite(Sprite::Create(tex, Rect(0, 0, 4, 4)));
+    window->GetGameObject()->AddComponent<Mask>()->showMaskGraphic = false;
+    MakeImage("Inside", window->GetTransform(), {0, 0}, {200, 200}, Color::Green());
+    Texture2D& screen = Texture2D::ScreenBuffer();
+    UIRenderer::Render(screen);
+    ExpectColor(At(screen, 160 + 20, 120), Color::Green());  // opaque half of the mask
+    ExpectColor(At(screen, 160 - 20, 120), Color::Black());  // transparent half: clipped
+    ExpectColor(At(screen, 160 + 60, 120), Color::Black());  // outside the mask's rectangle
+}
+
 TEST_F(RenderTest, SnapshotWritesAPng) {
     BuildSmallCanvas();
     auto path =
