@@ -55,7 +55,6 @@ Camera* Canvas::EventCamera() const {
 
 void Canvas::OnAttached() {
     RequireRectTransform(this);
-    UpdateRootLayout();
 }
 
 void Canvas::Awake() {
@@ -70,7 +69,9 @@ void Canvas::OnEnable() {
 
 void Canvas::UpdateRootLayout() {
     RectTransform* rt = Rect();
-    if (!rt || !IsRootCanvas()) return;
+    // Templates and copies being made keep their authored rect: only an active canvas of the
+    // running scene follows the screen.
+    if (!rt || !GetGameObject()->IsInScene() || !IsActiveAndEnabled() || !IsRootCanvas()) return;
     if (renderMode == RenderMode::WorldSpace) return;
     Vector2 screen{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
     Camera* cam = worldCamera.Get();

@@ -210,4 +210,27 @@ TEST_F(RectTransformTest, TemplatesCarryRectValuesAndUIComponents) {
     EXPECT_EQ(img->GetColor(), Color::Red());
 }
 
+TEST_F(RectTransformTest, ACopyMadeUnderAParentFillsTheParentsRectangle) {
+    const char* json = R"({"name": "Form", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+        {"type": "Canvas", "fields": {"overrideSorting": true, "sortingOrder": 210}}],
+        "children": [{"name": "Corner", "components": [{"type": "RectTransform", "fields": {
+            "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [50, 20]}}]}]})";
+    auto prefab = Prefab::FromJson(json);
+    // The template keeps its authored values although its root has a canvas.
+    auto* templ = dynamic_cast<RectTransform*>(prefab->Root()->GetTransform());
+    ASSERT_NE(templ, nullptr);
+    ExpectNear(templ->AnchorMax(), {1, 1});
+    Canvas* canvas = MakeCanvas("Main");
+    RectTransform* layer = MakeBox("Layer", canvas->GetTransform(), {0, 0}, {1000, 600});
+    GameObject* form = Object::Instantiate(prefab->Root(), layer);
+    auto* rt = dynamic_cast<RectTransform*>(form->GetTransform());
+    ExpectNear(rt->GetRect().Size(), {1000, 600});
+    auto c = rt->GetWorldCorners();
+    ExpectNear(c[0], {640 - 500, 360 - 300, 0});
+    auto corner = dynamic_cast<RectTransform*>(rt->Find("Corner"))->GetWorldCorners();
+    ExpectNear(corner[2], {640 + 500, 360 + 300, 0});
+    EXPECT_EQ(form->GetComponent<Canvas>()->SortingOrder(), 210);
+}
+
 }  // namespace
