@@ -67,8 +67,11 @@ set +e
     --builtin "$WORK/builtin" \
     --content-root "http://127.0.0.1:$CONTENT_PORT" \
     --config-url "http://127.0.0.1:$CONTENT_PORT/configs/" \
-    --agree --seconds "${DEMO_SECONDS:-3}" --load-prefab demo/DemoPanel "$@"
+    --agree --seconds "${DEMO_SECONDS:-3}" --load-prefab demo/DemoPanel \
+    --snapshot "$WORK/demo-ui.png" --snapshot-at GAME "$@"
 status=$?
 set -e
 step "client exited with status $status"
+[ -f "$WORK/demo-ui.png" ] && step "picture of the demo UI: $WORK/demo-ui.png"
+
 exit $status

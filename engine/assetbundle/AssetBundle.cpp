@@ -456,7 +456,19 @@ std::shared_ptr<Object> AssetBundle::Build(const BundleAssetEntry& entry, const 
                 float pv[2] = {0.5f, 0.5f};
                 if (s.HasMember("pivot")) ReadNumbers(s["pivot"], pv, 2, 2);
                 Vector2 pivot(pv[0], pv[1]);
-                atlas->Add(std::make_shared<Sprite>(spriteName, tex, rect, pivot, ppu));
+                auto sprite = std::make_shared<Sprite>(spriteName, tex, rect, pivot, ppu);
+                // Nine-slice border [left, bottom, right, top] in pixels, kept inside the rect.
+                float b[4] = {0, 0, 0, 0};
+                if (s.HasMember("border") && ReadNumbers(s["border"], b, 4, 4)) {
+                    for (float& v : b)
+                        v = std::max(0.0f, v);
+                    b[0] = std::min(b[0], rect.width);
+                    b[2] = std::min(b[2], rect.width - b[0]);
+                    b[1] = std::min(b[1], rect.height);
+                    b[3] = std::min(b[3], rect.height - b[1]);
+                    sprite->SetBorder({b[0], b[1], b[2], b[3]});
+                }
+                atlas->Add(std::move(sprite));
             }
         }
         SpriteAtlasManager::Register(atlas);

@@ -327,8 +327,9 @@ GameObject* AttachCopy(GameObject* copy, Transform* parent) {
             Console::LogError("Instantiate: the parent \"" + parent->Name() +
                               "\" is not a live scene object; the copy stays a root");
         } else {
-            Lifecycle::Unlink(copy->GetTransform());
-            Lifecycle::Link(copy->GetTransform(), parent);
+            // Through SetParent, so the copy's transform and the parent hear of the move (a
+            // rect transform places itself in its new parent's rectangle).
+            copy->GetTransform()->SetParent(parent, false);
         }
     }
     Ref<GameObject> alive(copy);

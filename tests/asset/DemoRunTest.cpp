@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "engine/assets/AssetTypes.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
 #include "tools/content/ContentServer.h"
@@ -73,17 +76,45 @@ TEST_F(DemoRunTest, TheDemoTemplateComesOutOfADownloadedBundleWithEveryReference
     const char* expected[] = {
         "instantiated template \"demo/DemoPanel\" from bundle \"prefabs/demo.ab\" (Must, downloaded copy) as "
         "\"DemoPanel(Clone)\", 4 objects:",
-        "DemoPanel(Clone) [Transform, Emberstride.DemoAssetView] texture bg 16x9, material UIDefault "
+        "DemoPanel(Clone) [RectTransform, Emberstride.DemoAssetView, Canvas, Image] texture bg 16x9, "
+        "material UIDefault "
         "(UI/Default, "
         "_MainTex white 4x4), text \"欢迎来到烽火征途。\"",
-        "DemoPanel(Clone)/Title [Transform, Emberstride.DemoAssetView] text \"login.title=烽火征途\"",
-        "DemoPanel(Clone)/Coin [Transform, Emberstride.DemoAssetView] icon gold 16x16 (atlas common)",
-        "DemoPanel(Clone)/Gem [Transform, Emberstride.DemoAssetView] icon gem 16x16 (atlas common)",
+        "DemoPanel(Clone)/Title [RectTransform, Emberstride.DemoAssetView, Text] text "
+        "\"login.title=烽火征途\"",
+        "DemoPanel(Clone)/Coin [RectTransform, Emberstride.DemoAssetView, Image] icon gold 16x16 (atlas "
+        "common)",
+        "DemoPanel(Clone)/Gem [RectTransform, Emberstride.DemoAssetView, Image] icon gem 16x16 (atlas "
+        "common)",
     };
     for (const char* line : expected)
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     // The template's bundle is the copy the update phase wrote.
     EXPECT_TRUE(fs::is_regular_file(_dir / "data/AssetBundles/prefabs/demo.ab"));
+}
+
+TEST_F(DemoRunTest, TheSnapshotAtTheGamePhaseShowsTheDemoPanel) {
+    auto png = (_dir / "demo-ui.png").string();
+    auto r = RunEmberstride(Args("demo/DemoPanel") + " --snapshot " + png + " --snapshot-at GAME");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("snapshot " + png + " (phase GAME)"), std::string::npos) << r.output;
+    std::ifstream in(png, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto picture = Engine::Texture2D::FromImage("demo-ui", bytes);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->Width(), 1280);
+    // The panel's background fills the screen; the coin and gem sprites sit left and right of the centre.
+    Engine::Color corner = picture->GetPixel(5, 5);
+    EXPECT_NEAR(corner.r, 0x1B / 255.0f, 0.01f);
+    EXPECT_NEAR(corner.b, 0x3A / 255.0f, 0.01f);
+    EXPECT_NE(picture->GetPixel(640 - 120, 340), corner);
+    EXPECT_NE(picture->GetPixel(640 + 120, 340), corner);
+    EXPECT_NE(picture->GetPixel(640 - 120, 340), picture->GetPixel(640 + 120, 340));
+    int lit = 0;  // the title's glyphs in the band below the top edge
+    for (int y = 720 - 180; y < 720 - 60; ++y)
+        for (int x = 300; x < 980; ++x)
+            if (picture->GetPixel(x, y).g > 0.6f) ++lit;
+    EXPECT_GT(lit, 500);
 }
 
 TEST_F(DemoRunTest, AMissingTemplateIsReportedAndTheRunGoesOn) {

@@ -107,7 +107,7 @@ protected:
                MakePng(4, 2, [](int x, int) { return x < 2 ? kGreen : kBlue; }));
         ui.Add(kAtlas, BundleAssetType::SpriteAtlas, std::string_view(R"({
             "tag": "items", "texture": "atlas/items/items.png", "pixelsPerUnit": 2,
-            "sprites": [ { "name": "gold", "rect": [0, 0, 2, 2] },
+            "sprites": [ { "name": "gold", "rect": [0, 0, 2, 2], "border": [1, 0, 5, -1] },
                          { "name": "gem", "rect": [2, 0, 2, 2], "pivot": [0, 1] },
                          { "name": "outside", "rect": [3, 0, 2, 2] } ] })"));
         ui.Add(kClick, BundleAssetType::AudioClip, MakeWav(1600));
@@ -192,6 +192,9 @@ TEST_F(BundleLoadTest, LoadsEveryKindOfEntryWithItsContent) {
              EXPECT_EQ(gem->Texture()->GetPixel(3, 0).b, 1.0f);
              EXPECT_EQ(gem->AtlasTag(), "items");
              EXPECT_TRUE(a->GetSprite("gold(Clone)"));
+             // The nine-slice border stays inside the 2x2 rect.
+             EXPECT_EQ(a->GetSprite("gold")->Border(), Engine::Vector4(1, 0, 1, 0));
+             EXPECT_EQ(gem->Border(), Engine::Vector4(0, 0, 0, 0));
              EXPECT_FALSE(a->GetSprite("outside"));
          }},
         {kClick, &AssetType::Of<Engine::AudioClip>(),
