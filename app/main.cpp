@@ -37,9 +37,11 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/ui/UIRenderer.h"
 #include "framework/app/App.h"
 #include "framework/app/ManagerFactories.h"
 #include "framework/app/UserInstructionForm.h"
+#include "framework/ui/UIComponents.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
 #include "framework/audio/LuaAudio.h"
@@ -107,6 +109,8 @@ int Fail(const std::string& line) {
 }
 
 int Run(const RunOptions& o) {
+    // Framework classes scripts may reach, known before the Lua state starts.
+    Framework::UI::RegisterLuaClasses();
     SceneFields scene;
     if (o.scenePath) scene = LoadScene(*o.scenePath, scene);
 
@@ -193,6 +197,28 @@ int Run(const RunOptions& o) {
     // The engine's after-scene-load start-up hook: the timer runtime joins the scene.
     Timer::TimerHelper::Init();
 
+    // Pictures of the UI, each written once when its moment comes.
+    std::vector<SnapshotRequest> pendingSnapshots = o.snapshots;
+    auto takeSnapshot = [](const SnapshotRequest& snap, const std::string& when) {
+        std::string error;
+        if (Engine::UI::UIRenderer::Snapshot(snap.path, &error))
+            Engine::Console::Log("emberstride: snapshot " + snap.path + " (" + when + ")");
+        else
+            Engine::Console::LogError("emberstride: snapshot failed: " + error);
+    };
+    auto takeDueSnapshots = [&] {
+        for (auto it = pendingSnapshots.begin(); it != pendingSnapshots.end();) {
+            bool due = (it->phase && ReachedPhase(*it->phase)) ||
+                       (it->seconds && Engine::Time::GetTime() >= *it->seconds);
+            if (!due) {
+                ++it;
+                continue;
+            }
+            takeSnapshot(*it, it->phase ? "phase " + *it->phase : std::to_string(*it->seconds) + " s");
+            it = pendingSnapshots.erase(it);
+        }
+    };
+
     long frames = 0;
     bool reached = false;
     bool prefabLoaded = false;
@@ -213,6 +239,7 @@ int Run(const RunOptions& o) {
             prefabLoaded = true;
             LoadDemoTemplate(*o.loadPrefab);
         }
+        takeDueSnapshots();
         if (o.until && ReachedPhase(*o.until)) {
             reached = true;
             stopReason = "reached " + *o.until;
@@ -236,6 +263,12 @@ int Run(const RunOptions& o) {
     });
 
     int rc = runtime.Run();
+    for (const auto& snap : pendingSnapshots) {
+        if (snap.phase || snap.seconds)
+            Engine::Console::LogWarning("emberstride: the moment of snapshot " + snap.path +
+                                        " did not come; it shows the last frame");
+        takeSnapshot(snap, "end of run");
+    }
     progress.Close();
     if (o.audioOut) {
         auto mix = Engine::AudioSystem::StopCapture();

@@ -32,7 +32,7 @@ void PlaySoundItem::OnClick() {
     if (Effect && !PlayOnAwake) PlayEffect();
 }
 
-void PlaySoundItem::OnPointerClick(Lua::PointerEventData&) {
+void PlaySoundItem::OnPointerClick(Engine::UI::PointerEventData&) {
     OnClick();
 }
 

@@ -7,11 +7,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Serialization.h"
-#include "framework/lua/PointerEvents.h"
+#include "engine/ui/EventSystem.h"
 
 namespace Framework::AudioSound {
 
-class PlaySoundItem : public Engine::MonoBehaviour, public Lua::IPointerClickHandler {
+class PlaySoundItem : public Engine::MonoBehaviour, public Engine::UI::IPointerClickHandler {
 public:
     std::string ClipName;
     bool BGM = false;
@@ -20,7 +20,7 @@ public:
     bool Loop = false;
     bool PlayOnAwake = false;
 
-    void OnPointerClick(Lua::PointerEventData& eventData) override;
+    void OnPointerClick(Engine::UI::PointerEventData& eventData) override;
     // The click without event data.
     void OnClick();
 

@@ -15,4 +15,5 @@ std::string TweenLeftOut();  // the tween members scripts do not get, for docs/l
 void BindAudio();     // Engine.AudioSource and the listener, clips; particle, animator, trail, collider
                       // stand-ins
 
+void BindUI();        // Engine.UI.*: the UI toolkit, its events and the pointer event data
 }  // namespace Framework::Lua::Bindings

@@ -70,4 +70,16 @@ ILuaTable* LuaCallFunctionBehaviour::GetTable() {
     return _luaBehaviour.Get();
 }
 
+void ButtonLuaEventTrigger::Awake() {
+    LuaCallFunctionBehaviour::Awake();
+    _buttonUI = GetComponent<Engine::UI::Button>();
+    if (Engine::UI::Button* b = _buttonUI.Get()) _listener = b->onClick.AddListener([this] { Call(); });
+}
+
+void ButtonLuaEventTrigger::OnDestroy() {
+    if (Engine::UI::Button* b = _buttonUI.Get(); b && _listener) b->onClick.RemoveListener(_listener);
+    _listener = 0;
+    LuaCallFunctionBehaviour::OnDestroy();
+}
+
 }  // namespace Framework::Lua

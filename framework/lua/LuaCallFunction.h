@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Serialization.h"
 #include "engine/lua/Lua.h"
+#include "engine/ui/Controls.h"
 #include "framework/core/BaseBehaviour.h"
 #include "framework/lua/LuaBehaviour.h"
 #include "framework/lua/LuaBound.h"
@@ -103,6 +104,21 @@ public:
                     EMBER_BASE(LuaCallFunction), EMBER_FIELD(_luaBehaviour));
 
     ILuaTable* GetTable() override;
+};
+
+// Calls its function when the button on the same object is clicked.
+class ButtonLuaEventTrigger : public LuaCallFunctionBehaviour {
+public:
+    Engine::Ref<Engine::UI::Button> _buttonUI;
+    EMBER_COMPONENT(ButtonLuaEventTrigger, "Framework.Lua.ButtonLuaEventTrigger",
+                    EMBER_BASE(LuaCallFunctionBehaviour));
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    std::uint64_t _listener = 0;
 };
 
 }  // namespace Framework::Lua

@@ -14,6 +14,8 @@
 #include "engine/core/Serialization.h"
 #include "engine/core/Transform.h"
 #include "engine/lua/Lua.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Text.h"
 #include "framework/lua/LuaBound.h"
 #include "framework/lua/LuaCallFunction.h"
 
@@ -128,6 +130,22 @@ public:
 class LuaTransformField : public LuaComponentField<Engine::Transform> {
 public:
     EMBER_COMPONENT(LuaTransformField, "Framework.Lua.LuaTransformField", EMBER_FIELD(_fieldName));
+};
+class LuaButtonField : public LuaComponentField<Engine::UI::Button> {
+public:
+    EMBER_COMPONENT(LuaButtonField, "Framework.Lua.LuaButtonField", EMBER_FIELD(_fieldName));
+};
+class LuaRectTransformField : public LuaComponentField<Engine::UI::RectTransform> {
+public:
+    EMBER_COMPONENT(LuaRectTransformField, "Framework.Lua.LuaRectTransformField", EMBER_FIELD(_fieldName));
+};
+class LuaTextField : public LuaComponentField<Engine::UI::Text> {
+public:
+    EMBER_COMPONENT(LuaTextField, "Framework.Lua.LuaTextField", EMBER_FIELD(_fieldName));
+};
+class LuaToggleField : public LuaComponentField<Engine::UI::Toggle> {
+public:
+    EMBER_COMPONENT(LuaToggleField, "Framework.Lua.LuaToggleField", EMBER_FIELD(_fieldName));
 };
 
 }  // namespace Framework::Lua

@@ -3,8 +3,11 @@
 // with the crossed functions included), and the call-function family.
 #include <algorithm>
 
+#include "engine/ui/Controls.h"
+#include "engine/ui/Text.h"
 #include "framework/lua/LuaBehaviour.h"
 #include "framework/lua/LuaCallFunction.h"
+#include "framework/lua/LuaFields.h"
 #include "framework/lua/LuaForwarders.h"
 #include "tests/lua/LuaHostFixture.h"
 
@@ -282,6 +285,38 @@ TEST_F(LuaForwardersTest, CallFunctionsCallTheirFunctionDropErrorsAndRaiseOnCall
     EXPECT_FALSE(missing->IsBound());
     EXPECT_FALSE(argsMissing->IsBound());
     Engine::Object::DestroyImmediate(go);
+}
+
+TEST_F(LuaForwardersTest, ButtonTriggersCallTheirFunctionOnEachClickAndFieldsPublishUIComponents) {
+    LuaBehaviour* b = Recorder("Panel");
+    Engine::GameObject* go = b->GetGameObject();
+    auto* button = go->AddComponent<Engine::UI::Button>();
+    auto* trigger = go->AddComponent<ButtonLuaEventTrigger>();
+    trigger->_luaBehaviour = b;
+    trigger->_functionName = "fire";
+    int onCall = 0;
+    trigger->OnCall.Subscribe([&onCall] { ++onCall; });
+    Engine::GameObject* label = Inactive("Label", go);
+    label->AddComponent<Engine::UI::Text>();
+    label->AddComponent<LuaTextField>()->_fieldName = "title";
+    label->AddComponent<LuaRectTransformField>();
+    go->AddComponent<LuaButtonField>()->_fieldName = "ok";
+    go->AddComponent<Engine::UI::Toggle>();
+    go->AddComponent<LuaToggleField>()->_fieldName = "check";
+    label->SetActive(true);
+    go->SetActive(true);
+    button->Press();
+    button->Press();
+    EXPECT_EQ(Log(*_lua), (Lines{"fire 0 ", "fire 0 "}));
+    EXPECT_EQ(onCall, 2);
+    // A script's RemoveAllListeners leaves the trigger, which is not a run-time listener of the script's.
+    EXPECT_EQ(b->Get<Value>("ok").AsPointer<Engine::UI::Button>(), button);
+    EXPECT_EQ(b->Get<Value>("title").AsPointer<Engine::UI::Text>(), label->GetComponent<Engine::UI::Text>());
+    EXPECT_EQ(b->Get<Value>("Label").AsPointer<Engine::UI::RectTransform>(), label->GetTransform());
+    EXPECT_EQ(b->Get<Value>("check").AsPointer<Engine::UI::Toggle>(), go->GetComponent<Engine::UI::Toggle>());
+    Engine::Object::DestroyImmediate(trigger);
+    button->Press();
+    EXPECT_EQ(Log(*_lua).size(), 2u);
 }
 
 }  // namespace
