@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/core/Console.h"
+#include "engine/core/Time.h"
 #include "engine/tween/Shortcuts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -312,9 +313,15 @@ struct Planned {
 
 Routine UITweenAmin::ActionRoutine(Ref<UITweenAmin> self, std::uint64_t generation, float delay,
                                    std::shared_ptr<TweenAminAsset> asset, Ref<RectTransform> rect, bool backwards) {
-    if (delay > 0) co_await WaitForSeconds(delay);
-    // A newer play has reset this component meanwhile: its reset owns the values now.
-    if (!self || self->_generation != generation) co_return;
+    // A newer play that resets this component ends the older play's waiting
+    // actions: its reset owns the values now.
+    auto superseded = [self, generation] { return !self || self->_generation != generation; };
+    if (delay > 0) {
+        const double until = Time::GetTimeAsDouble() + delay;
+        auto ready = [superseded, until] { return superseded() || Time::GetTimeAsDouble() >= until; };
+        co_await WaitUntil(ready);
+    }
+    if (superseded()) co_return;
     RectTransform* r = rect.Get();
     if (!r || !asset) co_return;
     r->GetGameObject()->SetActive(true);

@@ -167,6 +167,10 @@ protected:
 
 // One action of a UITweenAmin.
 struct TweenAminAction {
+    TweenAminAction() = default;
+    TweenAminAction(std::string names, float delay, std::shared_ptr<TweenAminAsset> asset)
+        : _names(std::move(names)), _delay(delay), _asset(std::move(asset)) {}
+
     std::string _names;  // keys separated by "|"; "-key" plays backwards
     float _delay = 0;    // seconds of game time
     std::shared_ptr<TweenAminAsset> _asset;
