@@ -37,12 +37,15 @@ void MapCamera::UpdateCamOffset() {
         _offect = _cam->GetTransform()->LocalPosition();
     }
     UI::Camera* cam = _cam.Get();
-    // A zero-height screen (minimised) has no aspect: keep the previous extents.
-    if (cam->PixelHeight() > 0) {
-        float size = cam->orthographicSize;
-        _camOffect = {static_cast<float>(static_cast<double>(cam->PixelWidth()) / cam->PixelHeight() * size), size};
-    }
+    _camOffect = ViewExtents(cam->PixelWidth(), cam->PixelHeight(), cam->orthographicSize, _camOffect);
     SetPosition(_newPos.x, _newPos.y, cam->GetTransform()->Position().z);
+}
+
+Vector2 MapCamera::ViewExtents(int pixelWidth, int pixelHeight, float orthographicSize, Vector2 previous) {
+    // No aspect without a height: the previous extents stay, so no NaN reaches the position.
+    if (pixelHeight <= 0) return previous;
+    double aspect = static_cast<double>(pixelWidth) / pixelHeight;
+    return {static_cast<float>(aspect * orthographicSize), orthographicSize};
 }
 
 void MapCamera::SetPosition(float x, float y, float z) {

@@ -42,6 +42,10 @@ public:
     void Drag(const Engine::UI::PointerEventData& data);
 
     void UpdateCamOffset();
+    // Half-extents of an orthographic view of that many pixels; a zero-height
+    // view (a minimised screen) keeps `previous`.
+    static Engine::Vector2 ViewExtents(int pixelWidth, int pixelHeight, float orthographicSize,
+                                       Engine::Vector2 previous);
     void SetPosition(float x, float y, float z);
     void UpdateBoxClliderOffset();
 
