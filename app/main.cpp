@@ -42,6 +42,7 @@
 #include "framework/app/ManagerFactories.h"
 #include "framework/app/UserInstructionForm.h"
 #include "framework/ui/UIComponents.h"
+#include "game/GameScene.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
 #include "framework/audio/LuaAudio.h"
@@ -111,6 +112,7 @@ int Fail(const std::string& line) {
 int Run(const RunOptions& o) {
     // Framework classes scripts may reach, known before the Lua state starts.
     Framework::UI::RegisterLuaClasses();
+    Game::RegisterLuaClasses();
     SceneFields scene;
     if (o.scenePath) scene = LoadScene(*o.scenePath, scene);
 

@@ -64,7 +64,8 @@ void FightCamera::Place() {
     Vector3 p = t->LocalPosition();
     if (p != _targetPos) {
         float k = Time::DeltaTime() * 10;
-        t->SetLocalPosition({Lerp01(p.x, _targetPos.x, k), Lerp01(p.y, _targetPos.y, k), Lerp01(p.z, _targetPos.z, k)});
+        t->SetLocalPosition(
+            {Lerp01(p.x, _targetPos.x, k), Lerp01(p.y, _targetPos.y, k), Lerp01(p.z, _targetPos.z, k)});
     }
 }
 
@@ -90,7 +91,8 @@ void FightSceneController::Gather() {
         // Instances, so shared assets are not recoloured for every other user.
         std::vector<std::shared_ptr<Material>> mats = r->GetMaterials();
         std::vector<Color> colours;
-        for (const auto& m : mats) colours.push_back(m ? m->GetColor("_Color") : Color::White());
+        for (const auto& m : mats)
+            colours.push_back(m ? m->GetColor("_Color") : Color::White());
         _renderers.emplace_back(r);
         _material.push_back(std::move(mats));
         _colors.push_back(std::move(colours));

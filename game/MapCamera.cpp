@@ -13,8 +13,9 @@ namespace {
 
 std::string Describe(const char* which, const Touch& t) {
     char line[160];
-    std::snprintf(line, sizeof line, "%s: finger %d at (%.1f, %.1f) moved (%.1f, %.1f) phase %d", which, t.fingerId,
-                  t.position.x, t.position.y, t.deltaPosition.x, t.deltaPosition.y, static_cast<int>(t.phase));
+    std::snprintf(line, sizeof line, "%s: finger %d at (%.1f, %.1f) moved (%.1f, %.1f) phase %d", which,
+                  t.fingerId, t.position.x, t.position.y, t.deltaPosition.x, t.deltaPosition.y,
+                  static_cast<int>(t.phase));
     return line;
 }
 
@@ -152,7 +153,8 @@ void MapCamera::SetMovePos(Vector3 pos, float time, std::function<void()> action
     });
 }
 
-void MapCamera::SetGuideMovePos(float posx, float /*time*/, std::function<void()> action, bool isMoveRecover) {
+void MapCamera::SetGuideMovePos(float posx, float /*time*/, std::function<void()> action,
+                                bool isMoveRecover) {
     if (isMoveRecover) _guidelastCameraPosX = _mapRect.x;
     _mapRect.x = posx;
     if (action) action();

@@ -130,7 +130,8 @@ void MoveTween::SetStart(RectTransform* rect, bool isBackwards) {
             rect->SetLocalPosition(TakeAxes(rect->LocalPosition(), from, _moveAxis));
             return;
     }
-    throw std::invalid_argument("MoveTween: unknown move type " + std::to_string(static_cast<int>(_moveType)));
+    throw std::invalid_argument("MoveTween: unknown move type " +
+                                std::to_string(static_cast<int>(_moveType)));
 }
 
 std::shared_ptr<Tween> MoveTween::MakeTween(RectTransform* rect, float duration, bool isBackwards) {
@@ -183,7 +184,8 @@ template <typename T>
 void ReadField(const rapidjson::Value& fields, const char* name, T& out, RecordReadContext& c) {
     auto it = fields.FindMember(name);
     if (it == fields.MemberEnd()) return;
-    if (!FieldCodec<T>::Read(it->value, out, c)) c.Warn(std::string("tween asset field ") + name + " ignored");
+    if (!FieldCodec<T>::Read(it->value, out, c))
+        c.Warn(std::string("tween asset field ") + name + " ignored");
 }
 
 template <typename A>
@@ -196,7 +198,8 @@ void ReadEase(const rapidjson::Value& f, A& a, RecordReadContext& c) {
 std::shared_ptr<TweenAminAsset> TweenAminAsset::FromRecord(const RecordAsset& record) {
     rapidjson::Document doc;
     doc.Parse(record.FieldsJson().c_str());
-    if (doc.HasParseError() || !doc.IsObject()) throw std::invalid_argument("tween asset: fields are not an object");
+    if (doc.HasParseError() || !doc.IsObject())
+        throw std::invalid_argument("tween asset: fields are not an object");
     const rapidjson::Value& f = doc;
     RecordReadContext c;
     std::shared_ptr<TweenAminAsset> out;
@@ -312,7 +315,8 @@ struct Planned {
 }  // namespace
 
 Routine UITweenAmin::ActionRoutine(Ref<UITweenAmin> self, std::uint64_t generation, float delay,
-                                   std::shared_ptr<TweenAminAsset> asset, Ref<RectTransform> rect, bool backwards) {
+                                   std::shared_ptr<TweenAminAsset> asset, Ref<RectTransform> rect,
+                                   bool backwards) {
     // A newer play that resets this component ends the older play's waiting
     // actions: its reset owns the values now.
     auto superseded = [self, generation] { return !self || self->_generation != generation; };
@@ -347,7 +351,8 @@ Routine UITweenAmin::Play(std::string animName) {
     Ref<UITweenAmin> self(this);
     RectTransform* rect = Rect();
     std::vector<Planned> planned;
-    for (const auto& m : Matching(animName)) planned.push_back({m.action->_delay, m.action->_asset, m.backwards});
+    for (const auto& m : Matching(animName))
+        planned.push_back({m.action->_delay, m.action->_asset, m.backwards});
     if (!planned.empty()) ++_generation;
     for (const auto& p : planned)
         if (p.asset) p.asset->Reset(rect, p.backwards);
@@ -360,7 +365,8 @@ Routine UITweenAmin::Play(std::string animName) {
         for (const auto& p : planned)
             handles.push_back(Core::Global::StartCoroutine(
                 UITweenAmin::ActionRoutine(self, generation, p.delay, p.asset, rect, p.backwards)));
-        for (const auto& h : handles) co_await h;
+        for (const auto& h : handles)
+            co_await h;
     };
     return body(self, generation, std::move(planned), Ref<RectTransform>(rect));
 }
@@ -390,7 +396,8 @@ Routine UITweenAmin::ActivePlayRoutine(Ref<GameObject> item, std::string key) {
         co_return;
     }
     std::vector<Coroutine> handles = ResetAndStart(Matching(key));
-    for (const auto& h : handles) co_await h;
+    for (const auto& h : handles)
+        co_await h;
     if (key == "deactivate")
         if (GameObject* o = item.Get()) o->SetActive(false);
     if (UITweenAmin* s = self.Get()) s->onPlaying = false;
@@ -406,8 +413,10 @@ std::vector<UITweenAmin*> FormAnimations::Collect(GameObject* form) {
 Routine FormAnimations::Play(MonoBehaviour* host, GameObject* form, std::string key) {
     if (!host) co_return;
     std::vector<Coroutine> handles;
-    for (UITweenAmin* amin : Collect(form)) handles.push_back(host->StartCoroutine(amin->Play(key)));
-    for (const auto& h : handles) co_await h;
+    for (UITweenAmin* amin : Collect(form))
+        handles.push_back(host->StartCoroutine(amin->Play(key)));
+    for (const auto& h : handles)
+        co_await h;
 }
 
 // ---------------------------------------------------------------- EaseMoveTween
@@ -420,7 +429,8 @@ void EaseMoveTween::ActivePlay(float startPos, std::function<void()> callBack) {
         if (!go->ActiveSelf()) continue;
         children.push_back(*it);
     }
-    for (Transform* c : children) c->GetGameObject()->SetActive(false);
+    for (Transform* c : children)
+        c->GetGameObject()->SetActive(false);
     std::stable_sort(children.begin(), children.end(),
                      [](Transform* a, Transform* b) { return a->LocalPosition().x < b->LocalPosition().x; });
     if (children.empty()) {
@@ -468,15 +478,20 @@ using Framework::UI::TweenAminAsset;
 
 bool FieldCodec<TweenAminAction>::Read(const JsonValue& v, TweenAminAction& out, ReadContext& c) {
     if (!v.IsObject()) return false;
-    if (auto it = v.FindMember("_names"); it != v.MemberEnd() && !FieldCodec<std::string>::Read(it->value, out._names, c))
+    if (auto it = v.FindMember("_names");
+        it != v.MemberEnd() && !FieldCodec<std::string>::Read(it->value, out._names, c))
         return false;
-    if (auto it = v.FindMember("_delay"); it != v.MemberEnd() && !FieldCodec<float>::Read(it->value, out._delay, c))
+    if (auto it = v.FindMember("_delay");
+        it != v.MemberEnd() && !FieldCodec<float>::Read(it->value, out._delay, c))
         return false;
     out._asset.reset();
     auto it = v.FindMember("_asset");
     if (it == v.MemberEnd() || it->value.IsNull()) return true;
     const JsonValue& a = it->value;
-    const JsonValue* path = a.IsString() ? &a : (a.IsObject() && a.HasMember("asset") && a["asset"].IsString() ? &a["asset"] : nullptr);
+    const JsonValue* path =
+        a.IsString()
+            ? &a
+            : (a.IsObject() && a.HasMember("asset") && a["asset"].IsString() ? &a["asset"] : nullptr);
     if (!path) return false;
     std::string hint;
     if (a.IsObject() && a.HasMember("type") && a["type"].IsString()) hint = a["type"].GetString();

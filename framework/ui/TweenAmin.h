@@ -195,7 +195,8 @@ template <>
 struct Engine::FieldCodec<Framework::UI::TweenAminAction> {
     static bool Read(const JsonValue& v, Framework::UI::TweenAminAction& out, ReadContext& c);
     static JsonValue Write(const Framework::UI::TweenAminAction& v, WriteContext& c);
-    static void Clone(Framework::UI::TweenAminAction& d, const Framework::UI::TweenAminAction& s, CloneContext&);
+    static void Clone(Framework::UI::TweenAminAction& d, const Framework::UI::TweenAminAction& s,
+                      CloneContext&);
 };
 
 namespace Framework::UI {
@@ -254,10 +255,10 @@ Engine::Routine Play(Engine::MonoBehaviour* host, Engine::GameObject* form, std:
 // of their local x, each after a further _intervalTime.
 class EaseMoveTween : public Engine::MonoBehaviour {
 public:
-    float _speed = 1;          // 10,000 units per second per unit of speed
-    std::int32_t _ease = 0;    // 36 and 37: linear overshoot, then 0.05 s back
-    float _intervalTime = 0;   // seconds between two children
-    float _springback = 0;     // overshoot in units (36 and 37)
+    float _speed = 1;         // 10,000 units per second per unit of speed
+    std::int32_t _ease = 0;   // 36 and 37: linear overshoot, then 0.05 s back
+    float _intervalTime = 0;  // seconds between two children
+    float _springback = 0;    // overshoot in units (36 and 37)
 
     // callBack runs once, when the last child has arrived (at once without
     // active children). A speed of 0 or less moves each child at once when its
@@ -269,4 +270,3 @@ public:
 };
 
 }  // namespace Framework::UI
-

@@ -22,8 +22,9 @@ std::shared_ptr<Tweener<T>> Inert(T end, float duration) {
 
 std::shared_ptr<Tweener<Vector2>> AnchorPos(RectTransform* rt, Vector2 end, float duration, bool snapping) {
     if (!rt) return Inert(end, duration);
-    auto t = Tweens::To<Vector2>([rt] { return rt->AnchoredPosition(); },
-                                 [rt](Vector2 v) { rt->SetAnchoredPosition(v); }, TweenTarget(rt), end, duration);
+    auto t =
+        Tweens::To<Vector2>([rt] { return rt->AnchoredPosition(); },
+                            [rt](Vector2 v) { rt->SetAnchoredPosition(v); }, TweenTarget(rt), end, duration);
     t->SetSnapping(snapping);
     return t;
 }
@@ -71,14 +72,16 @@ std::shared_ptr<Tweener<float>> Fade(CanvasGroup* group, float alpha, float dura
 
 std::shared_ptr<Tweener<float>> Fade(Graphic* graphic, float alpha, float duration) {
     if (!graphic) return Inert(alpha, duration);
-    return Tweens::ToAlpha([graphic] { return graphic->GetColor(); }, [graphic](Color c) { graphic->SetColor(c); },
-                           TweenTarget(graphic), alpha, duration);
+    return Tweens::ToAlpha([graphic] { return graphic->GetColor(); },
+                           [graphic](Color c) { graphic->SetColor(c); }, TweenTarget(graphic), alpha,
+                           duration);
 }
 
 std::shared_ptr<Tweener<Color>> ToColor(Graphic* graphic, Color end, float duration) {
     if (!graphic) return Inert(end, duration);
     return Tweens::To<Color>([graphic] { return graphic->GetColor(); },
-                             [graphic](Color c) { graphic->SetColor(c); }, TweenTarget(graphic), end, duration);
+                             [graphic](Color c) { graphic->SetColor(c); }, TweenTarget(graphic), end,
+                             duration);
 }
 
 }  // namespace Framework::UI::UITweens

@@ -28,6 +28,7 @@ std::shared_ptr<Tweener<float>> AnchorPosY(Engine::UI::RectTransform* rt, float 
 std::shared_ptr<Tweener<float>> Fade(Engine::UI::CanvasGroup* group, float alpha, float duration);
 // Target: the graphic. Fade keeps r, g and b as they are each frame.
 std::shared_ptr<Tweener<float>> Fade(Engine::UI::Graphic* graphic, float alpha, float duration);
-std::shared_ptr<Tweener<Engine::Color>> ToColor(Engine::UI::Graphic* graphic, Engine::Color end, float duration);
+std::shared_ptr<Tweener<Engine::Color>> ToColor(Engine::UI::Graphic* graphic, Engine::Color end,
+                                                float duration);
 
 }  // namespace Framework::UI::UITweens

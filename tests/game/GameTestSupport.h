@@ -27,7 +27,8 @@ protected:
         Engine::Console::ResetSink();
     }
     void Step(int frames = 1, float dt = 1.0f / 30) {
-        for (int i = 0; i < frames; ++i) runtime->Step(dt);
+        for (int i = 0; i < frames; ++i)
+            runtime->Step(dt);
     }
     std::unique_ptr<Engine::Runtime> runtime;
 };

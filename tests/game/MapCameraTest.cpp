@@ -76,7 +76,7 @@ TEST_F(MapCameraTest, AMapSmallerThanTheViewFollowsTheOrderOfTheTests) {
     } cases[] = {
         {5, 0, 8.88889f, -5},     // x below the minimum: the minimum; y above the maximum: the maximum
         {20, -10, -4.88889f, 3},  // x not below the minimum: the maximum; y below the minimum: the minimum
-        {0, -4, 8.88889f, -5},   // -4 is above the maximum -5 (and above the minimum 3 too)
+        {0, -4, 8.88889f, -5},    // -4 is above the maximum -5: the minimum is not tested
     };
     for (const auto& c : cases) {
         map->SetPosition(c.x, c.y, 0);
@@ -151,7 +151,8 @@ TEST_F(MapCameraTest, AGuideMoveShiftsTheLeftBound) {
     Step();
     map->SetInitPos({-90, 0, 0});
     int called = 0;
-    map->SetGuideMovePos(-50, 1, [&] { ++called; }, true);
+    map->SetGuideMovePos(
+        -50, 1, [&] { ++called; }, true);
     EXPECT_EQ(called, 1);
     EXPECT_FLOAT_EQ(map->_guidelastCameraPosX, -100);
     Step();

@@ -39,7 +39,8 @@ protected:
         UIFixture::TearDown();
     }
     void Step(int frames = 1, float dt = 0.1f) {
-        for (int i = 0; i < frames; ++i) runtime->Step(dt);
+        for (int i = 0; i < frames; ++i)
+            runtime->Step(dt);
     }
     UITweenAmin* MakeAmin(const char* name) {
         RectTransform* rt = MakeBox(name, canvas->GetTransform(), {0, 0}, {100, 100});
@@ -346,7 +347,8 @@ TEST_F(EaseMoveTweenTest, ChildrenFlyInOrderOfTheirXAndTheCallbackRunsOnce) {
             if (left[i] < 0 && kids[i]->LocalPosition().x < 800) left[i] = f;
         if (calls && doneFrame < 0) {
             doneFrame = f;
-            EXPECT_FLOAT_EQ(kids[0]->LocalPosition().x, 100) << "the callback comes when the child at 100 arrived";
+            EXPECT_FLOAT_EQ(kids[0]->LocalPosition().x, 100)
+                << "the callback comes when the child at 100 arrived";
         }
     }
     EXPECT_LT(left[1], left[2]) << "-50 before 20";
@@ -390,7 +392,8 @@ TEST_F(EaseMoveTweenTest, ZeroSpeedMovesEachChildAtItsTurn) {
     EXPECT_FLOAT_EQ(kids[0]->LocalPosition().x, 100);
     EXPECT_FLOAT_EQ(kids[1]->LocalPosition().x, -50);
     EXPECT_EQ(calls, 1);
-    for (Transform* k : kids) EXPECT_TRUE(std::isfinite(k->LocalPosition().x));
+    for (Transform* k : kids)
+        EXPECT_TRUE(std::isfinite(k->LocalPosition().x));
 }
 
 TEST_F(EaseMoveTweenTest, SpringBackOvershootsThenSettles) {
