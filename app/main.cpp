@@ -52,6 +52,7 @@
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
 #include "framework/ui/UIComponents.h"
+#include "game/GameScene.h"
 #include "sdk/GameSDK.h"
 #include "sdk/LuaClasses.h"
 #include "sdk/analytics/AnalyticsManager.h"
@@ -111,6 +112,7 @@ int Fail(const std::string& line) {
 int Run(const RunOptions& o) {
     // Framework classes scripts may reach, known before the Lua state starts.
     Framework::UI::RegisterLuaClasses();
+    Game::RegisterLuaClasses();
     SceneFields scene;
     if (o.scenePath) scene = LoadScene(*o.scenePath, scene);
 
@@ -169,9 +171,10 @@ int Run(const RunOptions& o) {
             std::make_shared<SDK::Analytics::RecordingAnalyticsBackend>(*o.analyticsLog));
     // On the PC channel the App waits for the SDK's "Init" report before the phases.
     Framework::Core::App::SetChannelSdkInit([](Framework::Core::App::ChannelSdkReport report) {
-        SDK::GameSDK::Init([report = std::move(report)](const std::string& api, const SDK::SDKResult& result) {
-            report(api, result.Get<bool>("result", false), result.Text("error"));
-        });
+        SDK::GameSDK::Init(
+            [report = std::move(report)](const std::string& api, const SDK::SDKResult& result) {
+                report(api, result.Get<bool>("result", false), result.Text("error"));
+            });
     });
     SDK::RegisterLuaClasses();
 

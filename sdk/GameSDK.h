@@ -28,7 +28,6 @@ public:
 
     // The App's channel 7 start-up hook: GameSDK::Init whose "Init" report
     // reaches the App with its result and error text.
-
 };
 
 }  // namespace SDK

@@ -4,8 +4,11 @@
 
 namespace Framework::UI {
 
+void RegisterTweenAminLuaClasses();
+
 void RegisterLuaClasses() {
     using Engine::Lua::Bind;
+    RegisterTweenAminLuaClasses();
     Bind<LoopRotation>("Framework.UI.LoopRotation")
         .Base<Engine::MonoBehaviour>()
         .Property("_speed", &LoopRotation::_speed);

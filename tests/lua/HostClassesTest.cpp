@@ -10,9 +10,9 @@
 #include "engine/core/Input.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Controls.h"
 #include "framework/app/App.h"
 #include "framework/app/BindApp.h"
-#include "engine/ui/Controls.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
 #include "framework/asset/FileHelper.h"
@@ -27,6 +27,7 @@
 #include "framework/timer/TimeConversion.h"
 #include "framework/timer/TimerHelper.h"
 #include "framework/ui/UIComponents.h"
+#include "game/GameScene.h"
 #include "tests/lua/LuaHostFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
@@ -130,6 +131,29 @@ TEST_F(HostClassesTest, SmallUIComponentsAreReachedAsFrameworkUI) {
         return spin._speed .. " " .. disc.segementCount .. " " .. tostring(go.transform.sizeDelta ~= nil)
     )");
     EXPECT_EQ(v.AsString(), "30.0 100 true");
+}
+
+TEST_F(HostClassesTest, FormAnimationsAndSceneHelpersAreReachedFromScripts) {
+    Framework::UI::RegisterLuaClasses();
+    Game::RegisterLuaClasses();
+    Value v = Eval(R"(
+        local row = Engine.GameObject("Row")
+        local ease = row:AddComponent("Framework.UI.EaseMoveTween")
+        ease._intervalTime = 0.25
+        local called = 0
+        ease:ActivePlay(800, function() called = called + 1 end)
+        local cam = Engine.GameObject("Map")
+        cam:AddComponent("Camera")
+        local map = cam:AddComponent("MapCamera")
+        map.IsScale = true
+        fight = cam:AddComponent("FightSceneController")
+        fight.Luminance = 0.5
+        local shake = cam:AddComponent("CameraShake")
+        return called .. " " .. tostring(map.IsScale) .. " " .. tostring(map._isDisable) .. " " .. shake.time
+    )");
+    EXPECT_EQ(v.AsString(), "1 true true 0.5");
+    _runtime->RunFrames(3, 0.1f);
+    EXPECT_GT(Eval("return fight.Luminance").AsNumber(), 0.1) << "the fade runs";
 }
 
 TEST_F(HostClassesTest, TimeApplicationAndSettingsReadTheEngine) {
@@ -348,8 +372,9 @@ TEST(LuaHostDocs, ListMatchesTheRegistry) {
     ASSERT_NE(root, nullptr);
     const fs::path doc = fs::path(root) / "docs" / "lua-api.md";
     Framework::AppCore::RegisterLuaClasses();
-    // The executable also registers the small UI components before the state starts.
+    // The executable also registers the small UI components and the scene helpers before the state starts.
     Framework::UI::RegisterLuaClasses();
+    Game::RegisterLuaClasses();
     const std::string generated = Framework::Lua::DescribeHostClasses();
     if (const char* write = std::getenv("EMBER_WRITE_LUA_API"); write && std::string(write) == "1") {
         std::ofstream(doc, std::ios::binary) << generated;

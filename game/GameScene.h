@@ -1,0 +1,9 @@
+#pragma once
+// Entry points of the game's scene helpers for the executable.
+namespace Game {
+
+// Publishes MapCamera, FightCamera, FightSceneController and CameraShake to
+// Lua; call before the Lua state starts.
+void RegisterLuaClasses();
+
+}  // namespace Game
