@@ -22,8 +22,17 @@ Horologium::Horologium(Key, TimeSource getTime) : _getTime(std::move(getTime)) {
 }
 
 Horologium::~Horologium() {
-    _list.DetachAll();
+    // Timers outliving the clock see it gone (their weak reference has
+    // expired) and do nothing from now on.
+    std::vector<std::shared_ptr<Timer>> keep;
+    for (Record& r : _records) {
+        if (!r.timer) continue;
+        r.timer->_scheduled = false;
+        if (r.timer->_keepAlive) keep.push_back(std::move(r.timer->_keepAlive));
+    }
+    _list.Clear();
     _wheel.reset();
+    keep.clear();  // may destroy timers; they no longer reach this clock
 }
 
 std::int64_t Horologium::NowActualTimeMs() const {
@@ -35,17 +44,91 @@ std::int64_t Horologium::NowActualTimeMs() const {
     return micros / 1000;  // toward zero
 }
 
+std::uint32_t Horologium::RegisterTimer(Timer& timer) {
+    std::uint32_t index;
+    if (_freeRecord != kNoRecord) {
+        index = _freeRecord;
+        _freeRecord = _records[index].entries;
+    } else {
+        if (_records.size() >= kNoRecord) throw std::length_error("too many timers on one clock");
+        index = static_cast<std::uint32_t>(_records.size());
+        _records.emplace_back();
+    }
+    Record& r = _records[index];
+    r.timer = &timer;
+    r.entries = 0;  // the generation carries on, so no old entry can match
+    return index;
+}
+
+void Horologium::UnregisterTimer(std::uint32_t index) {
+    Record& r = _records[index];
+    r.timer = nullptr;
+    ++r.generation;
+    r.entries = _freeRecord;
+    _freeRecord = index;
+}
+
 void Horologium::AddTimer(Timer& timer) {
-    _wheel->AddTimer(timer);
+    Record& r = _records[timer._index];
+    _wheel->AddEntry(TimeWheelEntry{timer.EndPointMs(), timer._index, r.generation});
+    ++r.entries;
+    timer._scheduled = true;
+    ++_live;
+    if (timer._keepAlive) return;
+    // A loop re-arming from its expiry takes back the reference of the entry
+    // that fired, so that it costs no reference counting.
+    if (&timer == _firing && _firingHold && *_firingHold)
+        timer._keepAlive = std::move(*_firingHold);
+    else
+        timer._keepAlive = timer.shared_from_this();
 }
 
 void Horologium::RemoveTimer(Timer& timer) {
-    TimeWheelSlot<Timer>* slot = timer.GetSlot();
-    if (!slot) return;
-    if (slot == &_list)
-        _list.Remove(timer);  // due in this tick and not handled yet
+    if (!timer._scheduled) return;
+    ++_records[timer._index].generation;  // its entry, wherever it is, is stale now
+    timer._scheduled = false;
+    --_live;
+    ++_stale;
+    MaybeCompact();
+}
+
+const TimeWheelSlot<Timer>* Horologium::FindSlot(const Timer& timer) const {
+    if (!timer._scheduled) return nullptr;
+    const std::uint32_t generation = _records[timer._index].generation;
+    if (_list.Contains(timer._index, generation)) return &_list;  // due in this tick
+    return _wheel->Find(timer._index, generation);
+}
+
+void Horologium::EntryGone(std::uint32_t index, std::vector<std::shared_ptr<Timer>>* later) {
+    Record& r = _records[index];
+    if (--r.entries != 0 || r.timer->_scheduled) return;
+    std::shared_ptr<Timer>& keep = r.timer->_keepAlive;
+    // Compaction runs inside Stop or Start: a timer nobody else holds waits
+    // for the next tick instead of being destroyed under its own member.
+    if (later && keep.use_count() == 1)
+        later->push_back(std::move(keep));
     else
-        _wheel->RemoverTimer(timer);
+        keep.reset();
+}
+
+void Horologium::MaybeCompact() {
+    if (_stale <= 2 * _live + 4096) return;
+    _wheel->ForEachSlot([this](TimeWheelSlot<Timer>& slot) {
+        _stale -= slot.RemoveIf([this](const TimeWheelEntry& e) {
+            if (e.generation == _records[e.index].generation) return false;
+            EntryGone(e.index, &_release);
+            return true;
+        });
+    });
+}
+
+void Horologium::ReleaseDropped() {
+    // Destroying a timer runs its handlers' destructors, which may use timers:
+    // done between ticks, where no timer member is on the stack.
+    while (!_release.empty()) {
+        std::shared_ptr<Timer> last = std::move(_release.back());
+        _release.pop_back();
+    }
 }
 
 std::shared_ptr<Timer> Horologium::NewTimer() {
@@ -77,6 +160,7 @@ void Horologium::Tick() {
     } reset{_ticking};
 
     const std::int64_t lastTick = target - (target % kTickLength + kTickLength) % kTickLength;
+    ReleaseDropped();
     while (_now < lastTick) {
         const std::int64_t idle = _wheel->IdleUntil(_now);
         if (idle > _now + kTickLength) {
@@ -94,18 +178,41 @@ void Horologium::Tick() {
 
 void Horologium::HandleTimers() {
     // Handlers may stop, start or pause any timer, including ones still waiting
-    // in this list; each is taken off the list before it runs.
-    while (Timer* timer = _list.Front()) {
-        const std::shared_ptr<Timer> hold = timer->TakeKeepAlive();
-        _list.Remove(*timer);
+    // in this list: a stopped one's entry is stale by then and is skipped.
+    for (std::size_t i = 0; i < _list.Count(); ++i) {
+        const TimeWheelEntry e = _list[i];
+        Record& r = _records[e.index];
+        if (e.generation != r.generation) {
+            --_stale;
+            EntryGone(e.index, nullptr);
+            continue;
+        }
+        Timer* timer = r.timer;
+        ++r.generation;  // this entry is used up
+        timer->_scheduled = false;
+        --_live;
+        // The entry's reference keeps the timer alive while its handlers run;
+        // it goes afterwards unless the timer was scheduled again.
+        std::shared_ptr<Timer> hold;
+        if (--r.entries == 0) hold = std::move(timer->_keepAlive);
+        _firing = timer;
+        _firingHold = &hold;
+        struct Done {
+            Horologium& clock;
+            ~Done() {
+                clock._firing = nullptr;
+                clock._firingHold = nullptr;
+            }
+        } done{*this};
         try {
             timer->HandleExpire();
-        } catch (const std::exception& e) {
-            Engine::Console::LogException(timer->ToString() + " expiry failed: " + e.what());
+        } catch (const std::exception& ex) {
+            Engine::Console::LogException(timer->ToString() + " expiry failed: " + ex.what());
         } catch (...) {
             Engine::Console::LogException(timer->ToString() + " expiry failed: unknown exception");
         }
     }
+    _list.Clear();
 }
 
 }  // namespace Timer

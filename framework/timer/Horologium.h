@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "framework/timer/TimeWheel.h"
 #include "framework/timer/Timer.h"
@@ -41,8 +42,11 @@ public:
     // that sums of frame steps such as 0.02 s land on the tick they mean.
     std::int64_t NowActualTimeMs() const override;
 
+    std::uint32_t RegisterTimer(Timer& timer) override;
+    void UnregisterTimer(std::uint32_t index) override;
     void AddTimer(Timer& timer) override;
     void RemoveTimer(Timer& timer) override;
+    const TimeWheelSlot<Timer>* FindSlot(const Timer& timer) const override;
 
     std::shared_ptr<ITimer> CreateTimer() override;
     std::shared_ptr<ITimer> StartTimer(float duration, TimerExpireCallback callback, bool isLoop) override;
@@ -54,18 +58,46 @@ public:
 
     const TimeWheel<Timer>& Wheel() const { return *_wheel; }
     // Timers waiting in the wheel.
-    std::size_t ScheduledCount() const { return _wheel->Count() + _list.Count(); }
+    std::size_t ScheduledCount() const { return _live; }
+    // Entries of cancelled or restarted timers not dropped yet.
+    std::size_t StaleCount() const { return _stale; }
     // Wheel ticks run one by one (stretches where nothing can happen are jumped).
     std::uint64_t TicksRun() const { return _ticksRun; }
 
 private:
+    // One per timer of this clock, dense, indexed by the timer's Index(). A
+    // cancel bumps `generation`; `entries` counts the wheel entries (live or
+    // stale) that point here. A free record has no timer and keeps the next
+    // free index in `entries`.
+    struct Record {
+        Timer* timer = nullptr;
+        std::uint32_t generation = 0;
+        std::uint32_t entries = 0;
+    };
+    static constexpr std::uint32_t kNoRecord = UINT32_MAX;
+
     void HandleTimers();
+    // One entry of `index` has gone: drops the timer's keep-alive once it has
+    // no entry left and is not scheduled. `later` receives the reference when
+    // dropping it here would destroy the timer.
+    void EntryGone(std::uint32_t index, std::vector<std::shared_ptr<Timer>>* later);
+    // Drops the stale entries from every slot once they clearly outnumber the
+    // live ones, so that cancelled timers cost bounded memory.
+    void MaybeCompact();
+    void ReleaseDropped();
 
     TimeSource _getTime;
     std::int64_t _now = 0;
     std::recursive_mutex _lock;
     std::unique_ptr<TimeWheel<Timer>> _wheel;
-    TimeWheelSlot<Timer> _list;  // the timers due in the current tick
+    TimeWheelSlot<Timer> _list;  // the entries due in the current tick
+    std::vector<Record> _records;
+    std::uint32_t _freeRecord = kNoRecord;
+    std::size_t _live = 0;
+    std::size_t _stale = 0;
+    std::vector<std::shared_ptr<Timer>> _release;   // dropped by compaction, freed at the next tick
+    Timer* _firing = nullptr;                       // whose handlers run now
+    std::shared_ptr<Timer>* _firingHold = nullptr;  // and the reference its entry had
     bool _ticking = false;
     std::uint64_t _ticksRun = 0;
 };
