@@ -65,6 +65,7 @@ void Horologium::UnregisterTimer(std::uint32_t index) {
     r.timer = nullptr;
     ++r.generation;
     r.entries = _freeRecord;
+    r.unused = 0;
     _freeRecord = index;
 }
 
@@ -84,12 +85,7 @@ void Horologium::AddTimer(Timer& timer) {
 }
 
 void Horologium::RemoveTimer(Timer& timer) {
-    if (!timer._scheduled) return;
-    ++_records[timer._index].generation;  // its entry, wherever it is, is stale now
-    timer._scheduled = false;
-    --_live;
-    ++_stale;
-    MaybeCompact();
+    Cancel(timer);
 }
 
 const TimeWheelSlot<Timer>* Horologium::FindSlot(const Timer& timer) const {
@@ -99,35 +95,26 @@ const TimeWheelSlot<Timer>* Horologium::FindSlot(const Timer& timer) const {
     return _wheel->Find(timer._index, generation);
 }
 
-void Horologium::EntryGone(std::uint32_t index, std::vector<std::shared_ptr<Timer>>* later) {
-    Record& r = _records[index];
-    if (--r.entries != 0 || r.timer->_scheduled) return;
-    std::shared_ptr<Timer>& keep = r.timer->_keepAlive;
-    // Compaction runs inside Stop or Start: a timer nobody else holds waits
-    // for the next tick instead of being destroyed under its own member.
-    if (later && keep.use_count() == 1)
-        later->push_back(std::move(keep));
-    else
-        keep.reset();
-}
-
-void Horologium::MaybeCompact() {
-    if (_stale <= 2 * _live + 4096) return;
+void Horologium::Compact() {
     _wheel->ForEachSlot([this](TimeWheelSlot<Timer>& slot) {
         _stale -= slot.RemoveIf([this](const TimeWheelEntry& e) {
-            if (e.generation == _records[e.index].generation) return false;
-            EntryGone(e.index, &_release);
+            Record& r = _records[e.index];
+            if (e.generation == r.generation) return false;
+            if (--r.entries == 0) r.unused = 1, _unused = true;
             return true;
         });
     });
 }
 
-void Horologium::ReleaseDropped() {
-    // Destroying a timer runs its handlers' destructors, which may use timers:
-    // done between ticks, where no timer member is on the stack.
-    while (!_release.empty()) {
-        std::shared_ptr<Timer> last = std::move(_release.back());
-        _release.pop_back();
+void Horologium::ReleaseUnused() {
+    if (!_unused) return;
+    _unused = false;
+    // By index, not by reference: a timer destroyed here may create others.
+    for (std::size_t i = 0; i < _records.size(); ++i) {
+        if (!_records[i].unused) continue;
+        _records[i].unused = 0;
+        Timer* timer = _records[i].timer;
+        if (timer && _records[i].entries == 0) std::shared_ptr<Timer> drop = std::move(timer->_keepAlive);
     }
 }
 
@@ -160,7 +147,7 @@ void Horologium::Tick() {
     } reset{_ticking};
 
     const std::int64_t lastTick = target - (target % kTickLength + kTickLength) % kTickLength;
-    ReleaseDropped();
+    ReleaseUnused();
     while (_now < lastTick) {
         const std::int64_t idle = _wheel->IdleUntil(_now);
         if (idle > _now + kTickLength) {
@@ -184,7 +171,7 @@ void Horologium::HandleTimers() {
         Record& r = _records[e.index];
         if (e.generation != r.generation) {
             --_stale;
-            EntryGone(e.index, nullptr);
+            if (--r.entries == 0) std::shared_ptr<Timer> drop = std::move(r.timer->_keepAlive);
             continue;
         }
         Timer* timer = r.timer;

@@ -46,6 +46,16 @@ public:
     void UnregisterTimer(std::uint32_t index) override;
     void AddTimer(Timer& timer) override;
     void RemoveTimer(Timer& timer) override;
+    // RemoveTimer for a timer known to be of this clock, inline: its entry,
+    // wherever it is, turns stale; nothing else is touched.
+    void Cancel(Timer& timer) {
+        if (!timer._scheduled) return;
+        ++_records[timer._index].generation;
+        timer._scheduled = false;
+        --_live;
+        ++_stale;
+        MaybeCompact();
+    }
     const TimeWheelSlot<Timer>* FindSlot(const Timer& timer) const override;
 
     std::shared_ptr<ITimer> CreateTimer() override;
@@ -67,24 +77,30 @@ public:
 private:
     // One per timer of this clock, dense, indexed by the timer's Index(). A
     // cancel bumps `generation`; `entries` counts the wheel entries (live or
-    // stale) that point here. A free record has no timer and keeps the next
-    // free index in `entries`.
+    // stale) that point here; `unused` marks one whose last entry went in a
+    // compaction, so that the next tick drops its keep-alive. A free record has
+    // no timer and keeps the next free index in `entries`.
     struct Record {
         Timer* timer = nullptr;
         std::uint32_t generation = 0;
-        std::uint32_t entries = 0;
+        std::uint32_t entries : 31 = 0;
+        std::uint32_t unused : 1 = 0;
     };
-    static constexpr std::uint32_t kNoRecord = UINT32_MAX;
+    static_assert(sizeof(Record) == 16);
+    static constexpr std::uint32_t kNoRecord = 0x7fff'ffff;
 
     void HandleTimers();
-    // One entry of `index` has gone: drops the timer's keep-alive once it has
-    // no entry left and is not scheduled. `later` receives the reference when
-    // dropping it here would destroy the timer.
-    void EntryGone(std::uint32_t index, std::vector<std::shared_ptr<Timer>>* later);
-    // Drops the stale entries from every slot once they clearly outnumber the
-    // live ones, so that cancelled timers cost bounded memory.
-    void MaybeCompact();
-    void ReleaseDropped();
+    // Once stale entries clearly outnumber the live ones, drops them from every
+    // slot, so that cancelled timers cost bounded memory. Touches the records,
+    // not the timers.
+    void MaybeCompact() {
+        if (_stale > 2 * _live + 4096) Compact();
+    }
+    void Compact();
+    // Drops the keep-alive of the timers whose last entry a compaction took,
+    // in record order. Run between ticks, where no timer member is on the
+    // stack (dropping one may destroy the timer and its handlers).
+    void ReleaseUnused();
 
     TimeSource _getTime;
     std::int64_t _now = 0;
@@ -95,7 +111,7 @@ private:
     std::uint32_t _freeRecord = kNoRecord;
     std::size_t _live = 0;
     std::size_t _stale = 0;
-    std::vector<std::shared_ptr<Timer>> _release;   // dropped by compaction, freed at the next tick
+    bool _unused = false;                           // some record is marked unused
     Timer* _firing = nullptr;                       // whose handlers run now
     std::shared_ptr<Timer>* _firingHold = nullptr;  // and the reference its entry had
     bool _ticking = false;

@@ -1,5 +1,7 @@
 #include "framework/timer/Timer.h"
 
+#include "framework/timer/Horologium.h"
+
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -113,6 +115,7 @@ std::atomic<std::int32_t> Timer::_count{0};
 Timer::Timer(Key, std::weak_ptr<ITimerManager> manager)
     : _managerPtr(manager.lock().get()),
       _manager(std::move(manager)),
+      _clock(dynamic_cast<Horologium*>(_managerPtr)),
       _id(_count.fetch_add(1, std::memory_order_relaxed)) {
     if (ITimerManager* m = Manager()) _index = m->RegisterTimer(*this);
 }
@@ -192,7 +195,11 @@ void Timer::Clear() {
 void Timer::Stop() {
     _paused = false;
     if (!_scheduled) return;
-    if (ITimerManager* manager = Manager()) manager->RemoveTimer(*this);
+    if (_clock) {
+        if (!_manager.expired()) _clock->Cancel(*this);
+    } else if (ITimerManager* manager = Manager()) {
+        manager->RemoveTimer(*this);
+    }
 }
 
 const TimeWheelSlot<Timer>* Timer::GetSlot() const {

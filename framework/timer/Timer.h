@@ -15,6 +15,8 @@
 
 namespace Timer {
 
+class Horologium;
+
 class Timer final : public ITimer, public ITimePoint<Timer>, public std::enable_shared_from_this<Timer> {
     struct Key {
         explicit Key() = default;
@@ -83,6 +85,7 @@ private:
     std::uint32_t _index = 0;
     ITimerManager* _managerPtr;
     std::weak_ptr<ITimerManager> _manager;
+    Horologium* _clock;  // the same clock when it is a Horologium: cancels inline
     // Set while the wheel holds an entry of this timer (live or stale): the
     // entries refer to the timer by index, so it must outlive them. Kept over a
     // Stop, so that cancelling and restarting cost no reference counting; the
