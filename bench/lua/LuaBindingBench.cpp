@@ -246,6 +246,10 @@ int main(int argc, char** argv) {
     lua_getglobal(L, "inc");
     int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     auto x = std::make_shared<std::int64_t>(0);
+    // A handler pushed once, below everything the rows push: the cheapest form
+    // a call with a traceback can take.
+    lua_pushcfunction(L, &Engine::Lua::detail::MessageHandler);
+    const int handlerOnce = lua_gettop(L);
     auto loop = [](const char* name) {
         auto fn = std::make_shared<Function>(F().lua->Get<Function>(name));
         return [fn] { benchmark::DoNotOptimize(fn->Func<std::int64_t>(kBatch)); };
@@ -270,6 +274,15 @@ int main(int argc, char** argv) {
              lua_pop(L, 2);
          },
          1, "<= 1.15"},
+        {"C++ -> Lua call, plain with a message handler pushed once",
+         [inc, x] { *x = inc->Func<std::int64_t>(*x); },
+         [L, ref, x, handlerOnce] {
+             lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+             lua_pushinteger(L, *x);
+             if (lua_pcall(L, 1, 1, handlerOnce) == LUA_OK) *x = lua_tointeger(L, -1);
+             lua_pop(L, 1);
+         },
+         1, "<= 1.15"},
         {"Lua -> C++ call", loop("loop_call_bound"), loop("loop_call_plain"), kBatch, "<= 1.15"},
         {"method pair, class without properties", loop("loop_method_bound"), loop("loop_method_plain"),
          kBatch, "<= 1.15"},
@@ -277,6 +290,7 @@ int main(int argc, char** argv) {
          kBatch, "<= 1.15"},
         {"property set and get", loop("loop_prop_bound"), loop("loop_prop_plain"), kBatch, "<= 1.15"},
     });
+    lua_settop(L, handlerOnce - 1);
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
     return rc;
 }

@@ -22,8 +22,17 @@ Horologium::Horologium(Key, TimeSource getTime) : _getTime(std::move(getTime)) {
 }
 
 Horologium::~Horologium() {
-    _list.DetachAll();
+    // Timers outliving the clock see it gone (their weak reference has
+    // expired) and do nothing from now on.
+    std::vector<std::shared_ptr<Timer>> keep;
+    for (Record& r : _records) {
+        if (!r.timer) continue;
+        r.timer->_scheduled = false;
+        if (r.timer->_keepAlive) keep.push_back(std::move(r.timer->_keepAlive));
+    }
+    _list.Clear();
     _wheel.reset();
+    keep.clear();  // may destroy timers; they no longer reach this clock
 }
 
 std::int64_t Horologium::NowActualTimeMs() const {
@@ -35,17 +44,78 @@ std::int64_t Horologium::NowActualTimeMs() const {
     return micros / 1000;  // toward zero
 }
 
+std::uint32_t Horologium::RegisterTimer(Timer& timer) {
+    std::uint32_t index;
+    if (_freeRecord != kNoRecord) {
+        index = _freeRecord;
+        _freeRecord = _records[index].entries;
+    } else {
+        if (_records.size() >= kNoRecord) throw std::length_error("too many timers on one clock");
+        index = static_cast<std::uint32_t>(_records.size());
+        _records.emplace_back();
+    }
+    Record& r = _records[index];
+    r.timer = &timer;
+    r.entries = 0;  // the generation carries on, so no old entry can match
+    return index;
+}
+
+void Horologium::UnregisterTimer(std::uint32_t index) {
+    Record& r = _records[index];
+    r.timer = nullptr;
+    ++r.generation;
+    r.entries = _freeRecord;
+    r.unused = 0;
+    _freeRecord = index;
+}
+
 void Horologium::AddTimer(Timer& timer) {
-    _wheel->AddTimer(timer);
+    Record& r = _records[timer._index];
+    _wheel->AddEntry(TimeWheelEntry{timer.EndPointMs(), timer._index, r.generation});
+    ++r.entries;
+    timer._scheduled = true;
+    ++_live;
+    if (timer._keepAlive) return;
+    // A loop re-arming from its expiry takes back the reference of the entry
+    // that fired, so that it costs no reference counting.
+    if (&timer == _firing && _firingHold && *_firingHold)
+        timer._keepAlive = std::move(*_firingHold);
+    else
+        timer._keepAlive = timer.shared_from_this();
 }
 
 void Horologium::RemoveTimer(Timer& timer) {
-    TimeWheelSlot<Timer>* slot = timer.GetSlot();
-    if (!slot) return;
-    if (slot == &_list)
-        _list.Remove(timer);  // due in this tick and not handled yet
-    else
-        _wheel->RemoverTimer(timer);
+    Cancel(timer);
+}
+
+const TimeWheelSlot<Timer>* Horologium::FindSlot(const Timer& timer) const {
+    if (!timer._scheduled) return nullptr;
+    const std::uint32_t generation = _records[timer._index].generation;
+    if (_list.Contains(timer._index, generation)) return &_list;  // due in this tick
+    return _wheel->Find(timer._index, generation);
+}
+
+void Horologium::Compact() {
+    _wheel->ForEachSlot([this](TimeWheelSlot<Timer>& slot) {
+        _stale -= slot.RemoveIf([this](const TimeWheelEntry& e) {
+            Record& r = _records[e.index];
+            if (e.generation == r.generation) return false;
+            if (--r.entries == 0) r.unused = 1, _unused = true;
+            return true;
+        });
+    });
+}
+
+void Horologium::ReleaseUnused() {
+    if (!_unused) return;
+    _unused = false;
+    // By index, not by reference: a timer destroyed here may create others.
+    for (std::size_t i = 0; i < _records.size(); ++i) {
+        if (!_records[i].unused) continue;
+        _records[i].unused = 0;
+        Timer* timer = _records[i].timer;
+        if (timer && _records[i].entries == 0) std::shared_ptr<Timer> drop = std::move(timer->_keepAlive);
+    }
 }
 
 std::shared_ptr<Timer> Horologium::NewTimer() {
@@ -77,6 +147,7 @@ void Horologium::Tick() {
     } reset{_ticking};
 
     const std::int64_t lastTick = target - (target % kTickLength + kTickLength) % kTickLength;
+    ReleaseUnused();
     while (_now < lastTick) {
         const std::int64_t idle = _wheel->IdleUntil(_now);
         if (idle > _now + kTickLength) {
@@ -94,18 +165,41 @@ void Horologium::Tick() {
 
 void Horologium::HandleTimers() {
     // Handlers may stop, start or pause any timer, including ones still waiting
-    // in this list; each is taken off the list before it runs.
-    while (Timer* timer = _list.Front()) {
-        const std::shared_ptr<Timer> hold = timer->TakeKeepAlive();
-        _list.Remove(*timer);
+    // in this list: a stopped one's entry is stale by then and is skipped.
+    for (std::size_t i = 0; i < _list.Count(); ++i) {
+        const TimeWheelEntry e = _list[i];
+        Record& r = _records[e.index];
+        if (e.generation != r.generation) {
+            --_stale;
+            if (--r.entries == 0) std::shared_ptr<Timer> drop = std::move(r.timer->_keepAlive);
+            continue;
+        }
+        Timer* timer = r.timer;
+        ++r.generation;  // this entry is used up
+        timer->_scheduled = false;
+        --_live;
+        // The entry's reference keeps the timer alive while its handlers run;
+        // it goes afterwards unless the timer was scheduled again.
+        std::shared_ptr<Timer> hold;
+        if (--r.entries == 0) hold = std::move(timer->_keepAlive);
+        _firing = timer;
+        _firingHold = &hold;
+        struct Done {
+            Horologium& clock;
+            ~Done() {
+                clock._firing = nullptr;
+                clock._firingHold = nullptr;
+            }
+        } done{*this};
         try {
             timer->HandleExpire();
-        } catch (const std::exception& e) {
-            Engine::Console::LogException(timer->ToString() + " expiry failed: " + e.what());
+        } catch (const std::exception& ex) {
+            Engine::Console::LogException(timer->ToString() + " expiry failed: " + ex.what());
         } catch (...) {
             Engine::Console::LogException(timer->ToString() + " expiry failed: unknown exception");
         }
     }
+    _list.Clear();
 }
 
 }  // namespace Timer

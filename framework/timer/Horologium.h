@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "framework/timer/TimeWheel.h"
 #include "framework/timer/Timer.h"
@@ -41,8 +42,21 @@ public:
     // that sums of frame steps such as 0.02 s land on the tick they mean.
     std::int64_t NowActualTimeMs() const override;
 
+    std::uint32_t RegisterTimer(Timer& timer) override;
+    void UnregisterTimer(std::uint32_t index) override;
     void AddTimer(Timer& timer) override;
     void RemoveTimer(Timer& timer) override;
+    // RemoveTimer for a timer known to be of this clock, inline: its entry,
+    // wherever it is, turns stale; nothing else is touched.
+    void Cancel(Timer& timer) {
+        if (!timer._scheduled) return;
+        ++_records[timer._index].generation;
+        timer._scheduled = false;
+        --_live;
+        ++_stale;
+        MaybeCompact();
+    }
+    const TimeWheelSlot<Timer>* FindSlot(const Timer& timer) const override;
 
     std::shared_ptr<ITimer> CreateTimer() override;
     std::shared_ptr<ITimer> StartTimer(float duration, TimerExpireCallback callback, bool isLoop) override;
@@ -54,18 +68,52 @@ public:
 
     const TimeWheel<Timer>& Wheel() const { return *_wheel; }
     // Timers waiting in the wheel.
-    std::size_t ScheduledCount() const { return _wheel->Count() + _list.Count(); }
+    std::size_t ScheduledCount() const { return _live; }
+    // Entries of cancelled or restarted timers not dropped yet.
+    std::size_t StaleCount() const { return _stale; }
     // Wheel ticks run one by one (stretches where nothing can happen are jumped).
     std::uint64_t TicksRun() const { return _ticksRun; }
 
 private:
+    // One per timer of this clock, dense, indexed by the timer's Index(). A
+    // cancel bumps `generation`; `entries` counts the wheel entries (live or
+    // stale) that point here; `unused` marks one whose last entry went in a
+    // compaction, so that the next tick drops its keep-alive. A free record has
+    // no timer and keeps the next free index in `entries`.
+    struct Record {
+        Timer* timer = nullptr;
+        std::uint32_t generation = 0;
+        std::uint32_t entries : 31 = 0;
+        std::uint32_t unused : 1 = 0;
+    };
+    static_assert(sizeof(Record) == 16);
+    static constexpr std::uint32_t kNoRecord = 0x7fff'ffff;
+
     void HandleTimers();
+    // Once stale entries clearly outnumber the live ones, drops them from every
+    // slot, so that cancelled timers cost bounded memory. Touches the records,
+    // not the timers.
+    void MaybeCompact() {
+        if (_stale > 2 * _live + 4096) Compact();
+    }
+    void Compact();
+    // Drops the keep-alive of the timers whose last entry a compaction took,
+    // in record order. Run between ticks, where no timer member is on the
+    // stack (dropping one may destroy the timer and its handlers).
+    void ReleaseUnused();
 
     TimeSource _getTime;
     std::int64_t _now = 0;
     std::recursive_mutex _lock;
     std::unique_ptr<TimeWheel<Timer>> _wheel;
-    TimeWheelSlot<Timer> _list;  // the timers due in the current tick
+    TimeWheelSlot<Timer> _list;  // the entries due in the current tick
+    std::vector<Record> _records;
+    std::uint32_t _freeRecord = kNoRecord;
+    std::size_t _live = 0;
+    std::size_t _stale = 0;
+    bool _unused = false;                           // some record is marked unused
+    Timer* _firing = nullptr;                       // whose handlers run now
+    std::shared_ptr<Timer>* _firingHold = nullptr;  // and the reference its entry had
     bool _ticking = false;
     std::uint64_t _ticksRun = 0;
 };

@@ -6,105 +6,127 @@
 // completes a revolution, until the first wheel pops it at the tick whose time
 // is its end point rounded down to a multiple of `step`.
 //
-// Scheduling and cancelling are O(1) (intrusive lists, no allocation); a tick
-// touches one slot per wheel level that turns over. Not thread-safe: the clock
-// that owns the wheel serialises access.
+// Slots hold 16-byte entries, so scheduling appends one and moving timers down
+// a level copies entries without touching the timers. The wheel knows nothing
+// of cancelling: its owner keeps the records the entries point to and drops the
+// stale ones. A tick touches one slot per wheel level that turns over. Not
+// thread-safe: the clock that owns the wheel serialises access.
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "framework/timer/TimerInterfaces.h"
 
 namespace Timer {
 
-// An ordered list of items (intrusive, doubly linked through ITimePoint).
-// `population`, when given, counts the items held by a group of slots.
+// One entry of a slot: where a timer's record is (index into its clock's
+// record pool), the record's generation when it was scheduled, and its end
+// point. A cancel bumps the record's generation, which turns every entry it had
+// stale; stale entries are dropped when their slot is handled or compacted.
+struct TimeWheelEntry {
+    std::int64_t endPoint;
+    std::uint32_t index;
+    std::uint32_t generation;
+};
+static_assert(sizeof(TimeWheelEntry) == 16);
+
+template <typename T>
+class TimeWheelSlot;
+
+// The slots of one wheel level: how many entries they hold, and the capacity
+// every one of them has been given.
+template <typename T>
+struct TimeWheelGroup {
+    std::size_t population = 0;
+    std::size_t reserved = 0;
+    TimeWheelSlot<T>* slots = nullptr;
+    std::size_t count = 0;
+};
+
+// An ordered list of entries. `group`, when given, counts the entries held
+// by a group of slots. Capacity is kept when a slot empties, so a slot that has
+// held as many entries before takes new ones without allocating.
 template <typename T>
 class TimeWheelSlot {
 public:
     TimeWheelSlot() = default;
-    explicit TimeWheelSlot(std::size_t* population) : _population(population) {}
     TimeWheelSlot(const TimeWheelSlot&) = delete;
     TimeWheelSlot& operator=(const TimeWheelSlot&) = delete;
-    ~TimeWheelSlot() { DetachAll(); }
 
-    void SetPopulation(std::size_t* population) { _population = population; }
+    void SetGroup(TimeWheelGroup<T>* group) { _group = group; }
 
-    // Appends `item`, which must not be in any slot, and records this slot in it.
-    void Add(T& item) {
-        assert(item.GetSlot() == nullptr);
-        Link(item);
-        item.SetSlot(this);
+    void Add(const TimeWheelEntry& entry) {
+        if (_entries.size() == _entries.capacity()) Grow();
+        _entries.push_back(entry);
+        if (_group) ++_group->population;
     }
 
-    // Unlinks `item`, which must be in this slot, and clears its slot. The item
-    // is not touched after SetSlot(nullptr), which may release its last owner.
-    void Remove(T& item) {
-        Unlink(item);
-        item.SetSlot(nullptr);
-    }
-
-    // Moves `item` from this slot to the end of `dest` without the item ever
-    // being slot-less in between (its schedule may be its only owner).
-    void MoveTo(T& item, TimeWheelSlot& dest) {
-        Unlink(item);
-        dest.Link(item);
-        item.SetSlot(&dest);
-    }
-
-    // Moves every item, in order, to the end of `list`.
+    // Appends every entry, in order, to the end of `list` and empties this slot.
     void PopAll(TimeWheelSlot& list) {
-        while (_head)
-            MoveTo(*_head, list);
+        const std::size_t need = list._entries.size() + _entries.size();
+        if (need > list._entries.capacity()) {
+            // The list takes what the slots of this group may hold.
+            const std::size_t room = _group ? _group->reserved : 0;
+            list._entries.reserve(std::max({need, room, 2 * list._entries.capacity()}));
+        }
+        list._entries.insert(list._entries.end(), _entries.begin(), _entries.end());
+        if (list._group) list._group->population += _entries.size();
+        Clear();
     }
 
-    // Unlinks every item and clears their slots (used when the owner goes away).
-    void DetachAll() {
-        while (_head)
-            Remove(*_head);
+    void Clear() {
+        if (_group) _group->population -= _entries.size();
+        _entries.clear();
     }
 
-    T* Front() const { return _head; }
-    static T* Next(const T& item) { return static_cast<const ITimePoint<T>&>(item)._slotNext; }
-    std::size_t Count() const { return _count; }
-    bool Empty() const { return _head == nullptr; }
+    // Drops the entries for which `stale(entry)` is true, keeping the order of
+    // the others; returns how many went.
+    template <typename Stale>
+    std::size_t RemoveIf(Stale&& stale) {
+        const auto end = std::remove_if(_entries.begin(), _entries.end(), stale);
+        const auto removed = static_cast<std::size_t>(_entries.end() - end);
+        _entries.erase(end, _entries.end());
+        if (_group) _group->population -= removed;
+        return removed;
+    }
+
+    bool Contains(std::uint32_t index, std::uint32_t generation) const {
+        for (const TimeWheelEntry& e : _entries)
+            if (e.index == index && e.generation == generation) return true;
+        return false;
+    }
+
+    const TimeWheelEntry& operator[](std::size_t i) const { return _entries[i]; }
+    std::size_t Count() const { return _entries.size(); }
+    bool Empty() const { return _entries.empty(); }
 
 private:
-    void Link(T& item) {
-        ITimePoint<T>& p = item;
-        p._slotPrev = _tail;
-        p._slotNext = nullptr;
-        if (_tail)
-            static_cast<ITimePoint<T>&>(*_tail)._slotNext = &item;
-        else
-            _head = &item;
-        _tail = &item;
-        ++_count;
-        if (_population) ++*_population;
+    // The load of a wheel moves from slot to slot as it turns, so the slot that
+    // outgrows its buffer now is not the one that will next time. When a slot
+    // passes the group's capacity, every slot of the group gets room for a
+    // quarter more, within a memory budget; once a steady run has passed its
+    // peak, no slot allocates again.
+    void Grow() {
+        const std::size_t need = _entries.size() + 1;
+        if (_group && need > _group->reserved) {
+            constexpr std::size_t kBudget = std::size_t{64} << 20;  // bytes per level
+            const std::size_t want = need + need / 4 + 8;
+            if (want * _group->count * sizeof(TimeWheelEntry) <= kBudget) {
+                _group->reserved = want;
+                for (std::size_t i = 0; i < _group->count; ++i)
+                    _group->slots[i]._entries.reserve(want);
+                return;
+            }
+        }
+        _entries.reserve(std::max<std::size_t>(2 * _entries.capacity(), 8));
     }
 
-    void Unlink(T& item) {
-        ITimePoint<T>& p = item;
-        assert(item.GetSlot() == this);
-        if (p._slotPrev)
-            static_cast<ITimePoint<T>&>(*p._slotPrev)._slotNext = p._slotNext;
-        else
-            _head = p._slotNext;
-        if (p._slotNext)
-            static_cast<ITimePoint<T>&>(*p._slotNext)._slotPrev = p._slotPrev;
-        else
-            _tail = p._slotPrev;
-        p._slotPrev = p._slotNext = nullptr;
-        --_count;
-        if (_population) --*_population;
-    }
-
-    T* _head = nullptr;
-    T* _tail = nullptr;
-    std::size_t _count = 0;
-    std::size_t* _population = nullptr;
+    std::vector<TimeWheelEntry> _entries;
+    TimeWheelGroup<T>* _group = nullptr;
 };
 
 template <typename T>
@@ -115,7 +137,7 @@ public:
         : TimeWheel(time, count, step, 0) {}
     TimeWheel(const TimeWheel&) = delete;
     TimeWheel& operator=(const TimeWheel&) = delete;
-    ~TimeWheel() { DetachAll(); }
+    ~TimeWheel() = default;
 
     std::int32_t TickCount() const { return _tickCount; }
     std::int64_t TickLength() const { return _tickLength; }
@@ -132,30 +154,40 @@ public:
     // True when the end point lies beyond this wheel's revolution.
     bool Check(std::int64_t endPoint) const { return endPoint - _now > _cycleLength; }
 
-    // Schedules a timer that is in no slot.
-    void AddTimer(T& timer) { SlotFor(timer.EndPointMs()).Add(timer); }
+    // Schedules an entry. Throws std::overflow_error, changing nothing, when
+    // its end point is beyond every level the wheel can have.
+    void AddEntry(const TimeWheelEntry& entry) { SlotFor(entry.endPoint).Add(entry); }
 
-    // Removes the timer from whichever slot of this wheel or its overflow wheels
-    // holds it; nothing if none. The timer is not touched afterwards.
-    void RemoverTimer(T& timer) {
-        if (TimeWheelSlot<T>* slot = timer.GetSlot()) {
-            if (Owns(slot)) slot->Remove(timer);
-        }
+    // The slot of this wheel or its overflow wheels holding the entry, or null.
+    const TimeWheelSlot<T>* Find(std::uint32_t index, std::uint32_t generation) const {
+        for (const TimeWheel* w = this; w; w = w->_nextWheel.get())
+            for (std::int32_t i = 0; i < w->_tickCount; ++i)
+                if (w->_dial[static_cast<std::size_t>(i)].Contains(index, generation))
+                    return &w->_dial[static_cast<std::size_t>(i)];
+        return nullptr;
+    }
+
+    // Calls `f(slot)` for every slot of every level.
+    template <typename F>
+    void ForEachSlot(F&& f) {
+        for (TimeWheel* w = this; w; w = w->_nextWheel.get())
+            for (std::int32_t i = 0; i < w->_tickCount; ++i)
+                f(w->_dial[static_cast<std::size_t>(i)]);
     }
 
     // Advances to the tick at `now` (one `_tickLength` after the previous one)
-    // and moves the timers due at it to the end of `list`.
+    // and moves the entries due at it to the end of `list`.
     void Tick(TimeWheelSlot<T>& list, std::int64_t now) { Turn(now).PopAll(list); }
 
-    // Timers held by this wheel and its overflow wheels.
+    // Entries (stale ones included) held by this wheel and its overflow wheels.
     std::size_t Count() const {
         std::size_t n = 0;
         for (const TimeWheel* w = this; w; w = w->_nextWheel.get())
-            n += w->_levelCount;
+            n += w->_group.population;
         return n;
     }
-    // Timers held by this level only.
-    std::size_t LevelCount() const { return _levelCount; }
+    // Entries held by this level only.
+    std::size_t LevelCount() const { return _group.population; }
     bool Empty() const { return Count() == 0; }
 
     // The level (0 = this wheel) whose slot is `slot`, or -1.
@@ -170,9 +202,9 @@ public:
     // which ticking would only advance positions (every tick until then pops an
     // empty slot and turns no non-empty wheel). `now` when the next tick matters.
     std::int64_t IdleUntil(std::int64_t now) const {
-        if (_levelCount != 0) return now;
+        if (_group.population != 0) return now;
         for (const TimeWheel* w = this; w->_nextWheel; w = w->_nextWheel.get()) {
-            if (w->_nextWheel->_levelCount != 0) {
+            if (w->_nextWheel->_group.population != 0) {
                 // The first non-empty level turns at the end of the revolution
                 // of the wheel below it.
                 return FloorDiv(now, w->_cycleLength) * w->_cycleLength + w->_cycleLength - _tickLength;
@@ -204,25 +236,29 @@ private:
             throw std::invalid_argument("a timing wheel needs slots of positive length");
         _dial.reset(new TimeWheelSlot<T>[static_cast<std::size_t>(count)]);
         for (std::int32_t i = 0; i < count; ++i)
-            _dial[static_cast<std::size_t>(i)].SetPopulation(&_levelCount);
+            _dial[static_cast<std::size_t>(i)].SetGroup(&_group);
+        _group.slots = _dial.get();
+        _group.count = static_cast<std::size_t>(count);
         _index = GetSlot(_now);
     }
 
     // Advances to the tick at `now` and returns the slot whose timers are due.
     // When this wheel completes a revolution, the overflow wheel turns too and
-    // its due timers move straight into their slots here, in order, without
-    // ever being slot-less (their schedule may be their only owner).
+    // its due entries are copied into their slots here, in order.
     TimeWheelSlot<T>& Turn(std::int64_t now) {
         _now = now;
         if (_index + 1 == _tickCount && _nextWheel) {
             TimeWheelSlot<T>& down = _nextWheel->Turn(now);
-            while (T* t = down.Front()) {
-                TimeWheelSlot<T>& dest = SlotFor(t->EndPointMs());
+            for (std::size_t i = 0; i < down.Count(); ++i) {
+                const TimeWheelEntry e = down[i];
+                TimeWheelSlot<T>& dest = SlotFor(e.endPoint);
                 // One that goes back where it came from waits aside until the slot is drained.
-                down.MoveTo(*t, &dest == &down ? _list : dest);
+                (&dest == &down ? _list : dest).Add(e);
             }
-            while (T* t = _list.Front())
-                _list.MoveTo(*t, SlotFor(t->EndPointMs()));
+            down.Clear();
+            for (std::size_t i = 0; i < _list.Count(); ++i)
+                SlotFor(_list[i].endPoint).Add(_list[i]);
+            _list.Clear();
         }
         _index = Wrap(_index + 1);
         return _dial[static_cast<std::size_t>(_index)];
@@ -252,12 +288,6 @@ private:
 
     std::int32_t Wrap(std::int32_t i) const { return i % _tickCount; }
 
-    void DetachAll() {
-        for (std::int32_t i = 0; i < _tickCount; ++i)
-            _dial[static_cast<std::size_t>(i)].DetachAll();
-        _list.DetachAll();
-    }
-
     static std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
         std::int64_t q = a / b;
         if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -274,7 +304,7 @@ private:
     std::int64_t _now;
     std::int32_t _index = 0;
     TimeWheelSlot<T> _list;
-    std::size_t _levelCount = 0;
+    TimeWheelGroup<T> _group;
     int _level;
 };
 

@@ -1,5 +1,7 @@
 #include "framework/timer/Timer.h"
 
+#include "framework/timer/Horologium.h"
+
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -113,9 +115,15 @@ std::atomic<std::int32_t> Timer::_count{0};
 Timer::Timer(Key, std::weak_ptr<ITimerManager> manager)
     : _managerPtr(manager.lock().get()),
       _manager(std::move(manager)),
-      _id(_count.fetch_add(1, std::memory_order_relaxed)) {}
+      _clock(dynamic_cast<Horologium*>(_managerPtr)),
+      _id(_count.fetch_add(1, std::memory_order_relaxed)) {
+    if (ITimerManager* m = Manager()) _index = m->RegisterTimer(*this);
+}
 
-Timer::~Timer() = default;
+Timer::~Timer() {
+    // Only reached with no entry left in the wheel (each one holds the timer).
+    if (ITimerManager* m = Manager()) m->UnregisterTimer(_index);
+}
 
 std::shared_ptr<Timer> Timer::Create(std::weak_ptr<ITimerManager> manager) {
     return std::make_shared<Timer>(Key{}, std::move(manager));
@@ -137,7 +145,7 @@ float Timer::Remaining() const {
 }
 
 void Timer::SetIsLoop(bool isLoop) {
-    if (isLoop && !_isLoop && _slot) _lastEndPoint = _endPoint + ToMilliseconds(_duration);
+    if (isLoop && !_isLoop && _scheduled) _lastEndPoint = _endPoint + ToMilliseconds(_duration);
     _isLoop = isLoop;
 }
 
@@ -150,11 +158,8 @@ void Timer::Start(float duration, bool isLoop) {
 void Timer::Start(std::chrono::milliseconds ms) {
     ITimerManager* manager = Manager();
     if (!manager) return;  // its clock is gone: nothing would ever run it
-    // A timer is in at most one slot: starting again replaces the schedule. The
-    // schedule's reference is carried over, so a rescheduled timer costs no
-    // reference counting.
-    std::shared_ptr<Timer> keep = TakeKeepAlive();
-    if (_slot) manager->RemoveTimer(*this);
+    // A timer is in at most one slot: starting again replaces the schedule.
+    if (_scheduled) manager->RemoveTimer(*this);
     _paused = false;
 
     std::int64_t delay = ms.count();
@@ -166,13 +171,7 @@ void Timer::Start(std::chrono::milliseconds ms) {
     // Remainders 8 and 9 round up to the next tick; 0 to 7 stay (up to 7 ms early).
     const std::int64_t r = e % 10;
     if (r >= 8) _endPoint = e - r + 10;
-    _keepAlive = std::move(keep);
-    try {
-        manager->AddTimer(*this);
-    } catch (...) {
-        _keepAlive.reset();  // not scheduled after all; the caller still holds the timer
-        throw;
-    }
+    manager->AddTimer(*this);  // on failure the timer stays unscheduled
 }
 
 void Timer::Continue() {
@@ -181,11 +180,10 @@ void Timer::Continue() {
 }
 
 void Timer::Pause() {
-    if (!_slot) return;
+    if (!_scheduled) return;
     ITimerManager* manager = Manager();
     if (!manager) return;
     _remainDuration = _endPoint - manager->NowMs();
-    const std::shared_ptr<Timer> keep = TakeKeepAlive();  // released after the last member access
     manager->RemoveTimer(*this);
     _paused = true;
 }
@@ -196,11 +194,17 @@ void Timer::Clear() {
 
 void Timer::Stop() {
     _paused = false;
-    if (!_slot) return;
-    ITimerManager* manager = Manager();
-    if (!manager) return;
-    const std::shared_ptr<Timer> keep = TakeKeepAlive();  // may free *this when it goes
-    manager->RemoveTimer(*this);
+    if (!_scheduled) return;
+    if (_clock) {
+        if (!_manager.expired()) _clock->Cancel(*this);
+    } else if (ITimerManager* manager = Manager()) {
+        manager->RemoveTimer(*this);
+    }
+}
+
+const TimeWheelSlot<Timer>* Timer::GetSlot() const {
+    const ITimerManager* manager = Manager();
+    return manager && _scheduled ? manager->FindSlot(*this) : nullptr;
 }
 
 std::string Timer::ToString() const {
@@ -214,16 +218,6 @@ void Timer::HandleExpire() {
             Start(std::chrono::milliseconds(_lastEndPoint - manager->NowActualTimeMs()));
     }
     _onExpire.Invoke(*this);
-}
-
-void Timer::SetSlot(TimeWheelSlot<Timer>* slot) {
-    _slot = slot;
-    if (slot) {
-        if (!_keepAlive) _keepAlive = shared_from_this();
-    } else {
-        // May release the last owner; nothing of *this is touched afterwards.
-        std::shared_ptr<Timer> drop = std::move(_keepAlive);
-    }
 }
 
 }  // namespace Timer

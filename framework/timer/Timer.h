@@ -2,7 +2,8 @@
 // One timer of a clock: calls its expiry handlers once after a duration, or
 // every period while it loops. Always owned through std::shared_ptr (Create);
 // while it is scheduled its clock keeps it alive, so a started timer fires even
-// when the caller drops its handle.
+// when the caller drops its handle. The clock's wheel works on the timer's
+// record (an index and a generation), not on the object.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "framework/timer/TimerInterfaces.h"
 
 namespace Timer {
+
+class Horologium;
 
 class Timer final : public ITimer, public ITimePoint<Timer>, public std::enable_shared_from_this<Timer> {
     struct Key {
@@ -46,7 +49,7 @@ public:
     void Pause() override;
     void Clear() override;
     void Stop() override;
-    bool IsScheduled() const override { return _slot != nullptr; }
+    bool IsScheduled() const override { return _scheduled; }
     bool IsPaused() const override { return _paused; }
     std::string ToString() const override;
 
@@ -58,8 +61,10 @@ public:
     std::int64_t EndPointMs() const override { return _endPoint; }
     std::int64_t LastEndPointMs() const { return _lastEndPoint; }
     std::int64_t RemainDurationMs() const { return _remainDuration; }
-    void SetSlot(TimeWheelSlot<Timer>* slot) override;
-    TimeWheelSlot<Timer>* GetSlot() const override { return _slot; }
+    // Looked up on demand (the wheel moves entries without telling the timer).
+    const TimeWheelSlot<Timer>* GetSlot() const override;
+    // The timer's record in its clock's pool.
+    std::uint32_t Index() const { return _index; }
 
     // Seconds to whole milliseconds in single precision, truncated toward zero
     // and clamped to +-kMaxMilliseconds (NaN gives 0).
@@ -74,18 +79,19 @@ private:
     // The clock, or null once it is gone. Timers are used on the main thread
     // only, so the expiry check needs no reference count traffic.
     ITimerManager* Manager() const { return _manager.expired() ? nullptr : _managerPtr; }
-    // Hands the schedule's reference to the caller, which keeps the timer alive
-    // while it is taken out of its slot.
-    std::shared_ptr<Timer> TakeKeepAlive() { return std::move(_keepAlive); }
-
-    // Touched by every schedule and cancel: kept together, right after the
-    // wheel links, so that a cancel touches as few cache lines as it can.
-    TimeWheelSlot<Timer>* _slot = nullptr;
-    std::shared_ptr<Timer> _keepAlive;  // set while in a slot
+    // Touched by every schedule and cancel: kept together at the front.
+    bool _scheduled = false;
+    bool _paused = false;
+    std::uint32_t _index = 0;
     ITimerManager* _managerPtr;
     std::weak_ptr<ITimerManager> _manager;
+    Horologium* _clock;  // the same clock when it is a Horologium: cancels inline
+    // Set while the wheel holds an entry of this timer (live or stale): the
+    // entries refer to the timer by index, so it must outlive them. Kept over a
+    // Stop, so that cancelling and restarting cost no reference counting; the
+    // clock drops it once the timer's last entry has gone.
+    std::shared_ptr<Timer> _keepAlive;
     bool _isLoop = false;
-    bool _paused = false;
     std::int32_t _id;
     std::int64_t _endPoint = 0;
     std::int64_t _lastEndPoint = 0;

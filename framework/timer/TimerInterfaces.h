@@ -41,26 +41,27 @@ public:
 
 class ITimerManager : public IDatetime {
 public:
+    // Gives the timer a record in the clock's pool; returns its index.
+    virtual std::uint32_t RegisterTimer(Timer& timer) = 0;
+    // Frees the record of a timer that is going away.
+    virtual void UnregisterTimer(std::uint32_t index) = 0;
     virtual void AddTimer(Timer& timer) = 0;
     virtual void RemoveTimer(Timer& timer) = 0;
+    // The slot holding the timer's entry (null when it is not scheduled).
+    virtual const TimeWheelSlot<Timer>* FindSlot(const Timer& timer) const = 0;
 };
 
-// An item a timing wheel can hold. The two link pointers belong to the slot
-// that currently holds the item, so scheduling and cancelling allocate nothing.
+// An item a timing wheel can hold. The wheel keeps only its end point, with the
+// index and generation of its record, so scheduling and cancelling never touch
+// other timers.
 template <typename T>
 class ITimePoint {
 public:
     virtual ~ITimePoint() = default;
     virtual std::int64_t EndPointMs() const = 0;
-    virtual void SetSlot(TimeWheelSlot<T>* slot) = 0;
-    virtual TimeWheelSlot<T>* GetSlot() const = 0;
+    virtual const TimeWheelSlot<T>* GetSlot() const = 0;
 
     std::int32_t EndPoint() const { return WrapMilliseconds(EndPointMs()); }
-
-private:
-    friend class TimeWheelSlot<T>;
-    T* _slotPrev = nullptr;
-    T* _slotNext = nullptr;
 };
 
 using TimerExpireCallback = std::function<void()>;

@@ -1,5 +1,6 @@
-// Ticking allocates nothing: slot lists are intrusive and the expiry list is
-// reused, also while loops re-arm and timers move down the wheel levels.
+// Steady-state ticking, starting and stopping allocate nothing: slots and the
+// expiry list keep their capacity, so once a run has reached its load, loops
+// re-arming, timers moving down the wheel levels and restarts reuse it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -76,13 +77,15 @@ TEST(TimerAllocations, TicksAllocateNothing) {
         timers.push_back(clock->StartTimer(
             loop ? period(rng) : duration(rng), [&fired] { ++fired; }, loop));
     }
-    // Warm up: every wheel level the run needs exists from here on.
-    ms = 1000;
-    clock->Tick();
+    // Warm up: a first run creates every wheel level and takes the slots past
+    // the peak load these timers give them.
+    for (ms = 1000; ms <= 400'000; ms += 20)
+        clock->Tick();
 
     g_allocations = 0;
+    fired = 0;
     t_counting = true;
-    for (ms = 1000; ms <= 200'000; ms += 20)
+    for (; ms <= 600'000; ms += 20)
         clock->Tick();
     t_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
@@ -97,18 +100,22 @@ TEST(TimerAllocations, StartAndStopAllocateNothing) {
     for (int i = 0; i < 1000; ++i)
         timers.push_back(clock->StartTimer(
             200.0f, [] {}, false));  // creates the levels
+    auto rounds = [&timers](int count) {
+        for (int round = 0; round < count; ++round) {
+            for (std::size_t i = 0; i < timers.size(); ++i)
+                timers[i]->Start(0.001f * static_cast<float>(i * 97 % 150000), i % 2 == 0);
+            for (std::size_t i = 0; i < timers.size(); i += 2)
+                timers[i]->Stop();
+            for (std::size_t i = 1; i < timers.size(); i += 4)
+                timers[i]->Pause();
+            for (std::size_t i = 1; i < timers.size(); i += 4)
+                timers[i]->Continue();
+        }
+    };
+    rounds(20);  // warm up: the slots reach the load these restarts give them
     g_allocations = 0;
     t_counting = true;
-    for (int round = 0; round < 10; ++round) {
-        for (std::size_t i = 0; i < timers.size(); ++i)
-            timers[i]->Start(0.001f * static_cast<float>(i * 97 % 150000), i % 2 == 0);
-        for (std::size_t i = 0; i < timers.size(); i += 2)
-            timers[i]->Stop();
-        for (std::size_t i = 1; i < timers.size(); i += 4)
-            timers[i]->Pause();
-        for (std::size_t i = 1; i < timers.size(); i += 4)
-            timers[i]->Continue();
-    }
+    rounds(10);
     t_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_EQ(clock->ScheduledCount(), timers.size() / 2);

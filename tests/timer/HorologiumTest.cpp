@@ -460,6 +460,54 @@ TEST(Timers, StartedTimerFiresWithoutAHandleAndIsFreedAfter) {
     EXPECT_TRUE(weak.expired());
 }
 
+// A cancel only marks the timer's entry stale, so a stopped timer whose last
+// handle goes is freed once that entry has gone: at its old slot's turn, or
+// at the tick after a compaction. It never fires meanwhile.
+TEST(Timers, AStoppedTimerWithoutAHandleIsFreedOnceItsEntryHasGone) {
+    ManualClock m;
+    std::weak_ptr<ITimer> weak;
+    {
+        auto t = m.clock->StartTimer(0.5f, m.Recorder("t"), false);
+        t->Stop();
+        weak = t;
+    }
+    EXPECT_EQ(m.clock->ScheduledCount(), 0u);
+    m.AdvanceTo(1000);
+    EXPECT_TRUE(m.fired.empty());
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(Timers, CancelledEntriesStayBoundedWithoutTicksAndTheirTimersAreFreedOnceTheEntriesHaveGone) {
+    ManualClock m;
+    auto kept = m.clock->StartTimer(3600.0f, m.Recorder("kept"), false);
+    std::vector<std::shared_ptr<ITimer>> timers;
+    std::vector<std::weak_ptr<ITimer>> dropped;
+    for (int i = 0; i < 2000; ++i) {
+        timers.push_back(m.clock->StartTimer(3000.0f, m.Recorder("dropped"), false));
+        dropped.push_back(timers.back());
+    }
+    for (int round = 0; round < 20; ++round) {
+        for (auto& t : timers)
+            t->Start(3000.0f + static_cast<float>(round), false);  // each restart leaves a stale entry
+        EXPECT_EQ(m.clock->ScheduledCount(), timers.size() + 1);
+        EXPECT_LE(m.clock->StaleCount(), 2 * m.clock->ScheduledCount() + 4097);
+    }
+    for (auto& t : timers)
+        t->Stop();
+    timers.clear();
+    EXPECT_EQ(m.clock->ScheduledCount(), 1u);
+    m.AdvanceTo(3'100'000, 1000);
+    std::size_t alive = 0;
+    for (const auto& w : dropped)
+        alive += w.expired() ? 0 : 1;
+    EXPECT_EQ(alive, 0u);
+    EXPECT_TRUE(m.TimesOf("dropped").empty());
+    EXPECT_EQ(m.clock->StaleCount(), 0u);
+    ASSERT_TRUE(kept->IsScheduled());
+    m.AdvanceTo(3'700'000, 1000);
+    EXPECT_EQ(m.TimesOf("kept"), std::vector<std::int64_t>{3'600'000});
+}
+
 TEST(Timers, HandlesOutliveTheirClockSafely) {
     std::shared_ptr<ITimer> t;
     std::weak_ptr<ITimer> dropped;
