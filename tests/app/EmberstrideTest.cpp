@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "tests/core/Fixture.h"
+#include "tests/support/FaultServer.h"
 
 namespace {
 
@@ -129,6 +132,30 @@ TEST_F(EmberstrideTest, SceneFileNamesTheChannelConfiguration) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("http://127.0.0.1:9/config/chan.pc.debug.eu.bytes"), std::string::npos)
         << r.output;
+}
+
+// A content server that takes the connection and then says nothing: the
+// version read waits in the background while frames go on, and the run ends at
+// its own limit, not when the server gives up.
+TEST_F(EmberstrideTest, AStalledContentServerDoesNotStopTheFrames) {
+    std::atomic<bool> askedVersion{false};
+    const std::string document = "1.0.0";
+    Tools::HttpServer server([&](const Tools::HttpRequest& request, Tools::HttpResponse& response) {
+        if (request.path.find("Version.txt") != std::string::npos) askedVersion = true;
+        TestSupport::ServeWithFault(request, response, &document,
+                                    TestSupport::Fault::Stall(0, std::chrono::seconds(120)), 1);
+    });
+    server.Start();
+    std::string args = "run --data " + Data() + " --agree --content-root " + server.Url("/content") +
+                       " --config-url http://127.0.0.1:9/config/";
+    auto r = RunEmberstride(args + " --frames 90");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("stopped at the frame or time limit after 90 frames, phase \"UPDATE\""),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("HttpReadString("), std::string::npos)
+        << "the read ended before the run: " << r.output;
+    EXPECT_TRUE(askedVersion);
 }
 
 }  // namespace
