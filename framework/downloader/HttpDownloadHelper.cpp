@@ -87,7 +87,7 @@ Engine::Task<void> HttpDownloadHelper::DownloadBuff(DownloadBuffUnitPtr unit) {
 }
 
 void HttpDownloadHelper::ShowDownloadFailedDialog() {
-    UI::DialogPresenter::Show(DOWNLOAD_FAILED_TITLE, DOWNLOAD_FAILED_TEXT, "", [] {
+    UI::DialogPresenter::ShowFatal(DOWNLOAD_FAILED_TITLE, DOWNLOAD_FAILED_TEXT, "", [] {
         if (Core::App* app = Core::Global::App()) {
             app->QuitGame();
         } else {

@@ -169,7 +169,7 @@ Engine::Routine UpdaterManager::CheckUpdateAppRoutine(bool* old) {
 }
 
 Engine::Routine UpdaterManager::UpdateAppVersion() {
-    UI::DialogPresenter::Show("提示", "你的游戏版本不是最新的，请及时前往对应商城更新", "", [] {
+    UI::DialogPresenter::ShowFatal("提示", "你的游戏版本不是最新的，请及时前往对应商城更新", "", [] {
         if (Core::App* app = Core::Global::App())
             app->QuitGame();
         else

@@ -98,6 +98,18 @@ TEST_F(EmberstrideTest, NotReachingTheWantedPhaseIsAFailure) {
     EXPECT_NE(r.output.find("before reaching \"UPDATE\""), std::string::npos) << r.output;
 }
 
+// No content server: the update ends with the restart dialog and a failed
+// phase, and the run says so in its status even without --until.
+TEST_F(EmberstrideTest, AnUpdateThatFailsEndsTheRunWithAFailureStatus) {
+    auto r = RunEmberstride("run --data " + Data() + kQuiet + " --agree --frames 60");
+    EXPECT_EQ(r.status, 4) << r.output;
+    EXPECT_NE(r.output.find("emberstride: the run failed: phase \"UPDATE\" ended with an error"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("the dialog \"提示: 下载失败，请重启后重试！\" was shown"), std::string::npos)
+        << r.output;
+}
+
 TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
     FoundationTest::WriteFile(_dir / "bad.json", "{ \"_channelName\": 5 }");
     FoundationTest::WriteFile(_dir / "broken.json", "{ nope");
