@@ -4,6 +4,7 @@
 #include <rapidjson/error/en.h>
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -89,11 +90,17 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
 }
 
 SceneFields LoadScene(const std::string& path, SceneFields fields) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw std::runtime_error("scene file " + path + " is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read scene file " + path);
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string text = ss.str();
+    return ParseScene(ss.str(), path, std::move(fields));
+}
+
+SceneFields ParseScene(const std::string& text, const std::string& path, SceneFields fields) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError())

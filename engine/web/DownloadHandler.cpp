@@ -33,7 +33,12 @@ bool StartsWith(std::string_view s, std::initializer_list<unsigned char> bytes) 
     return true;
 }
 
-// "bytes 400-999/1000" -> 400.
+std::string Describe(const std::filesystem::path& path, int err) {
+    return path.string() + ": " + std::generic_category().message(err);
+}
+
+}  // namespace
+
 std::optional<std::uint64_t> ContentRangeStart(const std::string& value) {
     std::string_view v = value;
     while (!v.empty() && v.front() == ' ')
@@ -48,12 +53,6 @@ std::optional<std::uint64_t> ContentRangeStart(const std::string& value) {
         return std::nullopt;
     return first;
 }
-
-std::string Describe(const std::filesystem::path& path, int err) {
-    return path.string() + ": " + std::generic_category().message(err);
-}
-
-}  // namespace
 
 const std::string* FindWebHeader(const WebHeaders& headers, std::string_view name) {
     for (const auto& [key, value] : headers)

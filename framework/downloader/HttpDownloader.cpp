@@ -165,9 +165,9 @@ std::optional<std::int64_t> ParseLength(std::string_view v) {
     return n;
 }
 
-struct ContentRange {
-    std::optional<std::int64_t> first, last, total;  // "bytes first-last/total" or "bytes */total"
-};
+}  // namespace
+
+namespace detail {
 
 std::optional<ContentRange> ParseContentRange(std::string_view v) {
     while (!v.empty() && v.front() == ' ')
@@ -192,6 +192,13 @@ std::optional<ContentRange> ParseContentRange(std::string_view v) {
     if (!out.first || !out.last || *out.last < *out.first) return std::nullopt;
     return out;
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::ContentRange;
+using detail::ParseContentRange;
 
 bool IsIdentity(const std::string& encoding) {
     return encoding.empty() || SameText(encoding, "identity");

@@ -190,6 +190,10 @@ void SendSimpleError(int fd, int status) {
 // ---------------------------------------------------------------------------
 // Helpers
 
+bool ParseRequestHead(const std::string& head, HttpRequest& request) {
+    return ParseHead(head, request) == ParseResult::Ok;
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
