@@ -15,14 +15,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < ops; ++i) {
         try {
             switch (data[1 + i] % 8) {
-                case 0: (void)buffer.ReadByte(); break;
-                case 1: (void)buffer.ReadShort(); break;
-                case 2: (void)buffer.ReadInt(); break;
-                case 3: (void)buffer.ReadLong(); break;
-                case 4: (void)buffer.ReadFloat(); break;
-                case 5: (void)buffer.ReadDouble(); break;
-                case 6: (void)buffer.ReadString(); break;
-                case 7: (void)buffer.ReadBytes(); break;
+                case 0:
+                    (void)buffer.ReadByte();
+                    break;
+                case 1:
+                    (void)buffer.ReadShort();
+                    break;
+                case 2:
+                    (void)buffer.ReadInt();
+                    break;
+                case 3:
+                    (void)buffer.ReadLong();
+                    break;
+                case 4:
+                    (void)buffer.ReadFloat();
+                    break;
+                case 5:
+                    (void)buffer.ReadDouble();
+                    break;
+                case 6:
+                    (void)buffer.ReadString();
+                    break;
+                case 7:
+                    (void)buffer.ReadBytes();
+                    break;
             }
         } catch (const std::out_of_range&) {
             return 0;

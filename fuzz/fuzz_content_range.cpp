@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/web/DownloadHandler.h"
-#include "framework/downloader/HttpDownloader.h"
+#include "framework/downloader/ContentRange.h"
 #include "fuzz/FuzzCommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

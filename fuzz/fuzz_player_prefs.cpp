@@ -15,9 +15,9 @@ namespace {
 
 std::string Folder() {
     static std::string folder = [] {
-        std::string dir = (std::filesystem::temp_directory_path() /
-                           ("ember-fuzz-prefs-" + std::to_string(::getpid())))
-                              .string();
+        std::string dir =
+            (std::filesystem::temp_directory_path() / ("ember-fuzz-prefs-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::create_directories(dir);
         Engine::Application::SetDataPath(dir);
         return dir;

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         (void)Emberstride::ParseScene(text, "scene.json");
     } catch (const std::runtime_error& e) {
-        FuzzSupport::Check(std::string(e.what()).find('\n') == std::string::npos, "a reason of several lines");
+        FuzzSupport::Check(std::string(e.what()).find('\n') == std::string::npos,
+                           "a reason of several lines");
     }
     return 0;
 }

@@ -32,23 +32,12 @@
 // context) and the unit's callbacks run there.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "api/downloader/DownloadUnit.h"
 #include "engine/core/Task.h"
 
 namespace Framework::Downloader {
-
-namespace detail {
-// A Content-Range value: "bytes first-last/total" or "bytes */total" (total may
-// be "*"); none when it is neither, or when last < first.
-struct ContentRange {
-    std::optional<std::int64_t> first, last, total;
-};
-std::optional<ContentRange> ParseContentRange(std::string_view value);
-}  // namespace detail
 
 // Where the bytes of a transfer go. Methods throw on file-system failures.
 class DownloadStream {
