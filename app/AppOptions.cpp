@@ -100,6 +100,29 @@ SceneFields LoadScene(const std::string& path, SceneFields fields) {
     return ParseScene(ss.str(), path, std::move(fields));
 }
 
+namespace {
+
+// A key from the file as it may stand in a one-line message: control bytes escaped.
+std::string PrintableKey(const std::string& key) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (char c : key) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 0x0f];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 SceneFields ParseScene(const std::string& text, const std::string& path, SceneFields fields) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
@@ -130,7 +153,7 @@ SceneFields ParseScene(const std::string& text, const std::string& path, SceneFi
                 throw std::runtime_error("scene file " + path + ": \"_isNewWelfare\" must be true or false");
             fields.isNewWelfare = m.value.GetBool();
         } else {
-            throw std::runtime_error("scene file " + path + ": unknown field \"" + key + "\"");
+            throw std::runtime_error("scene file " + path + ": unknown field \"" + PrintableKey(key) + "\"");
         }
     }
     return fields;

@@ -113,6 +113,7 @@ TEST_F(EmberstrideTest, AnUpdateThatFailsEndsTheRunWithAFailureStatus) {
 TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
     FoundationTest::WriteFile(_dir / "bad.json", "{ \"_channelName\": 5 }");
     FoundationTest::WriteFile(_dir / "broken.json", "{ nope");
+    FoundationTest::WriteFile(_dir / "newline.json", R"({ "a\nb\u0001": "x" })");
     struct Case {
         std::string args, says;
     };
@@ -124,6 +125,8 @@ TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
         {"run --scene " + (_dir / "missing.json").string(), "cannot read scene file"},
         {"run --scene " + (_dir / "bad.json").string(), "\"_channelName\" must be a string"},
         {"run --scene " + (_dir / "broken.json").string(), "is not valid JSON"},
+        {"run --scene " + (_dir / "newline.json").string(), "unknown field \"a\\nb\\x01\""},
+        {"run --scene " + _dir.string(), "is a folder, not a file"},
         {"run --builtin " + (_dir / "nowhere").string(), "built-in content folder"},
         {"fly", "unknown command"},
     };
