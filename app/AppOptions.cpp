@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "api/core/BuildSettings.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
@@ -36,7 +38,28 @@ std::string Usage() {
     return "usage: emberstride run [--data DIR] [--builtin DIR] [--scene FILE] [--content-root URL]\n"
            "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree]\n"
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
-           "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n";
+           "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
+           "  --data DIR           the writable data folder (default: $XDG_DATA_HOME/emberstride or\n"
+           "                       ~/.local/share/emberstride)\n"
+           "  --builtin DIR        the built-in content (default: the builtin folder beside the executable)\n"
+           "  --scene FILE         a JSON object of the entry component's fields (default: _startScriptName\n"
+           "                       main, _channelName quillmere, _target android, _mode release, _area "
+           "zh_cn)\n"
+           "  --content-root URL   the content server (default: " EMBER_CONTENT_ROOT
+           ")\n"
+           "  --config-url URL     where channel configurations are (default: " EMBER_CONFIG_URL
+           ")\n"
+           "  --report-url URL     where reports go (default: " +
+           std::string(*EMBER_REPORT_URL ? EMBER_REPORT_URL : "none") +
+           ")\n"
+           "  --app-version V      the installed app version (default: " EMBER_APP_VERSION
+           ")\n"
+           "  --agree              accept the user agreement as the player would (default: wait)\n"
+           "  --frames N, --seconds S  stop after N frames or S seconds (default: run until stopped)\n"
+           "  --until PHASE        stop once PHASE is entered; the limit before it is a failure\n"
+           "  --log-level LEVEL    the lowest level shown (default: info)\n"
+           "  --load-prefab NAME   instantiate and describe a template once the game phase begins\n"
+           "exit status: 0 done, 2 bad options, 3 the limit came before --until, 4 the run failed\n";
 }
 
 RunOptions ParseRunOptions(const std::vector<std::string>& args) {
@@ -47,12 +70,18 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
             return args[++i];
         };
+        // An empty path would silently mean the default folder: refused.
+        auto path = [&]() -> std::string {
+            std::string v = value();
+            if (v.empty()) throw std::invalid_argument(a + " needs a path, not an empty text");
+            return v;
+        };
         if (a == "--data") {
-            o.dataDir = value();
+            o.dataDir = path();
         } else if (a == "--builtin") {
-            o.builtinDir = value();
+            o.builtinDir = path();
         } else if (a == "--scene") {
-            o.scenePath = value();
+            o.scenePath = path();
         } else if (a == "--content-root") {
             o.contentRoot = value();
         } else if (a == "--config-url") {

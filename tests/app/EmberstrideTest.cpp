@@ -120,6 +120,8 @@ TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
     std::vector<Case> cases = {
         {"run --frames x", "--frames needs a whole number"},
         {"run --bogus", "unknown option \"--bogus\""},
+        {"run --data ''", "--data needs a path, not an empty text"},
+        {"run --scene ''", "--scene needs a path, not an empty text"},
         {"run --until LOBBY", "--until needs one of"},
         {"run --log-level loud", "--log-level needs"},
         {"run --scene " + (_dir / "missing.json").string(), "cannot read scene file"},
@@ -135,6 +137,18 @@ TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
         EXPECT_NE(r.status, 0) << k.args;
         EXPECT_NE(r.output.find(k.says), std::string::npos) << k.args << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << k.args << "\n" << r.output;
+    }
+}
+
+TEST_F(EmberstrideTest, HelpShowsTheDefaults) {
+    for (const char* args : {"--help", "run --help"}) {
+        auto r = RunEmberstride(args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.output.find("usage: emberstride run"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("(default: info)"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("--content-root URL   the content server (default: http://"),
+                  std::string::npos)
+            << r.output;
     }
 }
 
