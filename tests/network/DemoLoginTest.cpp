@@ -246,6 +246,11 @@ int ConnectIdle(int port) {
 // With few descriptors, idle connections use them all up: the server logs the
 // failed accepts, waits, and serves again once the idle clients have gone.
 TEST(NetworkDemoLogin, ServerOutlivesRunningOutOfDescriptors) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checker probes memory through a pipe; with no
+    // descriptor left it reports every virtual call as one on a bad object.
+    GTEST_SKIP() << "not meaningful under the sanitizers: their runtime needs descriptors of its own";
+#endif
     char logPath[] = "/tmp/ember-demo-server-XXXXXX";
     int logFd = ::mkstemp(logPath);
     ASSERT_GE(logFd, 0);
