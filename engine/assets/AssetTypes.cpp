@@ -158,6 +158,13 @@ bool Texture2D::Decode(const std::vector<std::uint8_t>& bytes, DecodedImage& out
         return false;
     }
     int w = 0, h = 0, channels = 0;
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) &&
+        (w > kMaxImageSide || h > kMaxImageSide)) {
+        if (error)
+            *error = "image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than " +
+                     std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide);
+        return false;
+    }
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
         if (error) *error = std::string("not a readable image: ") + stbi_failure_reason();
