@@ -3,6 +3,7 @@
 // asynchronous completion frames, weak retention and unloading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/assetbundle/AssetBundle.h"
@@ -527,6 +528,18 @@ TEST(TextureTest, ImagesLargerThanTheLimitAreRefusedUnread) {
     auto small = Engine::Texture2D::FromImage("small", tga(1, 1), &error);
     ASSERT_TRUE(small) << error;
     EXPECT_EQ(small->Width(), 1);
+
+    // A PNG whose data chunk announces far more bytes than there are.
+    Engine::Texture2D one(1, 1);
+    auto png = one.EncodeToPNG();
+    ASSERT_TRUE(Engine::Texture2D::FromImage("one", png, &error)) << error;
+    auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+    ASSERT_NE(idat, png.end());
+    *(idat - 4) = 0x40;  // the length's high byte: a gigabyte
+    EXPECT_FALSE(Engine::Texture2D::FromImage("bomb", png, &error));
+    EXPECT_EQ(error, "not a readable image: a PNG chunk runs past the end of the data");
+    png.resize(png.size() - 12);  // without the end chunk
+    EXPECT_FALSE(Engine::Texture2D::FromImage("cut", png, &error));
 }
 
 TEST(Hash128Test, ParsesThirtyTwoHexDigitsOnly) {
