@@ -1,10 +1,13 @@
 #include "app/AppOptions.h"
 
+#include "api/core/BuildSettings.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -38,10 +41,37 @@ std::string Usage() {
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
            "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
            "                       [--channel 0|6|7|8] [--sdk-script FILE] [--pc-sdk PATH]\n"
-           "                       [--analytics-log FILE]\n"
-
-           "                       [--audio-out FILE.wav]\n"
-           "                       [--snapshot FILE.png [--snapshot-at PHASE|SECONDS]]...\n";
+           "                       [--analytics-log FILE] [--audio-out FILE.wav]\n"
+           "                       [--snapshot FILE.png [--snapshot-at PHASE|SECONDS]]...\n"
+           "  --data DIR           the writable data folder (default: $XDG_DATA_HOME/emberstride or\n"
+           "                       ~/.local/share/emberstride)\n"
+           "  --builtin DIR        the built-in content (default: the builtin folder beside the executable)\n"
+           "  --scene FILE         a JSON object of the entry component's fields (default: _startScriptName\n"
+           "                       main, _channelName quillmere, _target android, _mode release, _area "
+           "zh_cn)\n"
+           "  --content-root URL   the content server (default: " EMBER_CONTENT_ROOT
+           ")\n"
+           "  --config-url URL     where channel configurations are (default: " EMBER_CONFIG_URL
+           ")\n"
+           "  --report-url URL     where reports go (default: " +
+           std::string(*EMBER_REPORT_URL ? EMBER_REPORT_URL : "none") +
+           ")\n"
+           "  --app-version V      the installed app version (default: " EMBER_APP_VERSION
+           ")\n"
+           "  --agree              accept the user agreement as the player would (default: wait)\n"
+           "  --frames N, --seconds S  stop after N frames or S seconds (default: run until stopped)\n"
+           "  --until PHASE        stop once PHASE is entered; the limit before it is a failure\n"
+           "  --log-level LEVEL    the lowest level shown (default: info)\n"
+           "  --load-prefab NAME   instantiate and describe a template once the game phase begins\n"
+           "  --channel ID         the channel id over the compiled one: 0, 6, 7 or 8\n"
+           "  --sdk-script FILE    the channel hub stand-in's answers (channels 6 and 8)\n"
+           "  --pc-sdk PATH        the PC SDK library (default: QuillmereGameEngine.so beside the executable)\n"
+           "  --analytics-log FILE write analytics events as JSON lines to FILE\n"
+           "  --audio-out FILE.wav write the whole run's mix (48 kHz stereo)\n"
+           "  --snapshot FILE.png  write a picture of the screen (repeatable); --snapshot-at PHASE|SECONDS\n"
+           "                       after it says when (default: the end of the run)\n"
+           "exit status: 0 done, 2 bad options, 3 the limit came before --until, 4 the run failed\n"
+           "(a phase failed, a dialog that stops the game was shown, or the channel SDK did not start)\n";
 }
 
 RunOptions ParseRunOptions(const std::vector<std::string>& args) {
@@ -52,12 +82,18 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
             return args[++i];
         };
+        // An empty path would silently mean the default folder: refused.
+        auto path = [&]() -> std::string {
+            std::string v = value();
+            if (v.empty()) throw std::invalid_argument(a + " needs a path, not an empty text");
+            return v;
+        };
         if (a == "--data") {
-            o.dataDir = value();
+            o.dataDir = path();
         } else if (a == "--builtin") {
-            o.builtinDir = value();
+            o.builtinDir = path();
         } else if (a == "--scene") {
-            o.scenePath = value();
+            o.scenePath = path();
         } else if (a == "--content-root") {
             o.contentRoot = value();
         } else if (a == "--config-url") {
@@ -126,11 +162,40 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
 }
 
 SceneFields LoadScene(const std::string& path, SceneFields fields) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw std::runtime_error("scene file " + path + " is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read scene file " + path);
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string text = ss.str();
+    return ParseScene(ss.str(), path, std::move(fields));
+}
+
+namespace {
+
+// A key from the file as it may stand in a one-line message: control bytes escaped.
+std::string PrintableKey(const std::string& key) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (char c : key) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 0x0f];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+SceneFields ParseScene(const std::string& text, const std::string& path, SceneFields fields) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError())
@@ -160,7 +225,7 @@ SceneFields LoadScene(const std::string& path, SceneFields fields) {
                 throw std::runtime_error("scene file " + path + ": \"_isNewWelfare\" must be true or false");
             fields.isNewWelfare = m.value.GetBool();
         } else {
-            throw std::runtime_error("scene file " + path + ": unknown field \"" + key + "\"");
+            throw std::runtime_error("scene file " + path + ": unknown field \"" + PrintableKey(key) + "\"");
         }
     }
     return fields;

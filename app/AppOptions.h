@@ -50,6 +50,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args);
 // Reads a scene description (a JSON object with the entry component's fields)
 // over the defaults. Throws std::runtime_error with a one-line reason.
 SceneFields LoadScene(const std::string& path, SceneFields defaults = {});
+// The same for the file's text; `path` names it in messages.
+SceneFields ParseScene(const std::string& text, const std::string& path, SceneFields defaults = {});
 std::string Usage();
 
 }  // namespace Emberstride

@@ -16,6 +16,7 @@
 
 #include "api/core/BuildSettings.h"
 #include "api/gameprocess/IGameProcess.h"
+#include "api/ui/IDialogPresenter.h"
 #include "app/AppOptions.h"
 #include "app/DemoTemplate.h"
 #include "app/UpdateProgress.h"
@@ -39,6 +40,7 @@
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/UIRenderer.h"
 #include "framework/app/App.h"
+#include "framework/app/GameProcessManager.h"
 #include "framework/app/ManagerFactories.h"
 #include "framework/app/UserInstructionForm.h"
 #include "framework/asset/AssetBundleManager.h"
@@ -66,6 +68,9 @@ using namespace Emberstride;
 namespace {
 
 std::atomic<bool> g_stopSignal{false};
+
+// Exit status of a run that ended with a stopping dialog shown or a failed phase.
+constexpr int kRunFailed = 4;
 
 void OnSignal(int) {
     g_stopSignal = true;
@@ -102,6 +107,22 @@ std::string CurrentPhase() {
     auto m = Framework::Core::Services::GetService<Framework::GameProcess::IGameProcessManager>();
     auto c = m ? m->Current() : nullptr;
     return c ? c->Name() : std::string();
+}
+
+// The error that ended the phase switch in progress, "" when none did.
+std::string PhaseFailure() {
+    auto m = Framework::Core::Services::GetService<Framework::GameProcess::IGameProcessManager>();
+    auto* machine = dynamic_cast<Framework::GameProcess::GameProcessManager*>(m);
+    if (!machine) return {};
+    const Engine::Coroutine& c = machine->CurrentCoroutine();
+    if (!c || !c.IsDone() || !c.Error()) return {};
+    try {
+        std::rethrow_exception(c.Error());
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an unknown error";
+    }
 }
 
 int Fail(const std::string& line) {
@@ -221,6 +242,12 @@ int Run(const RunOptions& o) {
             it = pendingSnapshots.erase(it);
         }
     };
+    // A dialog after which the game cannot go on makes the run a failure.
+    std::string fatalDialog;
+    auto fatalSub =
+        Framework::UI::DialogPresenter::OnFatalShown().Subscribe([&](const Framework::UI::DialogRequest& d) {
+            if (fatalDialog.empty()) fatalDialog = d.title + ": " + d.text;
+        });
 
     long frames = 0;
     bool reached = false;
@@ -278,11 +305,21 @@ int Run(const RunOptions& o) {
         std::cerr << "emberstride: wrote " << mix.seconds << " s of audio to " << *o.audioOut << "\n";
     }
     std::string phase = CurrentPhase();
+    std::string phaseFailure = PhaseFailure();
     runtime.Shutdown();
+    Framework::UI::DialogPresenter::OnFatalShown().Unsubscribe(fatalSub);
     if (stopReason.empty()) stopReason = "the app quit";
     std::cerr << "emberstride: " << stopReason << " after " << frames << " frames, phase \"" << phase
               << "\"\n";
     (void)reached;
+    if (!fatalDialog.empty() || !phaseFailure.empty()) {
+        std::cerr << "emberstride: the run failed: "
+                  << (phaseFailure.empty() ? ""
+                                           : "phase \"" + phase + "\" ended with an error: " + phaseFailure)
+                  << (!phaseFailure.empty() && !fatalDialog.empty() ? "; " : "")
+                  << (fatalDialog.empty() ? "" : "the dialog \"" + fatalDialog + "\" was shown") << "\n";
+        return kRunFailed;
+    }
     return exitCode != 0 ? exitCode : rc;
 }
 

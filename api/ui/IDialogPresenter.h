@@ -59,6 +59,20 @@ public:
         Show(request);
     }
 
+    // A dialog after which the game cannot go on (its button quits): shown as
+    // above, after the OnFatalShown observers (a headless run fails on it).
+    static void ShowFatal(std::string title, std::string text, std::string caption,
+                          std::function<void()> onClick) {
+        DialogRequest request{std::move(title), std::move(text), {}};
+        request.buttons.push_back(DialogButton{std::move(caption), std::move(onClick)});
+        OnFatalShown().Invoke(request);
+        Show(request);
+    }
+    static Engine::Event<const DialogRequest&>& OnFatalShown() {
+        static Engine::Event<const DialogRequest&> shown;
+        return shown;
+    }
+
     // nullptr restores the console presenter.
     static void SetPresenter(std::shared_ptr<IDialogPresenter> presenter) { Slot() = std::move(presenter); }
     static std::shared_ptr<IDialogPresenter> Presenter() { return Slot(); }

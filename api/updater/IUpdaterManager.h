@@ -35,6 +35,13 @@ public:
     // True when the installed app is older than the content server's version
     // (one blocking request on the calling thread).
     virtual bool CheckUpdateApp() = 0;
+    // The same check without holding up the frame: a routine that sets *old
+    // (when given) and ends. Updaters without a network read do the blocking one.
+    virtual Engine::Routine CheckUpdateAppRoutine(bool* old) {
+        bool result = CheckUpdateApp();
+        if (old) *old = result;
+        co_return;
+    }
     // Shows the "update from the store" dialog and ends at once.
     virtual Engine::Routine UpdateAppVersion() = 0;
     virtual Engine::Routine UpdateFileInfos() = 0;

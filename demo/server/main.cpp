@@ -18,6 +18,7 @@
 #include <asio.hpp>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -202,12 +203,55 @@ bool Serve(tcp::socket socket, bool raw) {
     }
 }
 
+const char kUsage[] =
+    "usage: emberstride-demo-server [--port P] [--once] [--raw] [--sproto SCHEMA.sproto]\n"
+    "  --port P   port on 127.0.0.1 to listen on, 0 to 65535 (default 0: a free one;\n"
+    "             the chosen port is printed as \"listening 127.0.0.1:PORT\")\n"
+    "  --once     serve one connection, then exit: 0 when it logged in and closed, 1 otherwise\n"
+    "             (default: serve until killed)\n"
+    "  --raw      echo raw bytes without the login protocol (default: the login protocol)\n"
+    "  --sproto SCHEMA.sproto  decode the session's sproto greetings with this schema (default: none, echoed)\n"
+    "  --help     this text\n";
+
 [[noreturn]] void Usage(const char* error) {
-    std::fprintf(stderr,
-                 "emberstride-demo-server: %s\nusage: emberstride-demo-server [--port P] [--once] [--raw] "
-                 "[--sproto SCHEMA.sproto]\n",
-                 error);
+    std::fprintf(stderr, "emberstride-demo-server: %s\n%s", error, kUsage);
     std::exit(2);
+}
+
+void ServerLog(const std::string& text) {
+    std::string line = "[demo-server] " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Serves until killed. A failed accept (descriptors or memory run out) or a
+// session thread that cannot start is logged and waited out with a growing
+// pause, so the sessions that are running can end and free what they hold.
+[[noreturn]] void AcceptLoop(tcp::acceptor& acceptor, bool raw) {
+    using namespace std::chrono_literals;
+    constexpr auto kFirstPause = 10ms, kLongestPause = 1000ms;
+    auto pause = kFirstPause;
+    long failures = 0;
+    for (;;) {
+        asio::error_code ec;
+        tcp::socket socket = acceptor.accept(ec);
+        if (!ec) {
+            try {
+                std::thread(Serve, std::move(socket), raw).detach();
+            } catch (const std::system_error& e) {
+                ec = e.code();  // the socket closes here; the client sees the connection end
+            }
+        }
+        if (ec) {
+            if (failures++ == 0) ServerLog("cannot take a connection: " + ec.message() + "; retrying");
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::duration_cast<std::chrono::milliseconds>(kLongestPause));
+            continue;
+        }
+        if (failures > 0)
+            ServerLog("taking connections again after " + std::to_string(failures) + " failed attempts");
+        failures = 0;
+        pause = kFirstPause;
+    }
 }
 
 }  // namespace
@@ -218,7 +262,10 @@ int main(int argc, char** argv) {
     std::string sproto = EMBER_DEMO_SPROTO;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--port") {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--port") {
             if (++i >= argc) Usage("--port needs a value");
             char* end = nullptr;
             long v = std::strtol(argv[i], &end, 10);
@@ -250,8 +297,7 @@ int main(int argc, char** argv) {
         tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), std::uint16_t(port)));
         std::cout << "listening 127.0.0.1:" << acceptor.local_endpoint().port() << std::endl;
         if (once) return Serve(acceptor.accept(), raw) ? 0 : 1;
-        for (;;)
-            std::thread(Serve, acceptor.accept(), raw).detach();
+        AcceptLoop(acceptor, raw);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "emberstride-demo-server: %s\n", e.what());
         return 1;

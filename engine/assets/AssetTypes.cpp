@@ -153,12 +153,45 @@ Texture2D& Texture2D::ScreenBuffer() {
     return screen;
 }
 
+namespace {
+
+// A PNG whose chunks announce more bytes than the file has: the image reader
+// would reserve the announced size (gigabytes) before it finds the data missing.
+bool PngChunksFit(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin())) return true;  // not a PNG
+    std::size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        const std::uint64_t length = std::uint64_t{bytes[at]} << 24 | std::uint64_t{bytes[at + 1]} << 16 |
+                                     std::uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (length + 12 > bytes.size() - at) return false;
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "IEND"))
+            return true;
+        at += static_cast<std::size_t>(length) + 12;
+    }
+    return false;  // no end chunk
+}
+
+}  // namespace
+
 bool Texture2D::Decode(const std::vector<std::uint8_t>& bytes, DecodedImage& out, std::string* error) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         if (error) *error = bytes.empty() ? "no image bytes" : "image too large";
         return false;
     }
+    if (!PngChunksFit(bytes)) {
+        if (error) *error = "not a readable image: a PNG chunk runs past the end of the data";
+        return false;
+    }
     int w = 0, h = 0, channels = 0;
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) &&
+        (w > kMaxImageSide || h > kMaxImageSide)) {
+        if (error)
+            *error = "image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than " +
+                     std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide);
+        return false;
+    }
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
         if (error) *error = std::string("not a readable image: ") + stbi_failure_reason();

@@ -81,6 +81,9 @@ private:
 class Texture2D : public Object {
 public:
     static constexpr const char* kAssetTypeName = "Texture2D";
+    // Images wider or taller than this are refused before they are decoded: a
+    // few bytes of a compressed image can announce gigabytes of pixels.
+    static constexpr int kMaxImageSide = 8192;
     Texture2D(int width, int height);
     ~Texture2D() override;
 

@@ -25,7 +25,7 @@ bool ReadFloats(const JsonValue& v, float* out, int n) {
     if (!v.IsArray() || static_cast<int>(v.Size()) != n) return false;
     for (int i = 0; i < n; ++i) {
         const auto& e = v[static_cast<rapidjson::SizeType>(i)];
-        if (!e.IsNumber()) return false;
+        if (!e.IsNumber() || !FitsFloat(e.GetDouble())) return false;
         out[i] = static_cast<float>(e.GetDouble());
     }
     return true;

@@ -36,8 +36,10 @@
 // Quaternion, Color, Rect, std::vector of any of these, Ref<GameObject>,
 // Ref<SomeComponent>, std::shared_ptr<SomeAsset> (an Object that is neither a
 // GameObject nor a Component). More types: specialise Engine::FieldCodec<T>.
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -207,6 +209,19 @@ template <typename T>
 struct IsVector : std::false_type {};
 template <typename T, typename A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
+// Whether a document number can be held by T (a float beyond the largest float
+// would become infinity, which no document can hold).
+template <typename T>
+bool Fits(double d) {
+    if constexpr (std::is_floating_point_v<T>)
+        return std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+    else
+        return d >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+               d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+}
+inline bool FitsFloat(double d) {
+    return Fits<float>(d);
+}
 bool ReadFloats(const JsonValue& v, float* out, int n);
 // The double nearest to the shortest decimal form of `f`, so that 0.1f is written as 0.1.
 double FloatForJson(float f);
@@ -230,10 +245,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
         if constexpr (std::is_integral_v<T>) {
             if (v.IsInt64()) return out = static_cast<T>(v.GetInt64()), true;
             if (v.IsUint64()) return out = static_cast<T>(v.GetUint64()), true;
-            if (v.IsDouble()) return out = static_cast<T>(v.GetDouble()), true;
+            if (v.IsDouble() && detail::Fits<T>(v.GetDouble()))
+                return out = static_cast<T>(v.GetDouble()), true;
             if (v.IsBool()) return out = v.GetBool() ? 1 : 0, true;
         } else {
-            if (v.IsNumber()) return out = static_cast<T>(v.GetDouble()), true;
+            if (v.IsNumber() && detail::Fits<T>(v.GetDouble()))
+                return out = static_cast<T>(v.GetDouble()), true;
         }
         return false;
     }

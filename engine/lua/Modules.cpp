@@ -3,8 +3,12 @@
 #include "engine/lua/SprotoModule.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/error/en.h>
@@ -220,6 +224,105 @@ int Encode(lua_State* L) {
     return 1;
 }
 
+// Magnitude side of a number that from_chars found out of range: true when it
+// lies above the largest double, false when it underflows towards zero.
+bool Overflows(const char* s, const char* end) {
+    if (s < end && *s == '-') ++s;
+    long lead = 0;  // decimal exponent of the first significant digit
+    bool seen = false, fraction = false;
+    for (; s < end && *s != 'e' && *s != 'E'; ++s) {
+        if (*s == '.') {
+            fraction = true;
+            continue;
+        }
+        if (!seen && *s != '0') seen = true;
+        if (seen && !fraction) ++lead;
+        if (!seen && fraction) --lead;
+    }
+    if (seen) --lead;  // "123" leads at 10^2, "0.01" at 10^-2
+    long exp = 0;
+    bool negative = false;
+    if (s < end) {
+        ++s;
+        if (s < end && (*s == '+' || *s == '-')) negative = *s++ == '-';
+        for (; s < end; ++s)
+            exp = std::min(exp * 10 + (*s - '0'), 100000000L);
+    }
+    return seen && lead + (negative ? -exp : exp) >= 0;
+}
+
+}  // namespace
+
+NumberValue ConvertJsonNumber(const char* s, std::size_t n) {
+    const char* end = s + n;
+    NumberValue v;
+    bool integral = std::none_of(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; });
+    if (integral) {
+        std::int64_t i = 0;
+        if (std::from_chars(s, end, i).ec == std::errc()) {
+            v.kind = NumberValue::Kind::Integer;
+            v.integer = i;
+            return v;
+        }
+        // Above the signed range a JSON integer can only be a float in Lua.
+    }
+    double d = 0;
+    auto r = std::from_chars(s, end, d);
+    if (r.ec == std::errc::result_out_of_range) {
+        if (Overflows(s, end)) {
+            v.kind = NumberValue::Kind::TooBig;
+            return v;
+        }
+        d = (n > 0 && s[0] == '-') ? -0.0 : 0.0;
+    } else if (r.ec != std::errc() || r.ptr != end) {
+        v.kind = NumberValue::Kind::TooBig;  // not a number the reader would pass on
+        return v;
+    }
+    v.kind = NumberValue::Kind::Float;
+    v.number = d;
+    return v;
+}
+
+namespace {
+
+// The reader refuses some numbers that a double holds ("0e400", an integer
+// of 309 digits just under the largest double). Rewrites every fractional
+// number of the document in its shortest exact form, which it accepts.
+std::string ShortenNumbers(const char* text, std::size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        char c = text[i];
+        if (c == '"') {
+            std::size_t j = i + 1;
+            while (j < n && text[j] != '"')
+                j += text[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, n);
+            out.append(text + i, j - i);
+            i = j;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t j = i;
+            while (j < n && (std::strchr("+-.eE", text[j]) || (text[j] >= '0' && text[j] <= '9')) && text[j])
+                ++j;
+            NumberValue v = ConvertJsonNumber(text + i, j - i);
+            if (v.kind == NumberValue::Kind::Float) {
+                char buf[40];
+                auto r = std::to_chars(buf, buf + sizeof buf, v.number);
+                std::string_view shortest(buf, static_cast<std::size_t>(r.ptr - buf));
+                out.append(shortest);
+                if (shortest.find_first_of(".e") == std::string_view::npos) out.append(".0");
+            } else {
+                out.append(text + i, j - i);
+            }
+            i = j;
+        } else {
+            out.push_back(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Builds Lua values directly from the parser's events.
 class DecodeHandler {
 public:
@@ -251,7 +354,20 @@ public:
         lua_pushnumber(_L, d);
         return Added();
     }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    // Numbers arrive as their text and are converted here: the reader's own
+    // conversion is wrong (and can crash) for long or extreme numbers.
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        NumberValue v = ConvertJsonNumber(s, n);
+        if (v.kind == NumberValue::Kind::TooBig) {
+            tooBig = true;
+            return false;
+        }
+        if (v.kind == NumberValue::Kind::Integer)
+            lua_pushinteger(_L, static_cast<lua_Integer>(v.integer));
+        else
+            lua_pushnumber(_L, v.number);
+        return Added();
+    }
     bool String(const char* s, rapidjson::SizeType n, bool) {
         lua_pushlstring(_L, s, n);
         return Added();
@@ -266,6 +382,7 @@ public:
     bool EndArray(rapidjson::SizeType) { return End(); }
 
     bool tooDeep = false;
+    bool tooBig = false;
 
 private:
     struct Level {
@@ -309,15 +426,27 @@ int Decode(lua_State* L) {
                         luaL_typename(L, 1) + ")");
     int top = lua_gettop(L);
     DecodeHandler handler(L);
-    rapidjson::Reader reader;
-    rapidjson::MemoryStream ms(text, n);
-    rapidjson::ParseResult ok =
-        reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(ms, handler);
+    auto parse = [&](const char* doc, std::size_t size) {
+        rapidjson::Reader reader;
+        rapidjson::MemoryStream ms(doc, size);
+        return reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(ms,
+                                                                                                    handler);
+    };
+    rapidjson::ParseResult ok = parse(text, n);
+    if (!ok && ok.Code() == rapidjson::kParseErrorNumberTooBig && !handler.tooBig) {
+        lua_settop(L, top);
+        handler = DecodeHandler(L);
+        std::string shortened = ShortenNumbers(text, n);
+        ok = parse(shortened.data(), shortened.size());
+    }
     if (!ok) {
         lua_settop(L, top);
         lua_pushnil(L);
         if (handler.tooDeep)
             lua_pushfstring(L, "nesting too deep at offset %d", static_cast<int>(ok.Offset()));
+        else if (handler.tooBig)
+            lua_pushfstring(L, "Number too big to be stored in double. (at offset %d)",
+                            static_cast<int>(ok.Offset()));
         else
             lua_pushfstring(L, "%s (at offset %d)", rapidjson::GetParseError_En(ok.Code()),
                             static_cast<int>(ok.Offset()));

@@ -24,18 +24,17 @@ bool StartsWith(std::string_view s, std::initializer_list<unsigned char> bytes) 
     return true;
 }
 
-// "bytes 400-999/1000" -> 400.
-std::optional<std::uint64_t> ContentRangeStart(const std::string& value) {
-    auto range = ParseContentRange(value);
-    if (!range || !range->first) return std::nullopt;
-    return static_cast<std::uint64_t>(*range->first);
-}
-
 std::string Describe(const std::filesystem::path& path, int err) {
     return path.string() + ": " + std::generic_category().message(err);
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> ContentRangeStart(const std::string& value) {
+    auto range = ParseContentRange(value);
+    if (!range || !range->first) return std::nullopt;
+    return static_cast<std::uint64_t>(*range->first);
+}
 
 const std::string* FindWebHeader(const WebHeaders& headers, std::string_view name) {
     for (const auto& [key, value] : headers)

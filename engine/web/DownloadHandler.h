@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,10 @@ const std::string* FindWebHeader(const WebHeaders& headers, std::string_view nam
 // (either byte order) selects that encoding, which is converted to UTF-8.
 // Without a mark the bytes are taken as UTF-8 unchanged.
 std::string DecodeBodyText(std::string_view bytes);
+
+// The first byte of a Content-Range value: "bytes 400-999/1000" -> 400; none
+// when the value does not start that way.
+std::optional<std::uint64_t> ContentRangeStart(const std::string& value);
 
 class DownloadHandler {
 public:

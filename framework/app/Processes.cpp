@@ -218,7 +218,11 @@ Engine::Routine UpdateGameProcess::OnEnter(std::string /*last*/) {
     if (form) form->SetTitle("检测游戏版本...");
 
     if (updater) {
-        if (updater->CheckUpdateApp()) {
+        // The version read must not hold up the frame: it runs as a routine.
+        bool appIsOld = false;
+        Engine::Routine check = updater->CheckUpdateAppRoutine(&appIsOld);
+        co_await std::move(check);
+        if (appIsOld) {
             Engine::Routine store = updater->UpdateAppVersion();
             co_await std::move(store);
             co_return;

@@ -54,7 +54,7 @@ void AppConstTools::GetOssConfig() {
     }
     auto s = *ReadSceneStrings();
     const std::string url = ConfigAddress(s.Channel, s.Target, s.Mode, s.Area);
-    auto done = [](std::span<const std::uint8_t> bytes) { WebRequestCallBack(bytes); };
+    auto done = [url](std::span<const std::uint8_t> bytes) { WebRequestCallBack(bytes, url); };
     if (auto& starter = FetchStarterSlot()) {
         starter(url, done);
     } else if (auto& fallback = DefaultFetchStarterSlot()) {
@@ -65,11 +65,23 @@ void AppConstTools::GetOssConfig() {
 }
 
 void AppConstTools::WebRequestCallBack(std::span<const std::uint8_t> info) {
+    WebRequestCallBack(info, "");
+}
+
+void AppConstTools::WebRequestCallBack(std::span<const std::uint8_t> info, const std::string& address) {
+    const std::string from = address.empty() ? std::string() : " from " + address;
     ApkConfigInfo record;
-    if (!Framework::Asset::BinaryFileTools::TryGetApkConfigInfo(info, record)) return;
+    std::string error;
+    if (!Framework::Asset::BinaryFileTools::TryGetApkConfigInfo(info, record, &error)) {
+        Engine::Console::LogWarning("channel configuration" + from +
+                                    " not applied: the record does not read (" +
+                                    (error.empty() ? std::string("no reason given") : error) + ")");
+        return;
+    }
     if (record.Port < 1 || record.Port > 65535) {
-        Engine::Console::LogWarning("channel configuration not applied: port " + std::to_string(record.Port) +
-                                    " is outside 1 to 65535 (" + record.DebugAll() + ")");
+        Engine::Console::LogWarning("channel configuration" + from + " not applied: port " +
+                                    std::to_string(record.Port) + " is outside 1 to 65535 (" +
+                                    record.DebugAll() + ")");
         return;
     }
     AppConst::SetApkInfo(record);

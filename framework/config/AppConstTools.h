@@ -26,9 +26,11 @@ public:
     // the bytes. Logs "读取oss文件失败!" and does nothing when CheckCanGet fails.
     static void GetOssConfig();
 
-    // Applies a fetched record. An unreadable record changes nothing; a record
-    // whose port is outside 1 to 65535 is not applied and the reason is logged.
+    // Applies a fetched record. A record that does not read, or whose port is
+    // outside 1 to 65535, changes nothing; one warning line gives the reason
+    // and the address the record came from (`address`, empty when unknown).
     static void WebRequestCallBack(std::span<const std::uint8_t> info);
+    static void WebRequestCallBack(std::span<const std::uint8_t> info, const std::string& address);
 
     // ---- where the fetch gets its inputs (wired to the entry component and
     // the one-shot HTTP read; replaceable for tests and tools) ----

@@ -87,8 +87,8 @@ Engine::Task<void> HttpDownloadHelper::DownloadBuff(DownloadBuffUnitPtr unit) {
 }
 
 void HttpDownloadHelper::ShowDownloadFailedDialog() {
-    UI::DialogPresenter::Show(DOWNLOAD_FAILED_TITLE, DOWNLOAD_FAILED_TEXT, "",
-                              [] { Core::GameQuit::Request(); });
+    UI::DialogPresenter::ShowFatal(DOWNLOAD_FAILED_TITLE, DOWNLOAD_FAILED_TEXT, "",
+                                   [] { Core::GameQuit::Request(); });
 }
 
 }  // namespace Framework::Downloader

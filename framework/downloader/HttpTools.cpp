@@ -2,6 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/web/HttpClient.h"
+#include "engine/web/WebRequest.h"
 
 namespace Framework::Downloader {
 
@@ -43,6 +44,31 @@ std::optional<std::string> HttpTools::HttpReadString(const std::string& url, con
         return std::nullopt;
     }
     return Engine::DecodeBodyText(response.body);
+}
+
+Engine::Routine HttpTools::HttpReadStringRoutine(std::string url, std::string method, std::string contentType,
+                                                 StringCallback done) {
+    struct Release {
+        std::shared_ptr<Engine::WebRequest> request;
+        ~Release() {
+            if (request) request->Dispose();
+        }
+    } release{Engine::WebRequest::Create(url, method.empty() ? "GET" : method,
+                                         std::make_unique<Engine::DownloadHandlerBuffer>())};
+    Engine::WebRequest& request = *release.request;
+    if (!contentType.empty()) request.SetRequestHeader("Content-Type", contentType);
+    request.SetTimeout(Engine::HttpClientRequest{}.timeout);
+    co_await request.SendWebRequest();
+    std::optional<std::string> text;
+    if (request.IsHttpError()) {
+        LogFailure("HttpReadString", url, method, contentType,
+                   "HTTP " + std::to_string(request.ResponseCode()) + ": " + url);
+    } else if (request.IsNetworkError()) {
+        LogFailure("HttpReadString", url, method, contentType, request.Error());
+    } else {
+        text = request.Text();
+    }
+    if (done) done(std::move(text));
 }
 
 std::optional<std::vector<std::uint8_t>> HttpTools::HttpReadBytes(const std::string& url,

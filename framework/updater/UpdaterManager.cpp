@@ -129,23 +129,48 @@ UpdaterManager::~UpdaterManager() = default;
 
 // ---- app version ----
 
-bool UpdaterManager::CheckUpdateApp() {
+namespace {
+
+constexpr const char* kVersionContentType = "text/x-lua; charset=UTF-8";
+
+Core::Version InstalledVersion() {
     const std::string installedText = Engine::Application::Version();
     auto installed = Core::Version::TryParse(installedText);
     if (!installed)
         throw UpdateFailedException("the installed app version \"" + installedText + "\" does not parse");
-    const std::string url = UpdaterConst::URL_VERSION();
-    auto text = Downloader::HttpTools::HttpReadString(url, "GET", "text/x-lua; charset=UTF-8");
+    return *installed;
+}
+
+bool IsOld(const Core::Version& installed, const std::optional<std::string>& text, const std::string& url) {
     if (!text) GiveUp("the version document " + url + " could not be read");
     auto server = Core::Version::TryParse(*text);
     if (!server) GiveUp("the version document " + url + " holds no version");
-    _appIsOld = installed->Major() < server->Major();
+    return installed.Major() < server->Major();
+}
+
+}  // namespace
+
+bool UpdaterManager::CheckUpdateApp() {
+    Core::Version installed = InstalledVersion();
+    const std::string url = UpdaterConst::URL_VERSION();
+    _appIsOld = IsOld(installed, Downloader::HttpTools::HttpReadString(url, "GET", kVersionContentType), url);
     return _appIsOld;
 }
 
+Engine::Routine UpdaterManager::CheckUpdateAppRoutine(bool* old) {
+    Core::Version installed = InstalledVersion();
+    const std::string url = UpdaterConst::URL_VERSION();
+    std::optional<std::string> text;
+    Engine::Routine read = Downloader::HttpTools::HttpReadStringRoutine(
+        url, "GET", kVersionContentType, [&text](std::optional<std::string> t) { text = std::move(t); });
+    co_await std::move(read);
+    _appIsOld = IsOld(installed, text, url);
+    if (old) *old = _appIsOld;
+}
+
 Engine::Routine UpdaterManager::UpdateAppVersion() {
-    UI::DialogPresenter::Show("提示", "你的游戏版本不是最新的，请及时前往对应商城更新", "",
-                              [] { Core::GameQuit::Request(); });
+    UI::DialogPresenter::ShowFatal("提示", "你的游戏版本不是最新的，请及时前往对应商城更新", "",
+                                   [] { Core::GameQuit::Request(); });
     co_return;
 }
 

@@ -56,6 +56,7 @@ public:
     ~UpdaterManager() override;
 
     bool CheckUpdateApp() override;
+    Engine::Routine CheckUpdateAppRoutine(bool* old) override;
     Engine::Routine UpdateAppVersion() override;
     Engine::Routine UpdateFileInfos() override;
     Engine::Routine StartMustUpdate() override;

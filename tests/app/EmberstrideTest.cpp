@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "tests/core/Fixture.h"
+#include "tests/support/FaultServer.h"
 
 namespace {
 
@@ -95,20 +98,37 @@ TEST_F(EmberstrideTest, NotReachingTheWantedPhaseIsAFailure) {
     EXPECT_NE(r.output.find("before reaching \"UPDATE\""), std::string::npos) << r.output;
 }
 
+// No content server: the update ends with the restart dialog and a failed
+// phase, and the run says so in its status even without --until.
+TEST_F(EmberstrideTest, AnUpdateThatFailsEndsTheRunWithAFailureStatus) {
+    auto r = RunEmberstride("run --data " + Data() + kQuiet + " --agree --frames 60");
+    EXPECT_EQ(r.status, 4) << r.output;
+    EXPECT_NE(r.output.find("emberstride: the run failed: phase \"UPDATE\" ended with an error"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("the dialog \"提示: 下载失败，请重启后重试！\" was shown"), std::string::npos)
+        << r.output;
+}
+
 TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
     FoundationTest::WriteFile(_dir / "bad.json", "{ \"_channelName\": 5 }");
     FoundationTest::WriteFile(_dir / "broken.json", "{ nope");
+    FoundationTest::WriteFile(_dir / "newline.json", R"({ "a\nb\u0001": "x" })");
     struct Case {
         std::string args, says;
     };
     std::vector<Case> cases = {
         {"run --frames x", "--frames needs a whole number"},
         {"run --bogus", "unknown option \"--bogus\""},
+        {"run --data ''", "--data needs a path, not an empty text"},
+        {"run --scene ''", "--scene needs a path, not an empty text"},
         {"run --until LOBBY", "--until needs one of"},
         {"run --log-level loud", "--log-level needs"},
         {"run --scene " + (_dir / "missing.json").string(), "cannot read scene file"},
         {"run --scene " + (_dir / "bad.json").string(), "\"_channelName\" must be a string"},
         {"run --scene " + (_dir / "broken.json").string(), "is not valid JSON"},
+        {"run --scene " + (_dir / "newline.json").string(), "unknown field \"a\\nb\\x01\""},
+        {"run --scene " + _dir.string(), "is a folder, not a file"},
         {"run --builtin " + (_dir / "nowhere").string(), "built-in content folder"},
         {"fly", "unknown command"},
         {"run --audio-out " + (_dir / "nowhere" / "mix.wav").string(), "cannot write"},
@@ -123,6 +143,18 @@ TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
     }
 }
 
+TEST_F(EmberstrideTest, HelpShowsTheDefaults) {
+    for (const char* args : {"--help", "run --help"}) {
+        auto r = RunEmberstride(args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.output.find("usage: emberstride run"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("(default: info)"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("--content-root URL   the content server (default: http://"),
+                  std::string::npos)
+            << r.output;
+    }
+}
+
 TEST_F(EmberstrideTest, SceneFileNamesTheChannelConfiguration) {
     FoundationTest::WriteFile(_dir / "scene.json",
                               R"({ "_channelName": "chan", "_target": "pc", "_mode": "debug", "_area": "eu",
@@ -132,6 +164,30 @@ TEST_F(EmberstrideTest, SceneFileNamesTheChannelConfiguration) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("http://127.0.0.1:9/config/chan.pc.debug.eu.bytes"), std::string::npos)
         << r.output;
+}
+
+// A content server that takes the connection and then says nothing: the
+// version read waits in the background while frames go on, and the run ends at
+// its own limit, not when the server gives up.
+TEST_F(EmberstrideTest, AStalledContentServerDoesNotStopTheFrames) {
+    std::atomic<bool> askedVersion{false};
+    const std::string document = "1.0.0";
+    Tools::HttpServer server([&](const Tools::HttpRequest& request, Tools::HttpResponse& response) {
+        if (request.path.find("Version.txt") != std::string::npos) askedVersion = true;
+        TestSupport::ServeWithFault(request, response, &document,
+                                    TestSupport::Fault::Stall(0, std::chrono::seconds(120)), 1);
+    });
+    server.Start();
+    std::string args = "run --data " + Data() + " --agree --content-root " + server.Url("/content") +
+                       " --config-url http://127.0.0.1:9/config/";
+    auto r = RunEmberstride(args + " --frames 90");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("stopped at the frame or time limit after 90 frames, phase \"UPDATE\""),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("HttpReadString("), std::string::npos)
+        << "the read ended before the run: " << r.output;
+    EXPECT_TRUE(askedVersion);
 }
 
 }  // namespace

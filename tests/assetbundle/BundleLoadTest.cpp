@@ -3,6 +3,7 @@
 // asynchronous completion frames, weak retention and unloading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/assetbundle/AssetBundle.h"
@@ -508,6 +509,41 @@ TEST(TextureTest, PngRoundTripKeepsPixelsBottomRowFirst) {
     std::string error;
     EXPECT_FALSE(Engine::Texture2D::FromImage("bad", ToBytes("not a png"), &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A few bytes announcing a huge image are refused before any pixel is decoded.
+TEST(TextureTest, ImagesLargerThanTheLimitAreRefusedUnread) {
+    auto tga = [](int w, int h) {
+        // Uncompressed true-colour TGA header, then one pixel: the rest is missing.
+        std::vector<std::uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int v : {w, h}) {
+            b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+            b.push_back(static_cast<std::uint8_t>(v >> 8));
+        }
+        b.insert(b.end(), {32, 8, 1, 2, 3, 4});
+        return b;
+    };
+    std::string error;
+    const int side = Engine::Texture2D::kMaxImageSide;
+    EXPECT_FALSE(Engine::Texture2D::FromImage("huge", tga(side + 1, 2), &error));
+    EXPECT_EQ(error, "image of " + std::to_string(side + 1) + "x2 pixels is larger than 8192x8192");
+    EXPECT_FALSE(Engine::Texture2D::FromImage("tall", tga(2, 40000), &error));
+    EXPECT_NE(error.find("40000"), std::string::npos) << error;
+    auto small = Engine::Texture2D::FromImage("small", tga(1, 1), &error);
+    ASSERT_TRUE(small) << error;
+    EXPECT_EQ(small->Width(), 1);
+
+    // A PNG whose data chunk announces far more bytes than there are.
+    Engine::Texture2D one(1, 1);
+    auto png = one.EncodeToPNG();
+    ASSERT_TRUE(Engine::Texture2D::FromImage("one", png, &error)) << error;
+    auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+    ASSERT_NE(idat, png.end());
+    *(idat - 4) = 0x40;  // the length's high byte: a gigabyte
+    EXPECT_FALSE(Engine::Texture2D::FromImage("bomb", png, &error));
+    EXPECT_EQ(error, "not a readable image: a PNG chunk runs past the end of the data");
+    png.resize(png.size() - 12);  // without the end chunk
+    EXPECT_FALSE(Engine::Texture2D::FromImage("cut", png, &error));
 }
 
 TEST(Hash128Test, ParsesThirtyTwoHexDigitsOnly) {

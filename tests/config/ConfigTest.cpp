@@ -128,16 +128,47 @@ TEST_F(ConfigTest, FetchedRecordIsAppliedOnlyWhenReadableWithAUsablePort) {
             EXPECT_EQ(AppConst::GameAgency, AppInfo::GameAgencyName) << c.name;
             EXPECT_TRUE(AppConst::Host.empty()) << c.name;
             EXPECT_EQ(AppConst::Port, 0) << c.name;
-            if (c.logsPortWarning) {
-                ASSERT_EQ(log.lines.size(), 1u) << c.name;
-                EXPECT_EQ(log.lines[0].type, Engine::LogType::Warning);
+            // One warning line with the reason.
+            ASSERT_EQ(log.lines.size(), 1u) << c.name;
+            EXPECT_EQ(log.lines[0].type, Engine::LogType::Warning);
+            if (c.logsPortWarning)
                 EXPECT_NE(log.lines[0].text.find("port " + std::to_string(expected.Port)), std::string::npos)
                     << log.lines[0].text;
-            } else {
-                EXPECT_TRUE(log.lines.empty()) << c.name << ": unreadable records are ignored silently";
-            }
+            else
+                EXPECT_NE(log.lines[0].text.find("the record does not read ("), std::string::npos)
+                    << log.lines[0].text;
+            // Given the address, the line names it.
+            TestSupport::LogCapture named;
+            AppConstTools::WebRequestCallBack(c.bytes, "http://127.0.0.1:1/configs/c.t.m.a.bytes");
+            ASSERT_EQ(named.lines.size(), 1u) << c.name;
+            EXPECT_NE(named.lines[0].text.find(
+                          "channel configuration from http://127.0.0.1:1/configs/c.t.m.a.bytes "
+                          "not applied: "),
+                      std::string::npos)
+                << named.lines[0].text;
         }
     }
+}
+
+TEST_F(ConfigTest, AFetchedRecordThatDoesNotReadIsNamedInOneLine) {
+    BuildSettings::SetConfigUrl("http://127.0.0.1:1/configs/");
+    AppConst::ResetRuntimeValues();
+    AppConstTools::SetSceneSource([] {
+        return AppConstTools::SceneStrings{"q", "android", "release", "zh_cn"};
+    });
+    AppConstTools::SetFetchStarter([](const std::string&, auto done) { done(Bytes{1, 2, 3}); });
+    TestSupport::LogCapture log;
+    AppConstTools::GetOssConfig();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].type, Engine::LogType::Warning);
+    EXPECT_EQ(log.lines[0].text.rfind(
+                  "channel configuration from http://127.0.0.1:1/configs/q.android.release.zh_cn"
+                  ".bytes not applied: the record does not read (",
+                  0),
+              0u)
+        << log.lines[0].text;
+    EXPECT_EQ(log.lines[0].text.find('\n'), std::string::npos);
+    EXPECT_EQ(AppConst::GameAgencyId, AppInfo::GameAgencyId);
 }
 
 TEST_F(ConfigTest, SetApkInfoAndEditorInfo) {

@@ -56,7 +56,8 @@ TEST(ChannelConfigFetch, StartupPhaseFetchesTheRecordNamedAfterTheSceneAndApplie
         {"missing record", 404, "no", false, Engine::LogType::Error, "ReadUrlToBytesRoutine->"},
         {"port out of range", 200, Record({"127.0.0.1", 0, 7, "quillmerepcgame"}), false,
          Engine::LogType::Warning, "port 0"},
-        {"not a record", 200, "<html>oops</html>", false, Engine::LogType::Log, nullptr},
+        {"not a record", 200, "<html>oops</html>", false, Engine::LogType::Warning,
+         "channel configuration from http://127.0.0.1:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,8 +73,9 @@ TEST(ChannelConfigFetch, StartupPhaseFetchesTheRecordNamedAfterTheSceneAndApplie
                 std::lock_guard lock(mutex);
                 paths.push_back(rq.path);
             }
-            rs.Send(c.status, c.body);
+            // Counted before the answer goes out: the client may finish before this thread runs again.
             ++answered;
+            rs.Send(c.status, c.body);
         });
         server.Start();
         BuildSettings::SetConfigUrl(server.Url("/configs/"));

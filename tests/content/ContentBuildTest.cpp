@@ -341,6 +341,12 @@ TEST(ContentBuild, InconsistentSourcesAreRefused) {
          R"([{"name": "a.ab", "assets": ["data/"]}, {"name": "a.ab", "assets": ["common/"]}])", nullptr,
          "listed twice"},
         {"no assets", R"([{"name": "a.ab", "assets": []}])", nullptr, "non-empty \"assets\""},
+        {"assets folder that is a file", R"([{"name": "a.ab", "assets": ["data/"]}])",
+         [](const TempDir& d) {
+             fs::remove_all(d / "src/assets");
+             d.Write("src/assets", "not a folder");
+         },
+         "is a file, not a folder"},
         {"extension with two dots",
          R"([{"name": "a.ab", "assets": ["data/"], "types": {".lua.bytes": "Record"}}])", nullptr,
          "must look like \".png\""},
@@ -355,6 +361,12 @@ TEST(ContentBuild, InconsistentSourcesAreRefused) {
             ADD_FAILURE() << "built";
         } catch (const ContentError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            // Every refusal starts with the file it is about: the manifest, or the asset.
+            EXPECT_EQ(std::string(e.what()).rfind((dir / "src").string() + "/", 0), 0u) << e.what();
+            if (std::string(c.name) != "prefab that is not JSON") {
+                EXPECT_EQ(std::string(e.what()).rfind((dir / "src/manifest.json").string() + ": ", 0), 0u)
+                    << e.what();
+            }
         }
         EXPECT_FALSE(
             fs::exists(dir / "out/game/emberstride/zh_cn/quillmere/android/release/fileInfos.bytes"));

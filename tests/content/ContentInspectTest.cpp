@@ -215,6 +215,36 @@ TEST(ContentInspect, MalformedFilesGiveOneLineAndAFailureStatus) {
     auto missing = ContentTest::Run({"inspect", (dir / "missing.bytes").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("missing.bytes: cannot read"), std::string::npos) << missing.err;
+    auto folder = ContentTest::Run({"inspect", dir.Path().string()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err,
+              "emberstride-content inspect: " + dir.Path().string() + ": is a folder, not a file\n");
+}
+
+// A huge file is judged by its head: a record is read from the start, the rest
+// only counted (sparse files: the bytes take no disk).
+TEST(ContentInspect, AHugeFileIsReadOnlyAsFarAsItsKindNeeds) {
+    TempDir dir;
+    constexpr std::uint64_t kHuge = 3ull << 30;
+    const std::string record = Encode(Info("a.ab", ABLocationType::Default));
+    const fs::path big = dir.Write("big.bytes", record);
+    fs::resize_file(big, kHuge);
+    auto doc = InspectOk(big);
+    EXPECT_STREQ(doc["kind"].GetString(), "fileInfo");
+    EXPECT_EQ(doc["trailingBytes"].GetUint64(), kHuge - record.size());
+
+    const fs::path list = dir.Write("list.bytes", std::string("ABFIS\xff\xff\xff\x7f", 9));
+    fs::resize_file(list, kHuge);
+    auto r = ContentTest::Run({"inspect", list.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("malformed file list"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("only the first 64 MiB of 3221225472 bytes are read"), std::string::npos) << r.err;
+
+    const fs::path text = dir.Write("text.bytes", "hello");
+    fs::resize_file(text, kHuge);
+    r = ContentTest::Run({"inspect", text.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("unknown first bytes"), std::string::npos) << r.err;
 }
 
 TEST(ContentConfig, WritesARecordTheReaderAccepts) {

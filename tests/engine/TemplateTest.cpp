@@ -280,6 +280,23 @@ TEST_F(TemplateTest, FieldsOfTheWrongShapeKeepTheirDefaultsWithAWarning) {
     EXPECT_EQ(console.Count(LogType::Warning, "wrong shape"), 4);
 }
 
+// Numbers the field cannot hold (a float beyond the largest float, an integer
+// field given 1e30) keep the default with the same warning: they would become
+// infinity or an undefined conversion, and the template would no longer write
+// back as a document.
+TEST_F(TemplateTest, NumbersOutOfTheFieldsRangeKeepTheirDefaults) {
+    const char* doc = R"({"components": [ { "type": "Widget", "fields": {
+        "count": 1e30, "speed": 1e39, "size": [5, 1e43], "offset": [0, 0, -1e300] } } ]})";
+    auto prefab = Load(doc);
+    auto* w = prefab->Root()->GetComponent<Widget>();
+    EXPECT_EQ(w->count, 0);
+    EXPECT_FLOAT_EQ(w->speed, Widget().speed);
+    EXPECT_EQ(w->size, Vector2());
+    EXPECT_EQ(console.Count(LogType::Warning, "wrong shape"), 4);
+    const std::string json = prefab->ToJson();
+    EXPECT_NO_THROW(Load(json.c_str())) << json;
+}
+
 TEST_F(TemplateTest, RegistryFindsTypesByNameAndCreatesThem) {
     EXPECT_NE(ComponentRegistry::Find("Widget"), nullptr);
     EXPECT_NE(ComponentRegistry::Find("Transform"), nullptr);

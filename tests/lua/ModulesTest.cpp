@@ -1,6 +1,9 @@
 // Native modules opened by require, and script loaders consulted by require.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <map>
 
 #include "engine/lua/Lua.h"
@@ -108,6 +111,89 @@ TEST_F(LuaModulesTest, DecodesJsonWithExactIntegers) {
         lua.Set("doc", std::string(doc));
         EXPECT_EQ(lua.DoString("return json.encode(json.decode(doc))")[0].AsString(), doc);
     }
+}
+
+// Every number decodes to the double from_chars gives (or the exact integer).
+TEST_F(LuaModulesTest, DecodesNumbersExactly) {
+    std::string zeros350 = "0." + std::string(350, '0');
+    std::string maxAsInteger =
+        "1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327668781"
+        "71540"
+        "4589535143824642343213268894641827684675467035375169860499105765512820762454900903893289440758685084"
+        "55133"
+        "942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368";
+    const std::string cases[] = {
+        "0.0000000000000000000000000",
+        "0e100",
+        "0.184467440737095516159",
+        zeros350,
+        "128.74836467836484838364836483643636483648e-336",
+        "4.9406564584124654e-324",  // smallest denormal
+        "2.2250738585072009e-308",  // largest denormal
+        "2.2250738585072014e-308",  // smallest normal
+        "2.4703282292062328e-324",  // just above half the smallest denormal: rounds up
+        "1e-400",                   // underflows to zero
+        "-1e-400",
+        "1e308",
+        "1.7976931348623157e308",
+        "-0.0",
+        "9223372036854775808",   // 2^63
+        "-9223372036854775809",  // below the signed range
+        "18446744073709551616",  // 2^64
+        "18446744073709551615",
+        "0.1",
+        "3.141592653589793238462643383279",
+        "123456789012345678901234567890e-10",
+        "0e400",
+        "1" + std::string(300, '0'),
+        maxAsInteger,
+        "1." + std::string(1000, '1') + "e-5",
+    };
+    for (const std::string& text : cases) {
+        double want = 0;
+        auto r = std::from_chars(text.data(), text.data() + text.size(), want);
+        if (r.ec == std::errc::result_out_of_range)
+            want = text[0] == '-' ? -0.0 : 0.0;  // the underflow cases
+        lua.Set("doc", "[" + text + "]");
+        auto v = lua.DoString(
+            "local t, err = json.decode(doc); return t and t[1], tostring(math.type(t and t[1])), err");
+        ASSERT_EQ(v[1].AsString(), "float") << text << ": " << (v[2].IsNil() ? "" : v[2].AsString());
+        double got = v[0].AsNumber();
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << " gave " << got << " not " << want;
+    }
+    // Integers stay exact; "-0" is the integer zero as in Lua.
+    struct Int {
+        const char* text;
+        long long value;
+    } ints[] = {{"0", 0},
+                {"-0", 0},
+                {"9223372036854775807", INT64_MAX},
+                {"-9223372036854775808", INT64_MIN},
+                {"4294967296", 4294967296LL},
+                {"-2147483649", -2147483649LL}};
+    for (const Int& c : ints) {
+        lua.Set("doc", std::string(c.text));
+        auto v = lua.DoString("local n = json.decode(doc); return n, math.type(n)");
+        EXPECT_EQ(v[1].AsString(), "integer") << c.text;
+        EXPECT_EQ(v[0].AsInteger(), c.value) << c.text;
+    }
+    // Numbers above the largest double are refused, not turned into infinity.
+    for (const char* text : {"1e309", "[1, 1.8e308]", "-1e400", "{\"a\": 0e400, \"b\": 2e308}"}) {
+        lua.Set("doc", std::string(text));
+        auto v = lua.DoString("return json.decode(doc)");
+        ASSERT_EQ(v.size(), 2u) << text;
+        EXPECT_TRUE(v[0].IsNil()) << text;
+        EXPECT_NE(v[1].AsString().find("too big"), std::string::npos) << v[1].AsString();
+    }
+    // The rewrite of refused numbers leaves strings alone.
+    auto v = lua.DoString(R"(local t = json.decode('{"k\\"0e400": "0e400", "n": 0e400, "m": [1, -2.5e-400]}')
+        return t['k"0e400'], t.n, math.type(t.n), t.m[1], math.type(t.m[1]), 1 / t.m[2])");
+    EXPECT_EQ(v[0].AsString(), "0e400");
+    EXPECT_EQ(v[1].AsNumber(), 0.0);
+    EXPECT_EQ(v[2].AsString(), "float");
+    EXPECT_EQ(v[3].AsInteger(), 1);
+    EXPECT_EQ(v[4].AsString(), "integer");
+    EXPECT_TRUE(std::isinf(v[5].AsNumber()) && v[5].AsNumber() < 0);
 }
 
 TEST_F(LuaModulesTest, DecodeErrorsReturnNilAndAMessage) {

@@ -1,15 +1,24 @@
 // The demo login protocol end to end: the real demo server executable on
 // loopback, the client side through Networker and Skynet::Crypt.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetTestSupport.h"
@@ -31,7 +40,8 @@ using namespace NetTest;
 // One run of emberstride-demo-server; killed if the test ends early.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> args) {
+    // `stderrPath`: where the server's log goes (empty: inherited).
+    explicit ServerProcess(std::vector<std::string> args, const std::string& stderrPath = "") {
         const char* bin = std::getenv("EMBER_BIN_DIR");
         std::string path =
             bin ? std::string(bin) + "/emberstride-demo-server" : std::string(EMBER_DEMO_SERVER);
@@ -46,6 +56,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (!stderrPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int rc = posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
@@ -67,6 +80,8 @@ public:
         if (_out) std::fclose(_out);
     }
     int Port() const { return _port; }
+    pid_t Pid() const { return _pid; }
+    bool Running() const { return _pid > 0 && ::waitpid(_pid, nullptr, WNOHANG) == 0; }
     const std::string& FirstLine() const { return _firstLine; }
     // Exit status of a --once server after its session.
     int Wait() {
@@ -206,6 +221,90 @@ TEST(NetworkDemoLogin, RawEchoMode) {
     EXPECT_TRUE(rec.received == data);
     net.Close();
     EXPECT_EQ(server.Wait(), 0);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int ConnectIdle(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(std::uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// With few descriptors, idle connections use them all up: the server logs the
+// failed accepts, waits, and serves again once the idle clients have gone.
+TEST(NetworkDemoLogin, ServerOutlivesRunningOutOfDescriptors) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checker probes memory through a pipe; with no
+    // descriptor left it reports every virtual call as one on a bad object.
+    GTEST_SKIP() << "not meaningful under the sanitizers: their runtime needs descriptors of its own";
+#endif
+    char logPath[] = "/tmp/ember-demo-server-XXXXXX";
+    int logFd = ::mkstemp(logPath);
+    ASSERT_GE(logFd, 0);
+    ::close(logFd);
+    ServerProcess server({"--port", "0"}, logPath);
+    const rlimit few{32, 32};
+    ASSERT_EQ(::prlimit(server.Pid(), RLIMIT_NOFILE, &few, nullptr), 0);
+
+    std::vector<int> idle;
+    for (int i = 0; i < 60; ++i) {
+        int fd = ConnectIdle(server.Port());
+        ASSERT_GE(fd, 0) << "connection " << i;
+        idle.push_back(fd);
+    }
+    // Waits on the other process (bounded), not on game time.
+    auto logSays = [&](const std::string& text) {
+        for (int i = 0; i < 1000; ++i) {
+            if (ReadText(logPath).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(logSays("[demo-server] cannot take a connection: ")) << ReadText(logPath);
+    EXPECT_TRUE(server.Running());
+    for (int fd : idle)
+        ::close(fd);
+
+    DemoLoginClient client("127.0.0.1", server.Port());
+    bool loggedIn = false;
+    std::vector<std::string> ended;
+    client.OnLoggedIn.Subscribe([&] { loggedIn = true; });
+    client.OnEnded.Subscribe([&](const std::string& why) { ended.push_back(why); });
+    client.Start();
+    ASSERT_TRUE(PumpUntil([&] { return loggedIn || !ended.empty(); }));
+    EXPECT_TRUE(loggedIn) << (ended.empty() ? "" : ended[0]) << "\n" << ReadText(logPath);
+    EXPECT_TRUE(logSays("[demo-server] taking connections again after ")) << ReadText(logPath);
+    EXPECT_TRUE(server.Running());
+    client.Close();
+    std::remove(logPath);
+}
+
+TEST(NetworkDemoLogin, HelpShowsTheOptionsAndTheirDefaults) {
+    const char* bin = std::getenv("EMBER_BIN_DIR");
+    std::string path = bin ? std::string(bin) + "/emberstride-demo-server" : std::string(EMBER_DEMO_SERVER);
+    FILE* p = ::popen((path + " --help 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
+        out.append(buf, n);
+    int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("usage: emberstride-demo-server"), std::string::npos) << out;
+    EXPECT_NE(out.find("(default 0: a free one"), std::string::npos) << out;
 }
 
 }  // namespace

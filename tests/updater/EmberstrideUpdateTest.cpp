@@ -141,13 +141,13 @@ TEST_F(EmberstrideUpdate, WalksIntoTheGameThenFindsEverythingCurrentThenStopsOnA
     EXPECT_EQ(out.find("update: "), std::string::npos) << "nothing to show when nothing is fetched\n" << out;
 
     // A new list whose must bundle is not on the server: the run stops in
-    // "UPDATE" with the dialog and never enters the game.
+    // "UPDATE" with the dialog and never enters the game: a failed run.
     Site next = BuildSite(_dir.Path() / "content",
                           {{"scripts/base.ab", ABLocationType::Must, 1, PatternBytes(200001, 4)},
                            {"ui/login.ab", ABLocationType::Must, 2, PatternBytes(100000, 2)}});
     fs::remove(next.updateFolder / "scripts/base.ab");
     ChildProcess third(ClientArgs(serve.url, "2"), _dir / "third.log");
-    EXPECT_EQ(third.Wait(60s), 3) << third.Output();
+    EXPECT_EQ(third.Wait(60s), 4) << third.Output();
     out = third.Output();
     EXPECT_EQ(Phases(out), (std::vector<std::string>{"SETAKPDATA", "INIT", "UPDATE"})) << out;
     EXPECT_NE(out.find("[Dialog] 提示: 下载失败，请重启后重试！"), std::string::npos) << out;

@@ -81,8 +81,35 @@ TEST_F(UpdaterManagerTest, AppIsOldOnlyWhenTheServerHasANewerMajor) {
         EXPECT_EQ(m.CheckUpdateApp(), c.old);
         EXPECT_EQ(m.AppIsOld(), c.old);
         EXPECT_EQ(_server.RequestsFor(_site.urlPrefix + "Version.txt", "GET").size(), 1u);
+        // The routine form gives the same answer.
+        UpdaterManager r;
+        bool old = !c.old;
+        Engine::Coroutine run = RunToEnd(r.CheckUpdateAppRoutine(&old));
+        EXPECT_EQ(ErrorOf(run), "");
+        EXPECT_EQ(old, c.old);
+        EXPECT_EQ(r.AppIsOld(), c.old);
     }
     EXPECT_TRUE(_dialogs->requests.empty());
+}
+
+// A version document that is slow to come does not hold up the frame: frames
+// go on while it is awaited, and the answer is used when it arrives.
+TEST_F(UpdaterManagerTest, TheVersionRoutineWaitsForASlowServerFrameByFrame) {
+    ServeSite({{"a.ab", ABLocationType::Must, 0, "x"}});
+    Engine::Application::SetVersion("1.0.0");
+    _server.AddFile(_site.urlPrefix + "Version.txt", "2.0.0");
+    _server.SetFault(_site.urlPrefix + "Version.txt", Fault::Stall(2, std::chrono::milliseconds(500), true));
+    UpdaterManager m;
+    bool old = false;
+    Engine::Coroutine run = _host->StartCoroutine(m.CheckUpdateAppRoutine(&old));
+    int frames = 0;
+    ASSERT_TRUE(StepUntil([&] {
+        ++frames;
+        return run.IsDone();
+    }));
+    EXPECT_GT(frames, 1) << "the read finished inside the first frame";
+    EXPECT_EQ(ErrorOf(run), "");
+    EXPECT_TRUE(old);
 }
 
 TEST_F(UpdaterManagerTest, AnUnreadableVersionStopsWithTheRestartDialog) {
@@ -110,6 +137,10 @@ TEST_F(UpdaterManagerTest, AnUnreadableVersionStopsWithTheRestartDialog) {
         EXPECT_THROW(m.CheckUpdateApp(), UpdateFailedException);
         EXPECT_EQ(_dialogs->CountText(kFailedText), c.dialog ? 1u : 0u);
         EXPECT_FALSE(m.AppIsOld());
+        _dialogs->requests.clear();
+        Engine::Coroutine run = RunToEnd(m.CheckUpdateAppRoutine(nullptr));
+        EXPECT_NE(ErrorOf(run), "");
+        EXPECT_EQ(_dialogs->CountText(kFailedText), c.dialog ? 1u : 0u);
     }
 }
 

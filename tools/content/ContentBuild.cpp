@@ -303,6 +303,10 @@ BuildResult Build(const BuildOptions& options) {
     const fs::path assetsRoot = options.source / FromUtf8(manifest.assetsFolder);
     std::vector<std::string> files;
     if (!manifest.bundles.empty()) {
+        std::error_code ec;
+        if (fs::exists(assetsRoot, ec) && !fs::is_directory(assetsRoot, ec))
+            throw ContentError(where + ": the assets folder " + PathText(assetsRoot) +
+                               " is a file, not a folder");
         if (!fs::is_directory(assetsRoot))
             throw ContentError(where + ": the assets folder " + PathText(assetsRoot) + " does not exist");
         files = ListFiles(assetsRoot);
@@ -313,7 +317,13 @@ BuildResult Build(const BuildOptions& options) {
     std::vector<PlannedBundle> plan;
     const std::string root = Engine::ToLowerBundlePath(manifest.assetRoot);
     for (const auto& [name, spec] : byName) {
-        PlannedBundle pb{spec, {}, Closure(name, byName)};
+        std::vector<std::string> closure;
+        try {
+            closure = Closure(name, byName);
+        } catch (const ContentError& e) {
+            throw ContentError(where + ": " + e.what());  // a cycle, named like every manifest error
+        }
+        PlannedBundle pb{spec, {}, std::move(closure)};
         std::map<std::string, PlannedAsset> chosen;  // by source file
         for (const auto& a : spec->assets) {
             bool any = false;

@@ -25,10 +25,25 @@ constexpr const char* kUsage =
     "usage:\n"
     "  emberstride-content build SRC OUT [--game G] [--area A] [--channel C] [--platform P] [--mode M]\n"
     "                                    [--version V] [--streaming-assets DIR] [--clean] [--quiet]\n"
+    "      SRC holds manifest.json; the options override the manifest, whose own defaults are\n"
+    "      the client's line: --game emberstride --area zh_cn --channel quillmere --platform android\n"
+    "      --mode release; --version defaults to the manifest's \"version\" or SRC/server/Version.txt;\n"
+    "      --streaming-assets defaults to OUT/StreamingAssets; --clean and --quiet are off by default\n"
     "  emberstride-content inspect FILE [--as list|record|config|bundle]\n"
+    "      --as defaults to the kind the first bytes show\n"
     "  emberstride-content config OUT [--from SOURCE.json] --host H --port P --channel C --name N\n"
+    "      every field is required unless SOURCE.json gives it\n"
     "  emberstride-content serve DIR [--port P] [--quiet]\n"
-    "  emberstride-content sproto SCHEMA.sproto OUT.spb\n";
+    "      --port defaults to 0 (a free port, printed); requests are logged unless --quiet\n"
+    "  emberstride-content sproto SCHEMA.sproto OUT.spb\n"
+    "      compiles a sproto schema text into the schema binary\n"
+    "  emberstride-content help | COMMAND --help\n";
+
+bool WantsHelp(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") return true;
+    return false;
+}
 
 struct UsageError {
     std::string message;
@@ -182,6 +197,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string command = argv[1];
+    if (WantsHelp(argc, argv)) {
+        std::cout << kUsage;
+        return 0;
+    }
     try {
         if (command == "build") return RunBuild(argc, argv);
         if (command == "inspect") return RunInspect(argc, argv);

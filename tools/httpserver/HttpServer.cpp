@@ -187,6 +187,10 @@ void SendSimpleError(int fd, int status) {
 // ---------------------------------------------------------------------------
 // Helpers
 
+bool ParseRequestHead(const std::string& head, HttpRequest& request) {
+    return ParseHead(head, request) == ParseResult::Ok;
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return Engine::EqualsIgnoreCase(a, b);
 }

@@ -62,6 +62,11 @@ struct HttpRequest {
     bool WantsKeepAlive() const;
 };
 
+// Reads a request head (the request line and the header lines, CRLF-separated,
+// without the empty line) into `request`: method, target, version, path
+// (percent-decoded), query and headers. False when it is not a valid head.
+bool ParseRequestHead(const std::string& head, HttpRequest& request);
+
 // A single byte range resolved against a resource size (inclusive bounds).
 struct ByteRange {
     std::uint64_t first = 0;
