@@ -384,6 +384,7 @@ void HttpDownloader::SetDefaultLowSpeedSeconds(int seconds) {
 void HttpDownloader::Reset(DownloadUnitPtr unit) {
     _unit = std::move(unit);
     ReceivedBytes = 0;
+    _sizeQuery.reset();
 }
 
 Engine::Task<void> HttpDownloader::DownloadAsync() {
@@ -454,7 +455,10 @@ Engine::Task<void> HttpDownloader::Transfer(DownloadUnitPtr unit) {
         Fail(*unit, message);
     };
 
-    HttpDownloadHelper::FileSizeInfo probe = co_await HttpDownloadHelper::QueryFileSize(url);
+    std::optional<Engine::Task<HttpDownloadHelper::FileSizeInfo>> query = std::move(_sizeQuery);
+    _sizeQuery.reset();
+    if (!query) query = HttpDownloadHelper::QueryFileSize(url);
+    HttpDownloadHelper::FileSizeInfo probe = co_await *query;
     if (!probe.ok || !IsIdentity(probe.contentEncoding)) {
         failWith(probe.ok ? "the server sends the file " + probe.contentEncoding + "-encoded"
                           : "size query failed: " + probe.error);

@@ -36,10 +36,12 @@
 // context) and the unit's callbacks run there.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "api/downloader/DownloadUnit.h"
 #include "engine/core/Task.h"
+#include "framework/downloader/HttpDownloadHelper.h"
 
 namespace Framework::Downloader {
 
@@ -86,6 +88,10 @@ public:
 
     void Reset(DownloadUnitPtr unit);
     const DownloadUnitPtr& Unit() const { return _unit; }
+    // The size query of the next transfer, already sent (a queue asks for the
+    // next unit's size while the current body streams); used once, in place of
+    // a query of its own. Reset forgets it.
+    void UseSizeQuery(Engine::Task<HttpDownloadHelper::FileSizeInfo> query) { _sizeQuery = std::move(query); }
 
     // The transfer. The downloader and its unit must stay alive until the task ends.
     Engine::Task<void> DownloadAsync();
@@ -106,6 +112,7 @@ protected:
 
 private:
     Engine::Task<void> Transfer(DownloadUnitPtr unit);
+    std::optional<Engine::Task<HttpDownloadHelper::FileSizeInfo>> _sizeQuery;
 };
 
 class HttpFileDownloader : public HttpDownloader {
