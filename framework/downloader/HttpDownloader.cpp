@@ -88,10 +88,12 @@ public:
         _pending.insert(_pending.end(), data, data + size);
         if (_pending.size() >= HttpDownloader::WRITE_PIECE) Drain();
     }
+    // A small file's writeback is left to the barrier that follows: started
+    // here, each one would pay block allocation and submission on this thread.
     void Flush() override {
         Require();
         Drain();
-        Kick(true);
+        Kick();
     }
     void Sync() override {
         Flush();
@@ -142,12 +144,12 @@ private:
             done += static_cast<std::size_t>(n);
             _written += n;
         }
-        Kick(false);
+        Kick();
     }
     // Starts writeback of what was written since the last start, without
     // waiting for it; a hint, so failures are ignored.
-    void Kick(bool all) {
-        if (_written - _kicked < (all ? 1 : HttpDownloader::WRITEBACK_STEP)) return;
+    void Kick() {
+        if (_written - _kicked < HttpDownloader::WRITEBACK_STEP) return;
         ::sync_file_range(_fd, static_cast<off_t>(_kicked), static_cast<off_t>(_written - _kicked),
                           SYNC_FILE_RANGE_WRITE);
         _kicked = _written;

@@ -22,7 +22,7 @@
 //    syncs, its caller covers it with a later barrier.
 // Writes reach the file in pieces of at least WRITE_PIECE bytes, and the kernel
 // is asked to start writing back every WRITEBACK_STEP bytes, so that a later
-// sync finds little left to do.
+// sync finds little left to do; a shorter tail is left to that sync.
 // A stalled GET ends after less than 1 byte/s for LowSpeedSeconds (30 by default).
 // Protocol failures end the transfer with an error on the unit (SetError) and a
 // normally completed task, so that a queue can try the unit again; file-system
