@@ -39,3 +39,6 @@ target_include_directories(ember_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 add_library(ember_sndfile INTERFACE)
 target_link_libraries(ember_sndfile INTERFACE PkgConfig::SNDFILE)
+
+# CRC-32 with the carry-less multiply instructions where the CPU has them.
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)

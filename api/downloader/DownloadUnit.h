@@ -118,6 +118,10 @@ public:
 
     // The destination file.
     std::string Path;
+    // The caller makes the finished file durable with a barrier of its own (one
+    // sync for many files); the transfer then verifies and renames but does not
+    // sync the file or its folder.
+    bool DeferSync = false;
 
     bool operator==(const DownloadFileUnit& other) const { return Path == other.Path; }
     // Equal when both exist and their paths are equal.

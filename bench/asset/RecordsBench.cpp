@@ -1,6 +1,9 @@
 // Reading a realistic 100,000-entry file list and building its path map, and
 // looking up asset paths in it. Prints time per entry, MB/s, peak heap while
-// reading + building, and time per lookup.
+// reading + building, and time per lookup; beside them, rapidjson parsing the
+// same list written as JSON, and the same lookups in a plain
+// unordered_map<string_view> with the same lower-casing. Destruction is timed
+// apart; the heap is counted only in the *_Heap run, never in a timed loop.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -10,7 +13,13 @@
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
@@ -23,11 +32,17 @@ using Framework::Asset::BinaryFileTools;
 namespace {
 std::atomic<std::size_t> g_live{0};
 std::atomic<std::size_t> g_peak{0};
+// Off in the timed runs: an allocation then records size 0 and costs no atomics.
+std::atomic<bool> g_counting{false};
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 void* CountedAlloc(std::size_t size) {
     auto* p = static_cast<unsigned char*>(std::malloc(size + kHeader));
     if (!p) throw std::bad_alloc();
+    if (!g_counting.load(std::memory_order_relaxed)) {
+        *reinterpret_cast<std::size_t*>(p) = 0;
+        return p + kHeader;
+    }
     *reinterpret_cast<std::size_t*>(p) = size;
     std::size_t live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
     std::size_t peak = g_peak.load(std::memory_order_relaxed);
@@ -39,7 +54,8 @@ void* CountedAlloc(std::size_t size) {
 void CountedFree(void* ptr) {
     if (!ptr) return;
     auto* p = static_cast<unsigned char*>(ptr) - kHeader;
-    g_live.fetch_sub(*reinterpret_cast<std::size_t*>(p), std::memory_order_relaxed);
+    if (std::size_t size = *reinterpret_cast<std::size_t*>(p))
+        g_live.fetch_sub(size, std::memory_order_relaxed);
     std::free(p);
 }
 }  // namespace
@@ -156,8 +172,41 @@ BENCHMARK(BM_ReadFileList)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFileListAndBuildMap(benchmark::State& state) {
     const auto& bytes = FileBytes();
+    for (auto _ : state) {
+        auto* map = [&] {
+            std::vector<ABFileInfo> list;
+            if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
+            return new AssetPathMaper(std::move(list));
+        }();
+        benchmark::DoNotOptimize(map->AssetCount());
+        state.PauseTiming();
+        delete map;
+        state.ResumeTiming();
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_ReadFileListAndBuildMap)->Unit(benchmark::kMillisecond);
+
+// Destruction alone, which the runs above leave out.
+void BM_DestroyFileListMap(benchmark::State& state) {
+    const auto& bytes = FileBytes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<ABFileInfo> list;
+        if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
+        auto* map = new AssetPathMaper(std::move(list));
+        state.ResumeTiming();
+        delete map;
+    }
+}
+BENCHMARK(BM_DestroyFileListMap)->Unit(benchmark::kMillisecond);
+
+// Peak heap of read + map, counted (not timed).
+void BM_ReadFileListAndBuildMap_Heap(benchmark::State& state) {
+    const auto& bytes = FileBytes();
     std::size_t peakDelta = 0;
     for (auto _ : state) {
+        g_counting.store(true);
         const std::size_t before = g_live.load();
         g_peak.store(before);
         {
@@ -167,11 +216,67 @@ void BM_ReadFileListAndBuildMap(benchmark::State& state) {
             benchmark::DoNotOptimize(map.AssetCount());
         }
         peakDelta = std::max(peakDelta, g_peak.load() - before);
+        g_counting.store(false);
     }
-    SetEntryCounters(state);
     state.counters["peak_heap_MB"] = static_cast<double>(peakDelta) / 1e6;
+    state.counters["peak_per_list_byte"] = static_cast<double>(peakDelta) / static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_ReadFileListAndBuildMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileListAndBuildMap_Heap)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same list as JSON: one object per entry with the same fields.
+const std::string& JsonText() {
+    static const std::string text = [] {
+        std::vector<ABFileInfo> list;
+        BinaryFileTools::TryGetABFileInfos(FileBytes(), list);
+        rapidjson::StringBuffer out;
+        rapidjson::Writer<rapidjson::StringBuffer> w(out);
+        w.StartArray();
+        for (const ABFileInfo& e : list) {
+            w.StartObject();
+            w.Key("ABName");
+            w.String(e.ABName.c_str());
+            w.Key("VariantName");
+            w.String(e.VariantName.c_str());
+            w.Key("Location");
+            w.Int(static_cast<int>(e.Location));
+            w.Key("Priority");
+            w.Int(e.DownloadInfo.Priority);
+            w.Key("Crc");
+            w.Uint(e.DownloadInfo.Crc);
+            w.Key("HashCode");
+            w.String(e.DownloadInfo.HashCode.c_str());
+            w.Key("AssetPaths");
+            w.StartArray();
+            for (const auto& p : e.LoadInfo.AssetPaths)
+                w.String(p.c_str());
+            w.EndArray();
+            w.Key("AllDependencies");
+            w.StartArray();
+            for (const auto& d : e.LoadInfo.AllDependencies)
+                w.String(d.c_str());
+            w.EndArray();
+            w.EndObject();
+        }
+        w.EndArray();
+        return std::string(out.GetString(), out.GetSize());
+    }();
+    return text;
+}
+
+void BM_RapidjsonParseSameList(benchmark::State& state) {
+    const std::string& text = JsonText();
+    for (auto _ : state) {
+        auto* doc = new rapidjson::Document;
+        doc->Parse(text.data(), text.size());
+        if (doc->HasParseError()) state.SkipWithError("json did not parse");
+        benchmark::DoNotOptimize(doc->Size());
+        state.PauseTiming();
+        delete doc;
+        state.ResumeTiming();
+    }
+    state.counters["json_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_RapidjsonParseSameList)->Unit(benchmark::kMillisecond);
 
 void BM_LookupAssetPaths(benchmark::State& state) {
     std::vector<ABFileInfo> list;
@@ -179,9 +284,11 @@ void BM_LookupAssetPaths(benchmark::State& state) {
         state.SkipWithError("list did not read");
         return;
     }
+    g_counting.store(true);
     const std::size_t before = g_live.load();
     AssetPathMaper map(std::move(list));
     const double mapMB = static_cast<double>(g_live.load() - before) / 1e6;
+    g_counting.store(false);
 
     // Queries as the asset manager makes them: full paths with capitals, and
     // one in ten for an asset that no bundle holds.
@@ -212,6 +319,57 @@ void BM_LookupAssetPaths(benchmark::State& state) {
     state.counters["map_heap_MB"] = mapMB;
 }
 BENCHMARK(BM_LookupAssetPaths)->Unit(benchmark::kMillisecond);
+
+// The same queries in a plain unordered_map<string_view, entry> over the same
+// paths, lower-cased the same way (stack buffer, ASCII).
+void BM_LookupUnorderedMap(benchmark::State& state) {
+    std::vector<ABFileInfo> list;
+    if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), list)) {
+        state.SkipWithError("list did not read");
+        return;
+    }
+    std::unordered_map<std::string_view, std::uint32_t> map;
+    map.reserve(list.size() * kPathsPerEntry);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        for (const auto& p : list[i].LoadInfo.AssetPaths)
+            map.emplace(p, static_cast<std::uint32_t>(i));
+    std::mt19937 rng(11);
+    std::vector<std::string> queries;
+    queries.reserve(kLookups);
+    for (int q = 0; q < kLookups; ++q) {
+        int i = static_cast<int>(rng() % kEntries);
+        int k = static_cast<int>(rng() % kPathsPerEntry);
+        std::string path = AssetPath(i, k);
+        path.replace(0, 22, "Assets/AssetsPackages/");
+        if (q % 10 == 9) path += ".missing";
+        queries.push_back(std::move(path));
+    }
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::string bundle;
+        found = 0;
+        for (const auto& query : queries) {
+            char buffer[256];
+            std::size_t n = std::min(query.size(), sizeof buffer);
+            for (std::size_t i = 0; i < n; ++i) {
+                char c = query[i];
+                buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            auto it = map.find(std::string_view(buffer, n));
+            if (it != map.end()) {
+                bundle = list[it->second].ABName;
+                ++found;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != static_cast<std::size_t>(kLookups - kLookups / 10))
+        state.SkipWithError("unexpected hit count");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLookups);
+    state.counters["per_lookup"] = benchmark::Counter(
+        kLookups, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LookupUnorderedMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
-// CRC-32 (the zlib polynomial) over buffers of any size: zlib takes a 32-bit
-// length, so large buffers go in pieces.
+// CRC-32 (the zlib polynomial, the value zlib's crc32 gives) over buffers of
+// any size; libdeflate's folding implementation, carry-less multiply where the
+// CPU has it.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,8 +42,8 @@ std::uint32_t CrcUpdate(std::uint32_t crc, const char* data, std::size_t size) {
     return Engine::Crc32Update(crc, data, size);
 }
 
-// The temporary file of a file transfer, written through a descriptor (no user
-// buffer: what Write accepted is in the kernel's hands).
+// The temporary file of a file transfer. Bytes are gathered into pieces of
+// WRITE_PIECE before they go to the descriptor; Length counts them all.
 class FileStream final : public DownloadStream {
 public:
     explicit FileStream(std::string path) : _path(std::move(path)) {
@@ -54,45 +53,61 @@ public:
         if (_fd < 0) ThrowErrno("cannot open", _path);
         struct stat st {};
         if (::fstat(_fd, &st) != 0) ThrowErrno("cannot read the size of", _path);
-        _length = st.st_size;
-        _crcValid = _length == 0;
+        _written = st.st_size;
+        _kicked = _written;
+        _crcValid = _written == 0;
     }
-    ~FileStream() override { Close(); }
+    ~FileStream() override {
+        // What was accepted but not yet written is kept when it can be: a later
+        // try continues from it. A failure here only makes the file shorter.
+        try {
+            Drain();
+        } catch (...) {
+        }
+        Close();
+    }
 
-    std::int64_t Length() const override { return _length; }
+    std::int64_t Length() const override { return _written + static_cast<std::int64_t>(_pending.size()); }
     void Truncate(std::int64_t length) override {
         Require();
+        _pending.clear();
         if (::ftruncate(_fd, static_cast<off_t>(length)) != 0) ThrowErrno("cannot cut", _path);
-        _length = length;
+        _written = length;
+        _kicked = std::min(_kicked, length);
         _crc = 0;
         _crcValid = length == 0;
     }
     void Write(const char* data, std::size_t size) override {
         Require();
-        std::size_t done = 0;
-        while (done < size) {
-            ssize_t n = ::pwrite(_fd, data + done, size - done, static_cast<off_t>(_length + done));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ThrowErrno("cannot write", _path);
-            }
-            done += static_cast<std::size_t>(n);
-        }
         if (_crcValid) _crc = CrcUpdate(_crc, data, size);
-        _length += static_cast<std::int64_t>(size);
+        if (_pending.empty() && size >= HttpDownloader::WRITE_PIECE) {
+            WriteOut(data, size);
+            return;
+        }
+        if (_pending.capacity() < HttpDownloader::WRITE_PIECE) _pending.reserve(HttpDownloader::WRITE_PIECE);
+        _pending.insert(_pending.end(), data, data + size);
+        if (_pending.size() >= HttpDownloader::WRITE_PIECE) Drain();
     }
+    // A small file's writeback is left to the barrier that follows: started
+    // here, each one would pay block allocation and submission on this thread.
     void Flush() override {
         Require();
+        Drain();
+        Kick();
+    }
+    void Sync() override {
+        Flush();
         if (::fsync(_fd) != 0) ThrowErrno("cannot sync", _path);
     }
     std::uint32_t Crc() override {
         if (_crcValid) return _crc;
         Require();
+        Drain();
         std::vector<char> buffer(1 << 20);
         std::uint32_t crc = 0;
         std::int64_t at = 0;
-        while (at < _length) {
-            auto want = static_cast<std::size_t>(std::min<std::int64_t>(_length - at, buffer.size()));
+        while (at < _written) {
+            auto want = static_cast<std::size_t>(std::min<std::int64_t>(_written - at, buffer.size()));
             ssize_t n = ::pread(_fd, buffer.data(), want, static_cast<off_t>(at));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) ThrowErrno("cannot read", _path);
@@ -113,9 +128,37 @@ private:
     void Require() const {
         if (_fd < 0) throw std::logic_error("the temporary file is closed: " + _path);
     }
+    void Drain() {
+        if (_pending.empty() || _fd < 0) return;
+        WriteOut(_pending.data(), _pending.size());
+        _pending.clear();
+    }
+    void WriteOut(const char* data, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::pwrite(_fd, data + done, size - done, static_cast<off_t>(_written));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ThrowErrno("cannot write", _path);
+            }
+            done += static_cast<std::size_t>(n);
+            _written += n;
+        }
+        Kick();
+    }
+    // Starts writeback of what was written since the last start, without
+    // waiting for it; a hint, so failures are ignored.
+    void Kick() {
+        if (_written - _kicked < HttpDownloader::WRITEBACK_STEP) return;
+        ::sync_file_range(_fd, static_cast<off_t>(_kicked), static_cast<off_t>(_written - _kicked),
+                          SYNC_FILE_RANGE_WRITE);
+        _kicked = _written;
+    }
     std::string _path;
     int _fd = -1;
-    std::int64_t _length = 0;
+    std::int64_t _written = 0;
+    std::int64_t _kicked = 0;
+    std::vector<char> _pending;
     std::uint32_t _crc = 0;
     bool _crcValid = true;
 };
@@ -132,6 +175,7 @@ public:
         _crc = CrcUpdate(_crc, data, size);
     }
     void Flush() override {}
+    void Sync() override {}
     std::uint32_t Crc() override { return _crc; }
     void Close() override {}
     std::string& Bytes() { return _bytes; }
@@ -342,6 +386,7 @@ void HttpDownloader::SetDefaultLowSpeedSeconds(int seconds) {
 void HttpDownloader::Reset(DownloadUnitPtr unit) {
     _unit = std::move(unit);
     ReceivedBytes = 0;
+    _sizeQuery.reset();
 }
 
 Engine::Task<void> HttpDownloader::DownloadAsync() {
@@ -412,7 +457,10 @@ Engine::Task<void> HttpDownloader::Transfer(DownloadUnitPtr unit) {
         Fail(*unit, message);
     };
 
-    HttpDownloadHelper::FileSizeInfo probe = co_await HttpDownloadHelper::QueryFileSize(url);
+    std::optional<Engine::Task<HttpDownloadHelper::FileSizeInfo>> query = std::move(_sizeQuery);
+    _sizeQuery.reset();
+    if (!query) query = HttpDownloadHelper::QueryFileSize(url);
+    HttpDownloadHelper::FileSizeInfo probe = co_await *query;
     if (!probe.ok || !IsIdentity(probe.contentEncoding)) {
         failWith(probe.ok ? "the server sends the file " + probe.contentEncoding + "-encoded"
                           : "size query failed: " + probe.error);
@@ -522,11 +570,14 @@ std::unique_ptr<DownloadStream> HttpFileDownloader::GetStream() {
 }
 
 void HttpFileDownloader::DoComplete(DownloadStream& stream) {
-    stream.Flush();
+    if (_fileUnit->DeferSync)
+        stream.Flush();
+    else
+        stream.Sync();
     stream.Close();
     fs::path destination(_fileUnit->Path);
     fs::rename(_tempPath, destination);  // replaces the destination in one step
-    SyncFolder(destination.parent_path());
+    if (!_fileUnit->DeferSync) SyncFolder(destination.parent_path());
 }
 
 void HttpFileDownloader::Discard(DownloadStream& stream) {

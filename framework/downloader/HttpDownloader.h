@@ -17,8 +17,12 @@
 //  - a temporary file longer than the size is deleted and fetched again;
 //  - when the unit carries ExpectedSize / ExpectedCrc the finished bytes are
 //    checked against them; a mismatch deletes the temporary file and is an error;
-//  - the finished file is flushed and synced, then renamed over the destination
-//    (same folder), and the folder is synced.
+//  - the finished file is written out, synced, renamed over the destination
+//    (same folder), and the folder is synced; a unit with DeferSync skips both
+//    syncs, its caller covers it with a later barrier.
+// Writes reach the file in pieces of at least WRITE_PIECE bytes, and the kernel
+// is asked to start writing back every WRITEBACK_STEP bytes, so that a later
+// sync finds little left to do; a shorter tail is left to that sync.
 // A stalled GET ends after less than 1 byte/s for LowSpeedSeconds (30 by default).
 // Protocol failures end the transfer with an error on the unit (SetError) and a
 // normally completed task, so that a queue can try the unit again; file-system
@@ -32,10 +36,12 @@
 // context) and the unit's callbacks run there.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "api/downloader/DownloadUnit.h"
 #include "engine/core/Task.h"
+#include "framework/downloader/HttpDownloadHelper.h"
 
 namespace Framework::Downloader {
 
@@ -48,8 +54,10 @@ public:
     // Keeps the first `length` bytes; further writes go after them.
     virtual void Truncate(std::int64_t length) = 0;
     virtual void Write(const char* data, std::size_t size) = 0;
-    // Flushed and, for files, synced to disk.
+    // What Write holds goes to the file, and its writeback is started.
     virtual void Flush() = 0;
+    // Flush, then wait until the bytes are on disk.
+    virtual void Sync() = 0;
     // CRC-32 (zlib) of the bytes held.
     virtual std::uint32_t Crc() = 0;
     virtual void Close() = 0;
@@ -59,6 +67,8 @@ class HttpDownloader {
 public:
     static constexpr int HEAD_TIMEOUT_SECONDS = 10;
     static constexpr int LOW_SPEED_SECONDS = 30;
+    static constexpr std::size_t WRITE_PIECE = 256 * 1024;
+    static constexpr std::int64_t WRITEBACK_STEP = 4 * 1024 * 1024;
 
     HttpDownloader() = default;
     virtual ~HttpDownloader() = default;
@@ -78,6 +88,10 @@ public:
 
     void Reset(DownloadUnitPtr unit);
     const DownloadUnitPtr& Unit() const { return _unit; }
+    // The size query of the next transfer, already sent (a queue asks for the
+    // next unit's size while the current body streams); used once, in place of
+    // a query of its own. Reset forgets it.
+    void UseSizeQuery(Engine::Task<HttpDownloadHelper::FileSizeInfo> query) { _sizeQuery = std::move(query); }
 
     // The transfer. The downloader and its unit must stay alive until the task ends.
     Engine::Task<void> DownloadAsync();
@@ -98,6 +112,7 @@ protected:
 
 private:
     Engine::Task<void> Transfer(DownloadUnitPtr unit);
+    std::optional<Engine::Task<HttpDownloadHelper::FileSizeInfo>> _sizeQuery;
 };
 
 class HttpFileDownloader : public HttpDownloader {
@@ -116,7 +131,8 @@ protected:
     // The temporary file, its folder made when missing, opened for writing with
     // its content kept.
     std::unique_ptr<DownloadStream> GetStream() override;
-    // Flush, sync, close, rename over the destination, sync the folder.
+    // Flush, sync, close, rename over the destination, sync the folder (without
+    // the syncs for a DeferSync unit).
     void DoComplete(DownloadStream& stream) override;
     void Discard(DownloadStream& stream) override;
 

@@ -69,6 +69,12 @@ Engine::Task<void> QueueHttpDownloader::State::Run(std::shared_ptr<State> s, std
     s->queue.emplace(s->downloaders.begin(), s->downloaders.end());
     const int maxRounds = std::max(1, s->maxRounds);
     std::map<const DownloadUnit*, int> rounds;
+    // The next unit's size query, sent while the current body streams.
+    struct SizeQuery {
+        DownloadFileUnitPtr unit;
+        Engine::Task<HttpDownloadHelper::FileSizeInfo> task;
+    };
+    std::optional<SizeQuery> next;
 
     while (s->generation == generation && s->queue && !s->queue->empty()) {
         DownloadFileUnitPtr unit = s->queue->front();
@@ -115,8 +121,19 @@ Engine::Task<void> QueueHttpDownloader::State::Run(std::shared_ptr<State> s, std
         unit->IsStartDownLoad = true;
         s->current = transfer;
         std::exception_ptr raised;
+        // A query made for a first round of this unit stands in for its own.
+        if (next && next->unit == unit && round == 1) transfer->UseSizeQuery(std::move(next->task));
+        next.reset();
         try {
-            co_await transfer->DownloadAsync();
+            Engine::Task<void> running = transfer->DownloadAsync();
+            // The transfer has sent its own query (or used the one above): the
+            // next unit's travels beside its body, one body at a time still.
+            if (s->queue && !s->queue->empty()) {
+                const DownloadFileUnitPtr& following = s->queue->front();
+                if (rounds[following.get()] == 0 && !following->IsStoped)
+                    next = SizeQuery{following, HttpDownloadHelper::QueryFileSize(following->Url)};
+            }
+            co_await running;
         } catch (...) {
             raised = std::current_exception();
         }

@@ -1,8 +1,5 @@
 #include "framework/updater/UpdaterManager.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -69,50 +66,6 @@ void RemoveQuietly(const fs::path& path, const char* what) {
 }
 
 }  // namespace
-
-bool WriteRecordFile(const fs::path& recordPath, const ABFileInfo& info) {
-    BinaryFileTools::ByteList data;
-    BinaryFileTools::ToBytes(data, info);
-    fs::path part = recordPath;
-    part += ".part";
-    auto fail = [&](const std::string& what) {
-        Engine::Console::LogError("cannot write the record file " + recordPath.string() + ": " + what);
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        return false;
-    };
-    std::error_code ec;
-    fs::create_directories(recordPath.parent_path(), ec);
-    if (ec) return fail(ec.message());
-    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(std::strerror(errno));
-    std::size_t written = 0;
-    while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            return fail(why);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        std::string why = std::strerror(errno);
-        ::close(fd);
-        return fail(why);
-    }
-    ::close(fd);
-    fs::rename(part, recordPath, ec);
-    if (ec) return fail(ec.message());
-    // The rename itself reaches the disk with the folder.
-    int dir = ::open(recordPath.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
 
 UpdaterManager::UpdaterManager() {
     std::error_code ec;
@@ -219,6 +172,8 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     _mustDownloaderList = std::make_shared<QueueHttpDownloader>();
     _defaultDownloaderList = std::make_shared<QueueHttpDownloader>();
     _must = std::make_shared<MustRun>();
+    _mustRecords = std::make_shared<RecordBatch>();
+    _defaultRecords = std::make_shared<RecordBatch>(BACKGROUND_BATCH_BYTES, BACKGROUND_BATCH_FILES);
     _mustState = MustState::NotStarted;
     _fileInfos = infos;
     try {
@@ -231,8 +186,12 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     OnUpdateInfoDone.Invoke(infos);
 
     int mustCount = 0;
+    _removedRecords = false;
     for (const ABFileInfo& info : infos)
         if (AddTask(info)) ++mustCount;
+    // A removed record must stay removed before anything replaces its bundle:
+    // otherwise a crash could pair an old record with new bytes.
+    if (_removedRecords) RecordBatch::SyncFileSystem(UpdaterConst::PATH_UPDATE_FILE());
     Engine::Console::Log("资源更新: " + std::to_string(mustCount) + " must, " +
                          std::to_string(_defaultDownloaderList->TotalCount()) + " background of " +
                          std::to_string(infos.size()) + " bundles");
@@ -273,13 +232,36 @@ bool UpdaterManager::AddTask(const ABFileInfo& info) {
             RemoveQuietly(tempPath, "stale partial download");
         }
         RemoveQuietly(recordPath, "record file");
+        _removedRecords = true;
     }
 
     auto unit = HttpDownloadHelper::CreateDownloadFileUnit(url, bundlePath.string());
     unit->Priority = info.DownloadInfo.Priority;
     // Lists carry the CRC-32 of the bundle file; 0 is read as "not given".
     if (info.DownloadInfo.Crc != 0) unit->ExpectedCrc = info.DownloadInfo.Crc;
-    unit->OnComplete.Subscribe([recordPath, info] { WriteRecordFile(recordPath, info); });
+    // The record follows the barrier that covers the bundle (RecordBatch).
+    unit->DeferSync = true;
+    const bool must = info.Location == ABLocationType::Must;
+    std::weak_ptr<RecordBatch> weakBatch = must ? _mustRecords : _defaultRecords;
+    std::weak_ptr<QueueHttpDownloader> weakQueue = must ? _mustDownloaderList : _defaultDownloaderList;
+    std::weak_ptr<Downloader::DownloadFileUnit> weakUnit = unit;
+    unit->OnComplete.Subscribe([weakBatch, weakQueue, weakUnit, recordPath, info] {
+        auto batch = weakBatch.lock();
+        auto self = weakUnit.lock();
+        if (!batch || !self) {
+            // The run that made the batch is gone: this bundle gets its own barrier.
+            if (self) {
+                RecordBatch alone;
+                alone.Add(self->Path, recordPath, info, self->ContentLength);
+            }
+            return;
+        }
+        batch->Add(self->Path, recordPath, info, self->ContentLength);
+        // A unit finished outside a running queue (handed over to a loader)
+        // has no end of run to wait for.
+        auto queue = weakQueue.lock();
+        if (!queue || !queue->IsRunning()) batch->Commit();
+    });
 
     switch (info.Location) {
         case ABLocationType::Must:
@@ -349,6 +331,9 @@ Engine::Routine UpdaterManager::StartMustUpdate() {
     } catch (...) {
         failed = std::current_exception();
     }
+    // The bundles that arrived become durable, then get their records, also
+    // when another one failed.
+    if (_must == must && _mustRecords) _mustRecords->Commit();
     if (failed) {
         // The queue has shown the dialog when it gave up.
         if (_must == must) _mustState = MustState::Failed;
@@ -373,10 +358,15 @@ Engine::Routine UpdaterManager::StartMustUpdate() {
 
 Engine::Routine UpdaterManager::StartDefaultUpdate() {
     if (!_defaultDownloaderList) co_return;
+    std::weak_ptr<RecordBatch> weakBatch = _defaultRecords;
+    _defaultDownloaderList->OnAllComplete().Subscribe([weakBatch] {
+        if (auto batch = weakBatch.lock()) batch->Commit();
+    });
     _defaultTask = _defaultDownloaderList->Download();
     // Nobody waits on the background run: its end is reported here.
     _defaultTask.ContinueWith(
-        [](Engine::Task<void> t) {
+        [weakBatch](Engine::Task<void> t) {
+            if (auto batch = weakBatch.lock()) batch->Commit();
             if (t.IsFaulted())
                 Engine::Console::LogError("background update stopped: " + t.ErrorMessage());
             else if (t.IsCompletedSuccessfully())
@@ -446,6 +436,11 @@ void UpdaterManager::Reset() {
 }
 
 void UpdaterManager::ForgetQueues() {
+    // Whatever arrived gets its barrier and its records before the runs go.
+    if (_mustRecords) _mustRecords->Commit();
+    if (_defaultRecords) _defaultRecords->Commit();
+    _mustRecords.reset();
+    _defaultRecords.reset();
     _mustDownloaderList.reset();
     _defaultDownloaderList.reset();
     _must.reset();

@@ -9,8 +9,11 @@
 //  - when the list shows another hash, the old record and any ".temp" of the
 //    bundle are deleted before anything is fetched;
 //  - a record file is written only after the transfer checked the bytes (size,
-//    and the list's Crc when it has one) and moved them into place; it is written
-//    to a temporary file, synced and renamed;
+//    and the list's Crc when it has one), moved them into place, and a barrier
+//    made them durable (RecordBatch: one barrier for many bundles, at the end of
+//    the must step and every RecordBatch::DEFAULT_MAX_BYTES / _FILES); it is
+//    written to a temporary file and renamed; a bundle that lost its record in
+//    a crash is fetched again;
 //  - the must step raises OnMustUpdateDone only when every must unit completed;
 //    otherwise the failure dialog is shown and the step ends with an error, so
 //    the "UPDATE" phase never switches to "GAME" with bundles missing.
@@ -29,6 +32,7 @@
 #include "framework/core/BaseBehaviour.h"
 #include "framework/downloader/QueueHttpDownloader.h"
 #include "framework/updater/HeadlessLodingForm.h"
+#include "framework/updater/RecordBatch.h"
 #include "framework/updater/UpdateProgressBar.h"
 
 namespace Framework::UI {
@@ -50,6 +54,10 @@ class UpdaterManager : public Core::Service, public IUpdaterManager {
 public:
     // Tries of the file-list download before giving up.
     static constexpr int FILE_LIST_ROUNDS = 3;
+    // The background run's barrier comes sooner: its bundles are wanted while
+    // the game runs.
+    static constexpr std::int64_t BACKGROUND_BATCH_BYTES = 16ll * 1024 * 1024;
+    static constexpr std::size_t BACKGROUND_BATCH_FILES = 64;
 
     // Creates PATH_UPDATE_FILE when it is missing.
     UpdaterManager();
@@ -109,16 +117,14 @@ private:
     struct MustRun;
     std::shared_ptr<MustRun> _must;
     MustState _mustState = MustState::NotStarted;
+    std::shared_ptr<RecordBatch> _mustRecords;
+    std::shared_ptr<RecordBatch> _defaultRecords;
+    bool _removedRecords = false;
 
     std::vector<Asset::ABFileInfo> _fileInfos;
     std::shared_ptr<Asset::AssetPathMaper> _assetMap;
     AssetPathResolver _resolver;
     Engine::Task<void> _defaultTask;
 };
-
-// Writes the record file of a bundle: one ABFileInfo record, through a
-// temporary file that is synced and renamed over the old one. False (logged)
-// on a file-system failure.
-bool WriteRecordFile(const std::filesystem::path& recordPath, const Asset::ABFileInfo& info);
 
 }  // namespace Framework::Updater

@@ -114,6 +114,27 @@ TEST_F(QueueTest, AnEmptyQueueRaisesAllCompleteAtOnce) {
     EXPECT_EQ(queue.CompleteCount(), 0);
 }
 
+TEST_F(QueueTest, TheNextUnitsSizeQueryTravelsWhileTheCurrentBodyStreams) {
+    auto a = Unit("a", 20000), b = Unit("b", 100), c = Unit("c", 100);
+    // The body of a pauses half-way: b's query arrives meanwhile.
+    server.SetFault("/a", Fault::Stall(10000, std::chrono::milliseconds(300), true));
+    QueueHttpDownloader queue({a, b, c});
+    std::vector<std::size_t> bHeadsWhenAEnded;
+    a->OnComplete.Subscribe([&] { bHeadsWhenAEnded.push_back(server.RequestsFor("/b", "HEAD").size()); });
+    std::vector<std::string> completed;
+    queue.OnComplete().Subscribe(
+        [&](const DownloadFileUnitPtr& u) { completed.push_back(fs::path(u->Path).filename().string()); });
+    auto task = RunQueue(queue);
+    EXPECT_TRUE(task.IsCompletedSuccessfully()) << task.ErrorMessage();
+    EXPECT_EQ(bHeadsWhenAEnded, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(GetOrder(), (std::vector<std::string>{"a", "b", "c"})) << "one body at a time, in order";
+    EXPECT_EQ(completed, (std::vector<std::string>{"a", "b", "c"}));
+    for (const char* name : {"a", "b", "c"}) {
+        EXPECT_EQ(server.RequestsFor(std::string("/") + name, "HEAD").size(), 1u) << name;
+        EXPECT_TRUE(SameBytes(ReadFileBytes(Dest(name)), files[name])) << name;
+    }
+}
+
 TEST_F(QueueTest, AFailedUnitIsFetchedAgainAfterTheOthers) {
     auto a = Unit("a", 100), b = Unit("b", 100), c = Unit("c", 100);
     server.SetFault("/a", Fault::ServerErrorFirst(1));  // the HEAD of the first try

@@ -180,8 +180,12 @@ TEST_F(EmberstrideUpdate, KilledAtSeveralMomentsAndRestartedFinishesWithIdentica
     };
     std::vector<Moment> moments = {
         {"early in the first bundle", [&] { return size(Temp("a.ab")) > 0; }},
+        // Records wait for the barrier at the end of the must step: a bundle
+        // renamed into place has none until then, and is fetched again.
+        {"the first bundle renamed into place, before the barrier that would give it a record",
+         [&] { return fs::exists(Bundle("a.ab")) && !fs::exists(Record("a.ab")); }},
         {"the first bundle in place, the second under way",
-         [&] { return fs::exists(Record("a.ab")) && size(Temp("b.ab")) > MiB; }},
+         [&] { return fs::exists(Bundle("a.ab")) && size(Temp("b.ab")) > MiB; }},
         {"just after the second bundle moved into place", [&] { return fs::exists(Bundle("b.ab")); }},
         {"the last bundle more than half there", [&] { return size(Temp("c.ab")) > 3 * MiB / 2; }},
     };

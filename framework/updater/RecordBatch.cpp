@@ -1,0 +1,147 @@
+#include "framework/updater/RecordBatch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "engine/core/Console.h"
+#include "framework/records/BinaryFileTools.h"
+
+namespace Framework::Updater {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Opens the path for syncing; -1 when it is gone (nothing to make durable).
+int OpenForSync(const fs::path& path, bool folder) {
+    return ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+}
+
+bool SyncOne(const fs::path& path, bool folder, std::string& why) {
+    int fd = OpenForSync(path, folder);
+    if (fd < 0) {
+        why = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0;
+    if (!ok) why = path.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool WriteRecordFile(const fs::path& recordPath, const Asset::ABFileInfo& info, bool sync) {
+    Asset::BinaryFileTools::ByteList data;
+    Asset::BinaryFileTools::ToBytes(data, info);
+    fs::path part = recordPath;
+    part += ".part";
+    auto fail = [&](const std::string& what) {
+        Engine::Console::LogError("cannot write the record file " + recordPath.string() + ": " + what);
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        return false;
+    };
+    std::error_code ec;
+    fs::create_directories(recordPath.parent_path(), ec);
+    if (ec) return fail(ec.message());
+    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(std::strerror(errno));
+    std::size_t written = 0;
+    while (written < data.size()) {
+        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::string why = std::strerror(errno);
+            ::close(fd);
+            return fail(why);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (sync && ::fsync(fd) != 0) {
+        std::string why = std::strerror(errno);
+        ::close(fd);
+        return fail(why);
+    }
+    ::close(fd);
+    fs::rename(part, recordPath, ec);
+    if (ec) return fail(ec.message());
+    if (sync) {
+        // The rename itself reaches the disk with the folder.
+        std::string why;
+        SyncOne(recordPath.parent_path(), true, why);
+    }
+    return true;
+}
+
+void RecordBatch::Add(fs::path bundlePath, fs::path recordPath, Asset::ABFileInfo info, std::int64_t bytes) {
+    _items.push_back({std::move(bundlePath), std::move(recordPath), std::move(info)});
+    _bytes += bytes;
+    if (_bytes >= _maxBytes || _items.size() >= _maxFiles) Commit();
+}
+
+bool RecordBatch::SyncFileSystem(const fs::path& folder) {
+    int fd = OpenForSync(folder, true);
+    if (fd >= 0) {
+        bool ok = ::syncfs(fd) == 0;
+        ::close(fd);
+        if (ok) return true;
+    }
+    std::string why;
+    if (SyncOne(folder, true, why)) return true;
+    Engine::Console::LogError("cannot sync " + why);
+    return false;
+}
+
+bool RecordBatch::Barrier(const std::vector<fs::path>& files) {
+    ++_barriers;
+    std::string why;
+    if (files.empty()) return true;
+    // One call for the whole file system: one journal commit for every file.
+    int fd = OpenForSync(files.front().parent_path(), true);
+    if (fd >= 0) {
+        bool ok = ::syncfs(fd) == 0;
+        ::close(fd);
+        if (ok) return true;
+    }
+    // Without syncfs: every file, then every folder, in one go.
+    std::set<fs::path> folders;
+    for (const fs::path& file : files) {
+        if (!SyncOne(file, false, why)) {
+            Engine::Console::LogError("cannot make the downloaded files durable: " + why);
+            return false;
+        }
+        folders.insert(file.parent_path());
+    }
+    for (const fs::path& folder : folders) {
+        if (!SyncOne(folder, true, why)) {
+            Engine::Console::LogError("cannot make the downloaded files durable: " + why);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RecordBatch::Commit() {
+    if (_items.empty()) return true;
+    std::vector<Item> items = std::move(_items);
+    _items.clear();
+    _bytes = 0;
+    std::vector<fs::path> files;
+    files.reserve(items.size());
+    for (const Item& item : items)
+        files.push_back(item.bundlePath);
+    if (!Barrier(files)) return false;
+    files.clear();
+    for (const Item& item : items)
+        if (WriteRecordFile(item.recordPath, item.info, false)) files.push_back(item.recordPath);
+    return Barrier(files);
+}
+
+}  // namespace Framework::Updater
