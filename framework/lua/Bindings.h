@@ -7,6 +7,7 @@ namespace Framework::Lua::Bindings {
 void BindEngine();    // Engine.*: objects, components, transforms, math values, time, application, settings
 void BindCore();      // Framework.Core.*: registry, Global, App, messages and commands, constants
 void BindNetwork();   // Framework.Network.*, Skynet.Crypt
+void BindLoggers();   // Framework.Logger.*: loggers, the log manager, the report collector
 void BindServices();  // loggers, threads and tasks, timers, phases, update addresses, records
 void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, forwarders, fields
 void BindAssets();    // assets, bundles, file helper, pools, the updater's queue queries

@@ -30,6 +30,7 @@ void RegisterHostClasses() {
     Bindings::BindCore();
     Bindings::BindNetwork();
     Bindings::BindServices();
+    Bindings::BindLoggers();
     Bindings::BindLua();
     Bindings::BindAssets();
     Bindings::BindTween();
