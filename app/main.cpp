@@ -36,6 +36,7 @@
 #include "framework/asset/AssetManager.h"
 #include "framework/config/AppConst.h"
 #include "framework/core/Services.h"
+#include "framework/logger/Logger.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
@@ -216,6 +217,8 @@ int Run(const RunOptions& o) {
     });
 
     int rc = runtime.Run();
+    // Errors of the last seconds would miss the next report cycle.
+    Framework::Logger::Logger::SendRemainingReports();
     progress.Close();
     std::string phase = CurrentPhase();
     runtime.Shutdown();

@@ -27,6 +27,7 @@ local function login(host, port)
         loggedIn = function(c)
             -- The session secret is never logged.
             log.info("login: handshake done, session key agreed (%d bytes)", #c.secret)
+            Framework.Logger.Logger.LoginUid = "demo@" .. host
             c:send("hello from the Lua game")
         end,
         message = function(c, text)
@@ -41,7 +42,17 @@ local function login(host, port)
     return client
 end
 
+-- Error reports name the client, its platform and channel, and where the player is.
+local function setReportContext(channel)
+    local Logger = Framework.Logger.Logger
+    Logger.ClientVerstion = Engine.Application.version
+    Logger.PlatName = tostring(Engine.Application.platform)
+    Logger.PlatChannel = channel
+    Logger.SceneName = "Game"
+end
+
 function start()
+    setReportContext(self._channelName)
     log.info("entry script started: channel %s, app %s, net module loaded in %.2f ms", self._channelName,
              Engine.Application.version, loadMs)
     this.ticker = spawnTicker()
