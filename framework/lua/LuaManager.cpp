@@ -97,7 +97,7 @@ ILuaManager::Results LuaManager::DoFile(const std::string& fileName, const L::Ta
     std::string path = fileName;
     auto bytes = CustomLoader(path);
     if (!bytes) throw L::LuaException("no script '" + fileName + "' in the script loaders");
-    return lua.DoString(*bytes, "@" + path, env);
+    return lua.DoString(*bytes, path, env);
 }
 
 ILuaManager::Results LuaManager::DoString(const std::string& script, const std::string& chunkName) {

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <regex>
 #include <string>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -84,11 +84,11 @@ TEST(ReportEndToEnd, TheRunSendsTheCollectedErrorsWithTheScriptsContext) {
     const std::string reportUrl = "http://127.0.0.1:" + std::to_string(reportServer.Port()) + "/report";
 
     int status = -1;
-    const std::string out = RunCommand((bin / "emberstride").string() + " run --data " + (dir / "data").string() +
-                                           " --builtin " + (dir / "builtin").string() + " --content-root " + base +
-                                           " --config-url " + base + "/configs/ --report-url " + reportUrl +
-                                           " --app-version 1.0.0 --agree --seconds 4",
-                                       status);
+    const std::string out =
+        RunCommand((bin / "emberstride").string() + " run --data " + (dir / "data").string() + " --builtin " +
+                       (dir / "builtin").string() + " --content-root " + base + " --config-url " + base +
+                       "/configs/ --report-url " + reportUrl + " --app-version 1.0.0 --agree --seconds 4",
+                   status);
     EXPECT_EQ(status, 0) << out;
     ASSERT_NE(out.find("login result: failed"), std::string::npos) << out;
     content.Stop();
@@ -108,7 +108,8 @@ TEST(ReportEndToEnd, TheRunSendsTheCollectedErrorsWithTheScriptsContext) {
     ASSERT_NE(start, std::string::npos) << bodies;
     const std::string entry = bodies.substr(start, bodies.find(" | \n", at) - start);
     EXPECT_EQ(entry.rfind("clientversion:1.0.0 uid:  device:", 0), 0u) << entry;
-    EXPECT_NE(entry.find(" platChannel:quillmere scenename:Game debug_build_ver:"), std::string::npos) << entry;
+    EXPECT_NE(entry.find(" platChannel:quillmere scenename:Game debug_build_ver:"), std::string::npos)
+        << entry;
     EXPECT_EQ(entry.find("platname: "), std::string::npos) << "the script set the platform name: " << entry;
     // Every entry of a batch ends with the separator.
     for (const auto& r : reports)
