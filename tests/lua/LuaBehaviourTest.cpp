@@ -304,3 +304,26 @@ TEST_F(LuaBehaviourThreads, AComponentMadeOffTheMainThreadWaitsForItsCreationToM
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LuaBehaviourTest, EveryUninitSubscriberRunsWhenOneFailsAndEachFailureIsLogged) {
+    UseScripts({{"game/unit.lua", kLifeScript}});
+    auto& lua = Started();
+    lua.DoString("log = {}");
+    auto ran = std::make_shared<int>(0);
+    lua.OnUninit().Subscribe([] { throw std::runtime_error("first subscriber failed"); });
+    LuaBehaviour* unit = Bound("Unit", "unit");
+    unit->GetGameObject()->SetActive(true);
+    _runtime->Step(0.1f);
+    lua.OnUninit().Subscribe([ran] { ++*ran; });
+    lua.OnUninit().Subscribe([] { throw std::runtime_error("third subscriber failed"); });
+    lua.Close();
+    EXPECT_TRUE(unit->IsReleased()) << "the object subscribed after a failing one still lets go";
+    EXPECT_EQ(*ran, 1);
+    EXPECT_EQ(_console->Count("first subscriber failed"), 1u);
+    EXPECT_EQ(_console->Count("third subscriber failed"), 1u);
+    EXPECT_FALSE(lua.IsStarted());
+}
+
+}  // namespace
