@@ -98,7 +98,9 @@ std::int64_t Timer::ToMilliseconds(float seconds) {
 }
 
 float Timer::Remaining() const {
-    if (_paused) return static_cast<float>(static_cast<double>(_remainDuration) * 0.001);
+    // Frozen while paused, and after a Pause then Stop until Continue uses it.
+    if (_paused || (_remainderSaved && !_slot))
+        return static_cast<float>(static_cast<double>(_remainDuration) * 0.001);
     const ITimerManager* manager = Manager();
     if (!manager) return 0.0f;
     return static_cast<float>(static_cast<double>(_endPoint - manager->NowMs()) * 0.001);
@@ -124,6 +126,7 @@ void Timer::Start(std::chrono::milliseconds ms) {
     std::shared_ptr<Timer> keep = TakeKeepAlive();
     if (_slot) manager->RemoveTimer(*this);
     _paused = false;
+    _remainderSaved = false;
 
     std::int64_t delay = ms.count();
     if (delay > kMaxMilliseconds) delay = kMaxMilliseconds;
@@ -144,7 +147,7 @@ void Timer::Start(std::chrono::milliseconds ms) {
 }
 
 void Timer::Continue() {
-    if (!_paused) return;
+    if (!_paused && !_remainderSaved) return;
     Start(std::chrono::milliseconds(_remainDuration));
 }
 
@@ -156,6 +159,7 @@ void Timer::Pause() {
     const std::shared_ptr<Timer> keep = TakeKeepAlive();  // released after the last member access
     manager->RemoveTimer(*this);
     _paused = true;
+    _remainderSaved = true;
 }
 
 void Timer::Clear() {

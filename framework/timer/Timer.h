@@ -84,6 +84,8 @@ private:
     ITimerManager* _managerPtr;
     bool _isLoop = false;
     bool _paused = false;
+    // A remainder saved by Pause that Continue has not used yet (a Stop keeps it).
+    bool _remainderSaved = false;
     std::int32_t _id;
     std::int64_t _endPoint = 0;
     std::int64_t _lastEndPoint = 0;
