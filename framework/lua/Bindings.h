@@ -8,6 +8,7 @@ void BindEngine();    // Engine.*: objects, components, transforms, math values,
 void BindCore();      // Framework.Core.*: registry, Global, App, messages and commands, constants
 void BindNetwork();   // Framework.Network.*, Skynet.Crypt
 void BindLoggers();   // Framework.Logger.*: loggers, the log manager, the report collector
+void BindTime();      // the rest of Engine.Time, EngineTime, Global.TimerManager, OnExpire
 void BindServices();  // loggers, threads and tasks, timers, phases, update addresses, records
 void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, forwarders, fields
 void BindAssets();    // assets, bundles, file helper, pools, the updater's queue queries

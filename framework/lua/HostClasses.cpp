@@ -31,6 +31,7 @@ void RegisterHostClasses() {
     Bindings::BindNetwork();
     Bindings::BindServices();
     Bindings::BindLoggers();
+    Bindings::BindTime();
     Bindings::BindLua();
     Bindings::BindAssets();
     Bindings::BindTween();
