@@ -32,6 +32,7 @@ void RegisterHostClasses() {
     Bindings::BindServices();
     Bindings::BindLoggers();
     Bindings::BindTime();
+    Bindings::BindEvents();
     Bindings::BindLua();
     Bindings::BindAssets();
     Bindings::BindTween();

@@ -1,0 +1,157 @@
+// Members scripts reach on top of the basic bindings: the connection's
+// constructor with its error handler and its four events, the empty writer
+// ByteBuffer(nil), Converter.GetLittleEndian of a double, Crypt.MD5 of a
+// range, and on the Lua host Get/Set/ContainsKey, OnUninit and OnCall.
+//
+// An event is reached as a property (`net.OnRead`); `:Add(fn)` returns an id
+// that `:Remove(id)` takes back. Handlers do nothing once their Lua state has
+// gone, and an event whose owner is gone accepts nothing.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "api/lua/ILuaManager.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/lua/Lua.h"
+#include "framework/lua/Bindings.h"
+#include "framework/lua/LuaCallFunction.h"
+#include "framework/lua/LuaManager.h"
+#include "framework/network/ByteBuffer.h"
+#include "framework/network/Converter.h"
+#include "framework/network/Crypt.h"
+#include "framework/network/Networker.h"
+
+namespace Framework::Lua::Bindings {
+
+namespace L = Engine::Lua;
+using L::Bind;
+
+namespace {
+
+// One event of a host object, found again at each call.
+template <typename Tag, typename... A>
+struct EventHandle {
+    std::function<Engine::Event<A...>*()> find;
+};
+
+template <typename Tag, typename... A>
+void BindEventHandle(const std::string& name) {
+    using H = EventHandle<Tag, A...>;
+    Bind<H>(name)
+        .ByValue()
+        .Method("Add",
+                [](H& h, L::Function fn) -> Engine::SubscriptionId {
+                    auto* e = h.find ? h.find() : nullptr;
+                    if (!e) return 0;
+                    return e->Subscribe([fn = std::move(fn)](A... args) {
+                        if (fn.IsAlive()) fn.Action(args...);
+                    });
+                })
+        .Method("Remove",
+                [](H& h, Engine::SubscriptionId id) {
+                    auto* e = h.find ? h.find() : nullptr;
+                    return e && e->Unsubscribe(id);
+                })
+        .Property("Count", [](const H& h) -> std::size_t {
+            auto* e = h.find ? h.find() : nullptr;
+            return e ? e->Count() : 0;
+        });
+}
+
+struct ConnectedTag {};
+struct ReadTag {};
+struct CloseTag {};
+struct ErrorTag {};
+struct CallTag {};
+
+template <typename Tag, typename... A>
+EventHandle<Tag, A...> NetEvent(Network::Networker& n, Engine::Event<A...> Network::Networker::*member) {
+    std::weak_ptr<Network::Networker> weak = n.weak_from_this();
+    return {[weak, member]() -> Engine::Event<A...>* {
+        auto p = weak.lock();
+        return p ? &((*p).*member) : nullptr;
+    }};
+}
+
+// The manager's shutdown notice: Add(fn) gives an id for Remove.
+struct UninitHandle {
+    std::weak_ptr<UninitEvent> event;
+};
+
+}  // namespace
+
+void BindEvents() {
+    using Network::Bytes;
+    using Network::Networker;
+    BindEventHandle<ConnectedTag, bool>("Framework.Network.Networker.ConnectedEvent");
+    BindEventHandle<ReadTag, const Bytes&>("Framework.Network.Networker.ReadEvent");
+    BindEventHandle<CloseTag>("Framework.Network.Networker.CloseEvent");
+    BindEventHandle<ErrorTag, const std::string&>("Framework.Network.Networker.ErrorEvent");
+    Bind<Networker>("Framework.Network.Networker")
+        .Factory([](std::string host, int port, L::Function onError) {
+            Networker::ErrorHandler handler;
+            if (!onError.IsEmpty())
+                handler = [fn = std::move(onError)](const std::string& message) {
+                    if (fn.IsAlive()) fn.Action(message);
+                };
+            return std::make_shared<Networker>(std::move(host), port, std::move(handler));
+        })
+        .Property("OnConnected",
+                  [](Networker& n) { return NetEvent<ConnectedTag>(n, &Networker::OnConnected); })
+        .Property("OnRead", [](Networker& n) { return NetEvent<ReadTag>(n, &Networker::OnRead); })
+        .Property("OnClose", [](Networker& n) { return NetEvent<CloseTag>(n, &Networker::OnClose); })
+        .Property("OnError", [](Networker& n) { return NetEvent<ErrorTag>(n, &Networker::OnError); });
+
+    using Network::ByteBuffer;
+    Bind<ByteBuffer>("Framework.Network.ByteBuffer").Factory([](std::nullptr_t) {
+        return std::make_shared<ByteBuffer>(static_cast<const Bytes*>(nullptr));
+    });
+    using Network::Converter;
+    Bind<Converter>("Framework.Network.Converter").Static("GetLittleEndian", [](double v) {
+        return Converter::GetLittleEndian(v);
+    });
+    using B = Skynet::Bytes;
+    Bind<Skynet::Crypt>("Skynet.Crypt")
+        .Static("MD5", L::Overload<B(const B&, int, int)>(&Skynet::Crypt::MD5));
+
+    // The Lua host: values at a dotted global path, and the shutdown notice.
+    Bind<ILuaManager>("Framework.Lua.ILuaManager")
+        .Method("Get", [](ILuaManager& m, const std::string& path) { return m.Get<L::Value>(path); })
+        .Method("Set",
+                [](ILuaManager& m, const std::string& key, const L::Value& value) { m.Set(key, value); })
+        .Property("OnUninit", [](ILuaManager& m) { return UninitHandle{m.OnUninitShared()}; });
+    Bind<LuaManager>("Framework.Lua.LuaManager")
+        .Method("ContainsKey", [](LuaManager& m, const L::Value& key) { return m.ContainsKey(key); });
+    Bind<UninitHandle>("Framework.Lua.ILuaManager.UninitEvent")
+        .ByValue()
+        .Method("Add",
+                [](UninitHandle& h, L::Function fn) -> Engine::SubscriptionId {
+                    auto e = h.event.lock();
+                    if (!e) return 0;
+                    return e->Subscribe([fn = std::move(fn)] {
+                        if (fn.IsAlive()) fn.Action();
+                    });
+                })
+        .Method("Remove",
+                [](UninitHandle& h, Engine::SubscriptionId id) {
+                    auto e = h.event.lock();
+                    return e && e->Unsubscribe(id);
+                })
+        .Property("Count", [](const UninitHandle& h) -> std::size_t {
+            auto e = h.event.lock();
+            return e ? e->Count() : 0;
+        });
+
+    BindEventHandle<CallTag>("Framework.Lua.LuaCallFunction.CallEvent");
+    Bind<LuaCallFunction>("Framework.Lua.LuaCallFunction").Property("OnCall", [](LuaCallFunction& c) {
+        Engine::Ref<LuaCallFunction> ref(&c);
+        return EventHandle<CallTag>{[ref]() -> Engine::Event<>* {
+            LuaCallFunction* p = ref.Get();
+            return p ? &p->OnCall : nullptr;
+        }};
+    });
+}
+
+}  // namespace Framework::Lua::Bindings
