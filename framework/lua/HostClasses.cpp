@@ -144,6 +144,7 @@ std::string DescribeHostClasses() {
         o << "\n";
     }
     o << Bindings::TweenLeftOut();
+    o << DescribeScriptSurface();
     o << "## Native modules\n\n"
       << "- `require \"lpeg\"`: the pattern-matching library.\n"
       << "- `require \"rapidjson\"`: `encode`, `decode`, `null`, `object`, `array`, `isobject`, `isarray`.\n"
