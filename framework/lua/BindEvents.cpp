@@ -22,6 +22,7 @@
 #include "framework/network/Converter.h"
 #include "framework/network/Crypt.h"
 #include "framework/network/Networker.h"
+#include "framework/thread/TaskQueue.h"
 
 namespace Framework::Lua::Bindings {
 
@@ -65,6 +66,15 @@ struct ReadTag {};
 struct CloseTag {};
 struct ErrorTag {};
 struct CallTag {};
+struct NodeDoneTag {};
+
+// A Lua run action: it gets a `done` function to call once its work is over.
+TaskNode::RunAction RunActionOf(L::Function action) {
+    if (action.IsEmpty()) return {};
+    return [action = std::move(action)](TaskNode::DoneAction done) {
+        if (action.IsAlive()) action.Action(std::function<void()>(std::move(done)));
+    };
+}
 
 template <typename Tag, typename... A>
 EventHandle<Tag, A...> NetEvent(Network::Networker& n, Engine::Event<A...> Network::Networker::*member) {
@@ -143,6 +153,33 @@ void BindEvents() {
             auto e = h.event.lock();
             return e ? e->Count() : 0;
         });
+
+    // Task groups: a node per level, and the queue's own steps.
+    BindEventHandle<NodeDoneTag>("Framework.Thread.TaskNode.DoneEvent");
+    Bind<TaskNode>("Framework.Thread.TaskNode")
+        .Factory([](std::optional<L::Function> run, std::int32_t level) {
+            return std::make_shared<TaskNode>(run ? RunActionOf(std::move(*run)) : TaskNode::RunAction{},
+                                              level);
+        })
+        .Method("AddAction",
+                [](TaskNode& n, L::Function action) { n.AddAction(RunActionOf(std::move(action))); })
+        .Method("Start", &TaskNode::Start)
+        .Method("Done", &TaskNode::Done)
+        .Property("Level", &TaskNode::Level)
+        .Property("Count", &TaskNode::Count)
+        .Property("OnDone", [](TaskNode& n) {
+            std::weak_ptr<TaskNode> weak = n.weak_from_this();
+            return EventHandle<NodeDoneTag>{[weak]() -> Engine::Event<>* {
+                auto p = weak.lock();
+                return p ? &p->OnDone : nullptr;
+            }};
+        });
+    Bind<TaskQueue>("Framework.Thread.TaskQueue")
+        .Method("StartTask",
+                [](TaskQueue& q, std::shared_ptr<TaskNode> task) { q.StartTask(std::move(task)); })
+        .Method("Sort", &TaskQueue::Sort)
+        .Method("RemoveAt", &TaskQueue::RemoveAt)
+        .Method("NodeAt", &TaskQueue::NodeAt);
 
     BindEventHandle<CallTag>("Framework.Lua.LuaCallFunction.CallEvent");
     Bind<LuaCallFunction>("Framework.Lua.LuaCallFunction").Property("OnCall", [](LuaCallFunction& c) {

@@ -105,7 +105,7 @@ const std::vector<Promise>& Promises() {
         {"Threads", "Framework.Thread.TaskQueue", "Sort", nullptr},
         {"Threads", "Framework.Thread.TaskQueue", "RemoveAt", nullptr},
         {"Threads", "Framework.Thread.TaskQueue", "Count", nullptr},
-        {"Threads", "Framework.Thread.TaskQueue", "OnDone", nullptr},
+        {"Threads", "Framework.Thread.TaskQueue", "AddOnDone", nullptr},
         {"Threads", "Framework.Common.CoroutineUitlitys", "Item", nullptr},
         {"Threads", "Framework.Common.CoroutineUitlitys", "Start", nullptr},
         {"Threads", "Framework.Common.CoroutineUitlitys", "Stop", nullptr},

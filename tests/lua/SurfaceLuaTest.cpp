@@ -142,4 +142,29 @@ TEST_F(SurfaceLuaTest, TheLuaHostsValuesShutdownNoticeAndCallEvent) {
     EXPECT_EQ(*told, 1);
 }
 
+TEST_F(SurfaceLuaTest, TaskNodesAndTheQueuesStepsFromLua) {
+    _lua->DoString(R"LUA(
+        order = {}
+        local function note(s) order[#order + 1] = s end
+        local node = Framework.Thread.TaskNode(function(done) note("first") done() end, 5)
+        node:AddAction(function(done) note("second") pending = done end)
+        assert(node.Level == 5 and node.Count == 2)
+        node.OnDone:Add(function() note("node done") end)
+        node:Start()
+        assert(node.Count == 1)
+        pending()
+
+        local q = Framework.Thread.TaskQueue()
+        q:AddTask(function(done) note("low") done() end, 1)
+        q:AddTask(function(done) note("high") done() end, 9)
+        q:AddTask(function(done) note("dropped") done() end, 4)
+        assert(q:RemoveAt(q:NodeAt(4)) and q.Count == 2)
+        q:Sort()
+        q:AddOnDone(function() note("queue done") end)
+        q:Start()
+    )LUA");
+    EXPECT_EQ(Eval("return table.concat(order, ',')").AsString(),
+              "first,second,node done,high,low,queue done");
+}
+
 }  // namespace
