@@ -8,8 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
+#include "api/asset/IAssetBundleManager.h"
 #include "api/core/GameQuit.h"
 #include "api/ui/IDialogPresenter.h"
 #include "api/ui/IUIManager.h"
@@ -19,7 +22,6 @@
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpDownloadHelper.h"
 #include "framework/downloader/HttpTools.h"
-#include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
 #include "framework/records/BundleNames.h"
 #include "framework/records/Version.h"
@@ -66,6 +68,21 @@ void RemoveQuietly(const fs::path& path, const char* what) {
     Engine::Console::LogError("资源更新失败: " + reason);
     HttpDownloadHelper::ShowDownloadFailedDialog();
     throw UpdateFailedException(reason);
+}
+
+// Why the list cannot be mapped: a bundle or an asset path named twice. Empty
+// when every name is unique.
+std::string FindDuplicateName(const std::vector<ABFileInfo>& infos) {
+    std::unordered_set<std::string_view> bundles, paths;
+    bundles.reserve(infos.size());
+    for (const ABFileInfo& info : infos) {
+        if (!bundles.insert(info.ABName).second)
+            return "it names bundle \"" + Asset::BundleNames::Printable(info.ABName) + "\" twice";
+        for (const std::string& path : info.LoadInfo.AssetPaths)
+            if (!paths.insert(path).second)
+                return "it names asset path \"" + Asset::BundleNames::Printable(path) + "\" twice";
+    }
+    return {};
 }
 
 }  // namespace
@@ -189,6 +206,10 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     if (!BinaryFileTools::TryGetABFileInfos(unit->Buff, infos, &readError))
         GiveUp("the file list " + url + " does not read: " + readError);
     Asset::BundleNames::RemoveUnsafeEntries(infos);
+    // A name given twice cannot be mapped: the step fails here rather than the
+    // game going on without a map.
+    if (std::string duplicate = FindDuplicateName(infos); !duplicate.empty())
+        GiveUp("the file list " + url + " cannot be used: " + duplicate);
 
     ForgetQueues();
     _mustDownloaderList = std::make_shared<QueueHttpDownloader>();
@@ -196,12 +217,6 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     _must = std::make_shared<MustRun>();
     _mustState = MustState::NotStarted;
     _fileInfos = infos;
-    try {
-        _assetMap = std::make_shared<Asset::AssetPathMaper>(_fileInfos);
-    } catch (const std::exception& e) {
-        _assetMap.reset();
-        Engine::Console::LogError(std::string("the file list maps no assets: ") + e.what());
-    }
 
     OnUpdateInfoDone.Invoke(infos);
 
@@ -405,10 +420,11 @@ bool UpdaterManager::TryGetAndRemoveUnit(const std::string& assetName, DownloadF
     unit = nullptr;
     if (!_defaultDownloaderList) return false;
     std::string bundle;
+    // The bundle manager's map is the one path map of the run.
     if (_resolver)
         bundle = _resolver(assetName);
-    else if (_assetMap)
-        _assetMap->TryGetBundleName(assetName, bundle);
+    else if (Asset::IAssetBundleManager* bundles = Core::Global::BundleManager())
+        bundle = bundles->AssetPathToBundlePath(assetName);
     if (bundle.empty()) return false;
     fs::path path;
     if (!UpdaterConst::TryGetBundlePath(bundle, path)) return false;

@@ -110,7 +110,6 @@ private:
     MustState _mustState = MustState::NotStarted;
 
     std::vector<Asset::ABFileInfo> _fileInfos;
-    std::shared_ptr<Asset::AssetPathMaper> _assetMap;
     AssetPathResolver _resolver;
     Engine::Task<void> _defaultTask;
 };

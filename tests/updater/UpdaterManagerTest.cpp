@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "framework/asset/AssetBundleManager.h"
+#include "framework/core/Services.h"
 #include "framework/downloader/HttpDownloadHelper.h"
 #include "framework/updater/UpdaterManager.h"
 #include "tests/updater/UpdaterFixture.h"
@@ -337,6 +339,10 @@ TEST_F(UpdaterManagerTest, HandingOverBackgroundUnits) {
                {"d3.ab", ABLocationType::Default, 3, PatternBytes(40000, 3)}});
     auto asset = [&](const std::string& name) { return _site.Info(name).LoadInfo.AssetPaths.at(0); };
     UpdaterManager m;
+    // Assets are found through the bundle manager's map, the one of the run.
+    auto bundles = std::make_shared<Framework::Asset::AssetBundleManager>();
+    Framework::Core::Services::AddService<Framework::Asset::IAssetBundleManager>(bundles);
+    m.OnUpdateInfoDone.Subscribe([&](const auto& infos) { bundles->SetFileInfos(infos); });
     DownloadFileUnitPtr unit = std::make_shared<Framework::Downloader::DownloadFileUnit>("u", "p");
     EXPECT_FALSE(m.TryGetAndRemoveUnit(asset("d2.ab"), unit)) << "no queue yet";
     EXPECT_EQ(unit, nullptr);
@@ -456,6 +462,41 @@ TEST_F(UpdaterManagerTest, FileListIsTriedThreeTimesAndMustRead) {
         if (!c.reads) {
             EXPECT_NE(ErrorOf(RunToEnd(m.StartMustUpdate())), "") << "no list, no way to the game";
         }
+    }
+}
+
+TEST_F(UpdaterManagerTest, AListNamingABundleOrAnAssetPathTwiceFailsTheStepWithTheDialog) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<ABFileInfo>&)> spoil;
+        const char* says;
+    } cases[] = {
+        {"bundle twice", [](auto& infos) { infos.push_back(infos.at(0)); }, "names bundle \"a.ab\" twice"},
+        {"asset path twice",
+         [](auto& infos) {
+             infos.at(1).LoadInfo.AssetPaths.push_back(infos.at(0).LoadInfo.AssetPaths.at(0));
+         },
+         "twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _dialogs->requests.clear();
+        ServeSite({{"a.ab", ABLocationType::Must, 0, PatternBytes(100, 1)},
+                   {"b.ab", ABLocationType::Default, 1, PatternBytes(100, 2)}});
+        std::vector<ABFileInfo> infos = _site.infos;
+        c.spoil(infos);
+        BinaryFileTools::ByteList list;
+        BinaryFileTools::ToBytes(list, infos);
+        _server.AddFile(_site.urlPrefix + "fileInfos.bytes", std::string(list.begin(), list.end()));
+        UpdaterManager m;
+        int lists = 0;
+        m.OnUpdateInfoDone.Subscribe([&](const auto&) { ++lists; });
+        const std::string error = ErrorOf(RunToEnd(m.UpdateFileInfos()));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(lists, 0) << "no list reaches the bundle manager";
+        EXPECT_EQ(_dialogs->CountText(kFailedText), 1u);
+        EXPECT_EQ(m.MustQueue(), nullptr);
+        EXPECT_NE(ErrorOf(RunToEnd(m.StartMustUpdate())), "") << "no way on to the game";
     }
 }
 
