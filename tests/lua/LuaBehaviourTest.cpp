@@ -88,7 +88,7 @@ TEST_F(LuaBehaviourTest, TheScriptRunsInItsTableAndGetsEveryLifeEventWithStartOn
     EXPECT_EQ(Log(*this, lua),
               (Lines{"top true true false false", "awake true unit Unit true 100", "onEnable"}));
     EXPECT_EQ(lua.OnUninit().Count(), subscribers + 1);
-    EXPECT_EQ(b->_values.Count(), 0u) << "handed over to the script";
+    EXPECT_EQ(b->_values.Count(), 1u) << "the template values stay for clones";
     _runtime->Step(0.1f);
     go->SetActive(false);
     go->SetActive(true);
@@ -324,6 +324,27 @@ TEST_F(LuaBehaviourTest, EveryUninitSubscriberRunsWhenOneFailsAndEachFailureIsLo
     EXPECT_EQ(_console->Count("first subscriber failed"), 1u);
     EXPECT_EQ(_console->Count("third subscriber failed"), 1u);
     EXPECT_FALSE(lua.IsStarted());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LuaBehaviourTest, AnInstantiatedLiveObjectKeepsItsTemplateValues) {
+    UseScripts({{"game/unit.lua", "function awake() seen = {hp = hp} end"}});
+    Started();
+    LuaBehaviour* b = Bound("Unit", "unit");
+    b->_values.Set("hp", ValueEntry::ToEntry(std::int32_t{100}));
+    b->GetGameObject()->SetActive(true);
+    ASSERT_EQ(b->Get<Table>("seen").Get<std::int64_t>("hp"), 100);
+
+    Engine::GameObject* clone = Engine::Object::Instantiate(b->GetGameObject());
+    ASSERT_NE(clone, nullptr);
+    auto* copy = clone->GetComponent<LuaBehaviour>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, b);
+    Table seen = copy->Get<Table>("seen");
+    EXPECT_EQ(seen.Get<std::int64_t>("hp"), 100);
 }
 
 }  // namespace
