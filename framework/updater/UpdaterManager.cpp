@@ -265,8 +265,28 @@ bool UpdaterManager::AddTask(const ABFileInfo& info) {
         RemoveQuietly(recordPath, "record file");
     }
 
+    // A partial download is resumed only into the content it was started for:
+    // the hash it belongs to is kept beside it.
+    fs::path tempOwnerPath = tempPath;
+    tempOwnerPath += ".hash";
+    // One without that hash (left by an older client) is resumed only when the
+    // list's Crc will check the result.
+    if (fs::exists(tempPath, ec)) {
+        std::vector<std::uint8_t> owner;
+        const bool known = ReadWholeFile(tempOwnerPath, owner);
+        const bool same = known ? std::string(owner.begin(), owner.end()) == info.DownloadInfo.HashCode
+                                : info.DownloadInfo.Crc != 0;
+        if (!same) RemoveQuietly(tempPath, "partial download of other content");
+    }
+    {
+        std::ofstream out(tempOwnerPath, std::ios::binary | std::ios::trunc);
+        out << info.DownloadInfo.HashCode;
+        if (!out) Engine::Console::LogWarning("cannot write " + tempOwnerPath.string());
+    }
+
     auto unit = HttpDownloadHelper::CreateDownloadFileUnit(url, bundlePath.string());
     unit->Priority = info.DownloadInfo.Priority;
+    unit->OnComplete.Subscribe([tempOwnerPath] { RemoveQuietly(tempOwnerPath, "partial download's hash"); });
     // Lists carry the CRC-32 of the bundle file; 0 is read as "not given".
     if (info.DownloadInfo.Crc != 0) unit->ExpectedCrc = info.DownloadInfo.Crc;
     unit->OnComplete.Subscribe([recordPath, info] { WriteRecordFile(recordPath, info); });

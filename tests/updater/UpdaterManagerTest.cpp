@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 
 #include "framework/asset/AssetBundleManager.h"
@@ -497,6 +498,54 @@ TEST_F(UpdaterManagerTest, AListNamingABundleOrAnAssetPathTwiceFailsTheStepWithT
         EXPECT_EQ(_dialogs->CountText(kFailedText), 1u);
         EXPECT_EQ(m.MustQueue(), nullptr);
         EXPECT_NE(ErrorOf(RunToEnd(m.StartMustUpdate())), "") << "no way on to the game";
+    }
+}
+
+namespace {
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+}  // namespace
+
+TEST_F(UpdaterManagerTest, APartialDownloadOfOtherContentIsNeverResumed) {
+    // The list carries no Crc, so only the hash beside the partial file can
+    // tell that it belongs to other content.
+    ServeSite({{"a.ab", ABLocationType::Must, 0, PatternBytes(30000, 7)}});
+    std::vector<ABFileInfo> infos = _site.infos;
+    infos.at(0).DownloadInfo.Crc = 0;
+    BinaryFileTools::ByteList list;
+    BinaryFileTools::ToBytes(list, infos);
+    _server.AddFile(_site.urlPrefix + "fileInfos.bytes", std::string(list.begin(), list.end()));
+    struct Case {
+        const char* name;
+        const char* owner;  // the hash file beside the partial file; nullptr: none
+        bool resumed;
+    } cases[] = {
+        {"no hash beside it, and no Crc to check a resumed file", nullptr, false},
+        {"left by an older version", "an-older-hash", false},
+        {"left by this very content", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Bundles());
+        fs::create_directories(Bundles());
+        _server.ClearRequests();
+        const std::string partial(1000, 'x');  // not the served bytes
+        WriteText(TempPath("a.ab"), partial);
+        fs::path owner = TempPath("a.ab");
+        owner += ".hash";
+        if (c.owner) WriteText(owner, *c.owner ? std::string(c.owner) : infos.at(0).DownloadInfo.HashCode);
+        UpdaterManager m;
+        EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+        EXPECT_EQ(ErrorOf(RunToEnd(m.StartMustUpdate())), "");
+        const std::string got = ReadFileBytes(BundlePath("a.ab"));
+        if (c.resumed) {
+            EXPECT_EQ(got.substr(0, partial.size()), partial) << "resumed from the partial file";
+        } else {
+            EXPECT_TRUE(got == _site.bundleBytes.at("a.ab")) << "fetched whole, not resumed";
+        }
+        EXPECT_FALSE(fs::exists(owner)) << "the hash goes with the finished download";
     }
 }
 
