@@ -214,6 +214,10 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     ForgetQueues();
     _mustDownloaderList = std::make_shared<QueueHttpDownloader>();
     _defaultDownloaderList = std::make_shared<QueueHttpDownloader>();
+    // The background queue never stops the game: a unit that keeps failing is
+    // logged and left for a later run, and the queue goes on.
+    _defaultDownloaderList->SetShowFailureDialog(false);
+    _defaultDownloaderList->SetContinueAfterGiveUp(true);
     _must = std::make_shared<MustRun>();
     _mustState = MustState::NotStarted;
     _fileInfos = infos;

@@ -501,6 +501,22 @@ TEST_F(UpdaterManagerTest, AListNamingABundleOrAnAssetPathTwiceFailsTheStepWithT
     }
 }
 
+TEST_F(UpdaterManagerTest, AFailingBackgroundUnitIsLeftWithoutTheDialogAndTheQueueGoesOn) {
+    ServeSite({{"bad.ab", ABLocationType::Default, 9, PatternBytes(5000, 1)},
+               {"good.ab", ABLocationType::Default, 1, PatternBytes(5000, 2)}});
+    _server.SetFault(_site.urlPrefix + "bad.ab", Fault::NotFound());
+    UpdaterManager m;
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    EXPECT_TRUE(m.CheckFileDownloading(BundlePath("bad.ab").string()));
+    _host->StartCoroutine(m.StartDefaultUpdate());
+    ASSERT_TRUE(StepUntil([&] { return !m.DefaultQueue()->IsRunning(); }));
+    EXPECT_EQ(_dialogs->CountText(kFailedText), 0u) << "the background queue shows no failure dialog";
+    EXPECT_TRUE(fs::exists(RecordPath("good.ab"))) << "the queue went on after the failing unit";
+    EXPECT_FALSE(m.CheckFileDownloading(BundlePath("bad.ab").string())) << "nobody waits for a unit given up";
+    EXPECT_FALSE(fs::exists(RecordPath("bad.ab")));
+    EXPECT_GE(_server.RequestsFor(_site.urlPrefix + "bad.ab", "HEAD").size(), 2u) << "tried again later";
+}
+
 namespace {
 void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
