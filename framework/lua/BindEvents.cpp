@@ -12,9 +12,12 @@
 #include <string>
 
 #include "api/lua/ILuaManager.h"
+#include "api/updater/IUpdaterManager.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Task.h"
 #include "engine/lua/Lua.h"
+#include "framework/asset/FileHelper.h"
 #include "framework/lua/Bindings.h"
 #include "framework/lua/LuaCallFunction.h"
 #include "framework/lua/LuaManager.h"
@@ -180,6 +183,33 @@ void BindEvents() {
         .Method("Sort", &TaskQueue::Sort)
         .Method("RemoveAt", &TaskQueue::RemoveAt)
         .Method("NodeAt", &TaskQueue::NodeAt);
+
+    // Asynchronous file reads: the callback gets the contents on the main
+    // thread, or nil and the error.
+    using FH = Framework::IO::FileHelper;
+    auto deliver = [](auto task, L::Function callback) {
+        task.ContinueWith(
+            [callback = std::move(callback)](auto done) {
+                if (!callback.IsAlive()) return;
+                if (done.IsCompletedSuccessfully()) {
+                    auto result = done.Result();
+                    callback.Action(std::string(result.begin(), result.end()));
+                } else {
+                    callback.Action(L::Value(), done.ErrorMessage());
+                }
+            },
+            Engine::TaskContinuation::MainThread);
+    };
+    Bind<FH>("Framework.IO.FileHelper")
+        .Static("AsyncReadBytes",
+                [deliver](std::string path, L::Function callback) {
+                    deliver(FH::AsyncReadBytes(std::move(path)), std::move(callback));
+                })
+        .Static("AsyncReadText", [deliver](std::string path, L::Function callback) {
+            deliver(FH::AsyncReadText(std::move(path)), std::move(callback));
+        });
+    Bind<Updater::IUpdaterManager>("Framework.Updater.IUpdaterManager")
+        .Method("CheckUpdateApp", &Updater::IUpdaterManager::CheckUpdateApp);
 
     BindEventHandle<CallTag>("Framework.Lua.LuaCallFunction.CallEvent");
     Bind<LuaCallFunction>("Framework.Lua.LuaCallFunction").Property("OnCall", [](LuaCallFunction& c) {

@@ -167,4 +167,21 @@ TEST_F(SurfaceLuaTest, TaskNodesAndTheQueuesStepsFromLua) {
               "first,second,node done,high,low,queue done");
 }
 
+TEST_F(SurfaceLuaTest, FilesAreReadAsynchronouslyIntoACallback) {
+    const auto file = _dir->Write("note.txt", std::string("hello\0there", 11));
+    _lua->Set("path", file.string());
+    _lua->Set("missing", (_dir->Path() / "nowhere.txt").string());
+    _lua->DoString(R"LUA(
+        results = {}
+        Framework.IO.FileHelper.AsyncReadText(path, function(text) results.text = text end)
+        Framework.IO.FileHelper.AsyncReadBytes(path, function(bytes) results.bytes = #bytes end)
+        Framework.IO.FileHelper.AsyncReadText(missing, function(text, err) results.err = err; results.none = text == nil end)
+    )LUA");
+    ASSERT_TRUE(Until("results.text ~= nil and results.bytes ~= nil and results.err ~= nil"));
+    EXPECT_EQ(Eval("return results.bytes").AsInteger(), 11);
+    EXPECT_EQ(Eval("return #results.text").AsInteger(), 11);
+    EXPECT_TRUE(Eval("return results.none").AsBool());
+    EXPECT_FALSE(Eval("return results.err").AsString().empty());
+}
+
 }  // namespace
