@@ -21,11 +21,13 @@
 #include "framework/lua/Bindings.h"
 #include "framework/lua/LuaCallFunction.h"
 #include "framework/lua/LuaManager.h"
+#include "framework/lua/LuaRoutine.h"
 #include "framework/network/ByteBuffer.h"
 #include "framework/network/Converter.h"
 #include "framework/network/Crypt.h"
 #include "framework/network/Networker.h"
 #include "framework/thread/TaskQueue.h"
+#include "framework/thread/ThreadUtilitys.h"
 
 namespace Framework::Lua::Bindings {
 
@@ -183,6 +185,21 @@ void BindEvents() {
         .Method("Sort", &TaskQueue::Sort)
         .Method("RemoveAt", &TaskQueue::RemoveAt)
         .Method("NodeAt", &TaskQueue::NodeAt);
+
+    // Routines: ThreadUtilitys.StartCoroutine(fn, ...) starts one on the
+    // framework's host; the handle form (and the handle's own method) stops it.
+    using Framework::Thread::ThreadUtilitys;
+    Bind<ThreadUtilitys>("Framework.Thread.ThreadUtilitys")
+        .Static(
+            "StartCoroutine",
+            [](L::Function fn, L::VarArgs args) {
+                return ThreadUtilitys::StartCoroutine(RunLuaRoutine(std::move(fn), std::move(args.values)));
+            })
+        .Static("StartCoroutine",
+                [](const Engine::Coroutine& handle) { ThreadUtilitys::StartCoroutine(handle); });
+    Bind<Engine::Coroutine>("Engine.Coroutine").Method("StartCoroutine", [](const Engine::Coroutine& handle) {
+        ThreadUtilitys::StartCoroutine(handle);
+    });
 
     // Asynchronous file reads: the callback gets the contents on the main
     // thread, or nil and the error.

@@ -26,6 +26,7 @@ constexpr const char* kNoTypeParams =
     "Lua has no type parameters; GetLogger(full name) gives the same logger";
 constexpr const char* kHelperInternal = "run by the helper itself (engine log hook, lifecycle)";
 constexpr const char* kTasks = "takes or gives a platform task, which scripts have no type for";
+constexpr const char* kWorker = "its work runs on a worker thread, where no Lua may run";
 constexpr const char* kHostOnly = "host-only: a script cannot dispose the state it runs in";
 
 const std::vector<Promise>& Promises() {
@@ -83,14 +84,14 @@ const std::vector<Promise>& Promises() {
         {"Loggers", "Framework.Logger.LoggerHelper.LOG_TYPE", "LOG_ERR", nullptr},
         // Threads
         {"Threads", "Framework.Thread.ThreadUtilitys", "ToMainThread", nullptr},
-        {"Threads", "Framework.Thread.ThreadUtilitys", "AsyncAction", nullptr},
+        {"Threads", "Framework.Thread.ThreadUtilitys", "AsyncAction", kWorker},
         {"Threads", "Framework.Thread.ThreadUtilitys", "StartCoroutine", nullptr},
         {"Threads", "Framework.Thread.ThreadUtilitys", "AsRoutine", kTasks},
         {"Threads", "Framework.Thread.ThreadUtilitys", "ToRoutine", kTasks},
         {"Threads", "Framework.Thread.ThreadUtilitys", "AsTask", kTasks},
-        {"Threads", "Framework.Thread.ThreadUtilitys", "CreateAsync", nullptr},
-        {"Threads", "Framework.Thread.CoroutineAsync", "Run", nullptr},
-        {"Threads", "Framework.Thread.CoroutineAsync", "Start", nullptr},
+        {"Threads", "Framework.Thread.ThreadUtilitys", "CreateAsync", kWorker},
+        {"Threads", "Framework.Thread.CoroutineAsync", "Run", kWorker},
+        {"Threads", "Framework.Thread.CoroutineAsync", "Start", kWorker},
         {"Threads", "Framework.Thread.CoroutineAsync", "Wait", kTasks},
         {"Threads", "Framework.Thread.TaskNode", "()", nullptr},
         {"Threads", "Framework.Thread.TaskNode", "AddAction", nullptr},

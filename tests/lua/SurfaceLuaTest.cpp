@@ -10,6 +10,7 @@
 
 #include <thread>
 
+#include "framework/core/Global.h"
 #include "framework/lua/LuaCallFunction.h"
 #include "framework/network/Crypt.h"
 #include "tests/lua/LuaHostFixture.h"
@@ -182,6 +183,28 @@ TEST_F(SurfaceLuaTest, FilesAreReadAsynchronouslyIntoACallback) {
     EXPECT_EQ(Eval("return #results.text").AsInteger(), 11);
     EXPECT_TRUE(Eval("return results.none").AsBool());
     EXPECT_FALSE(Eval("return results.err").AsString().empty());
+}
+
+class RoutineHost : public Engine::MonoBehaviour {};
+
+TEST_F(SurfaceLuaTest, RoutinesStartAndStopThroughThreadUtilitys) {
+    Engine::GameObject* go = Inactive("Host");
+    auto* host = go->AddComponent<RoutineHost>();
+    go->SetActive(true);
+    Framework::Core::Global::Init(nullptr, host, nullptr, {});
+    _lua->DoString(R"LUA(
+        ticks = 0
+        local T = Framework.Thread.ThreadUtilitys
+        h = T.StartCoroutine(function(step) while true do ticks = ticks + step coroutine.yield() end end, 1)
+        h2 = T.StartCoroutine(function() while true do coroutine.yield() end end)
+    )LUA");
+    ASSERT_TRUE(Until("ticks >= 3"));
+    _lua->DoString("Framework.Thread.ThreadUtilitys.StartCoroutine(h) h2:StartCoroutine()");
+    const auto stopped = Eval("return ticks").AsInteger();
+    _runtime->RunFrames(5, 0.1f);
+    EXPECT_EQ(Eval("return ticks").AsInteger(), stopped) << "the handle form stops it";
+    EXPECT_FALSE(Eval("return h2:IsRunning()").AsBool());
+    Framework::Core::Global::ClearAll();
 }
 
 }  // namespace
