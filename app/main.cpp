@@ -50,6 +50,7 @@
 #include "framework/config/AppConst.h"
 #include "framework/core/Services.h"
 #include "framework/effect/LuaEffect.h"
+#include "framework/logger/Logger.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
@@ -299,6 +300,8 @@ int Run(const RunOptions& o) {
                                         " did not come; it shows the last frame");
         takeSnapshot(snap, "end of run");
     }
+    // Errors of the last seconds would miss the next report cycle.
+    Framework::Logger::Logger::SendRemainingReports();
     progress.Close();
     if (o.audioOut) {
         auto mix = Engine::AudioSystem::StopCapture();

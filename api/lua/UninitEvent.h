@@ -5,6 +5,7 @@
 // subscribers in subscription order; one removed while the event is being
 // raised (its object destroyed by an earlier handler, say) is not called.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,7 +41,13 @@ public:
     }
     bool Empty() const { return Count() == 0; }
 
-    void Invoke() const {
+    void Invoke() const { InvokeEach(nullptr); }
+
+    // As Invoke, but a subscriber that throws does not stop the later ones:
+    // `failed` gets each exception (with no `failed`, the first one is rethrown
+    // once every subscriber has run).
+    void InvokeEach(const std::function<void(std::exception_ptr)>& failed) const {
+        std::exception_ptr first;
         std::vector<Engine::SubscriptionId> order;
         {
             std::lock_guard lock(_mutex);
@@ -56,8 +63,16 @@ public:
                 if (it == _handlers.end()) continue;
                 h = it->second;  // kept alive while it runs, even if it unsubscribes itself
             }
-            (*h)();
+            try {
+                (*h)();
+            } catch (...) {
+                if (failed)
+                    failed(std::current_exception());
+                else if (!first)
+                    first = std::current_exception();
+            }
         }
+        if (first) std::rethrow_exception(first);
     }
 
 private:

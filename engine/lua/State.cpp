@@ -41,6 +41,78 @@ int IsNull(lua_State* L) {
     return 1;
 }
 
+// Scripts arrive with downloads, so they run text chunks only and never load
+// native code: load and loadfile take text whatever mode they are given,
+// dofile and the package.path searcher read text, and the native library
+// searchers and package.loadlib are gone. Native modules are registered with
+// Preload and still reached through require.
+int TextOnlyLoader(lua_State* L) {
+    const int modeAt = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+    if (lua_gettop(L) < modeAt) lua_settop(L, modeAt);
+    lua_pushliteral(L, "t");
+    lua_replace(L, modeAt);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int TextOnlyDofile(lua_State* L) {
+    const char* name = luaL_optstring(L, 1, nullptr);
+    lua_settop(L, 1);
+    if (luaL_loadfilex(L, name, "t") != LUA_OK) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+// package.searchers' file searcher, reading text only. Upvalue: the package table.
+int TextFileSearcher(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "searchpath");
+    lua_pushstring(L, name);
+    lua_getfield(L, lua_upvalueindex(1), "path");
+    if (!lua_isstring(L, -1)) {
+        lua_pushliteral(L, "'package.path' must be a string");
+        return 1;
+    }
+    lua_call(L, 2, 2);
+    if (lua_isnil(L, -2)) return 1;  // the "no file" message
+    lua_pop(L, 1);
+    const char* filename = lua_tostring(L, -1);
+    if (luaL_loadfilex(L, filename, "t") != LUA_OK)
+        return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name, filename,
+                          lua_tostring(L, -1));
+    lua_pushstring(L, filename);
+    return 2;
+}
+
+void WrapLoader(lua_State* L, const char* name, int modeAt) {
+    lua_getglobal(L, name);
+    lua_pushinteger(L, modeAt);
+    lua_pushcclosure(L, &TextOnlyLoader, 2);
+    lua_setglobal(L, name);
+}
+
+void RestrictToTextChunks(lua_State* L) {
+    WrapLoader(L, "load", 3);
+    WrapLoader(L, "loadfile", 2);
+    lua_pushcfunction(L, &TextOnlyDofile);
+    lua_setglobal(L, "dofile");
+    lua_getglobal(L, "package");
+    lua_pushnil(L);
+    lua_setfield(L, -2, "loadlib");
+    lua_getfield(L, -1, "searchers");
+    // {preload, file, native library, native all-in-one}: keep the first two.
+    for (lua_Integer i = static_cast<lua_Integer>(lua_rawlen(L, -1)); i > 2; --i) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
+    }
+    lua_pushvalue(L, -2);
+    lua_pushcclosure(L, &TextFileSearcher, 1);
+    lua_rawseti(L, -2, 2);
+    lua_pop(L, 2);
+}
+
 void InsertSearcher(lua_State* L, State* state, lua_CFunction searcher) {
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "searchers");
@@ -64,6 +136,7 @@ State::State() {
     lua_setwarnf(_L, &Warn, warn);
     _core = std::make_shared<detail::StateCore>(_L);
     luaL_openlibs(_L);
+    RestrictToTextChunks(_L);
 
     // The warning buffer lives as long as the state: a userdata in the registry owns it.
     auto** slot = static_cast<WarnBuffer**>(lua_newuserdatauv(_L, sizeof(WarnBuffer*), 0));
@@ -225,8 +298,8 @@ int SearchSafe(lua_State* L, const State* state) noexcept {
             lua_pushfstring(L, "no script '%s' in the script loaders", name.c_str());
             return 1;
         }
-        std::string chunk = "@" + path;
-        if (luaL_loadbufferx(L, bytes->data(), bytes->size(), chunk.c_str(), "t") != LUA_OK) {
+        // The chunk is named by its path as it stands ("game/ui/login.lua").
+        if (luaL_loadbufferx(L, bytes->data(), bytes->size(), path.c_str(), "t") != LUA_OK) {
             lua_pushfstring(L, "error loading module '%s' from '%s':\n\t%s", name.c_str(), path.c_str(),
                             lua_tostring(L, -1));
             return -1;

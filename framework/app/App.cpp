@@ -23,8 +23,10 @@
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
 #include "framework/logger/Logger.h"
+#include "framework/logger/LoggerHelper.h"
 #include "framework/thread/CoroutineUitlitys.h"
 #include "framework/thread/ThreadUtilitys.h"
+#include "sdk/GameSDK.h"
 
 namespace Framework::Core {
 
@@ -102,6 +104,8 @@ void App::Awake() {
     Base::SetErrorSink([](std::string_view format, const FormatArgs& args) {
         Framework::Logger::Logger::LogError(format, args);
     });
+    // The engine's errors are collected and reported from here on.
+    Framework::Logger::LoggerHelper::Instance();
 
     // The channel configuration fetch names its record after the scene strings.
     AppConstTools::SetSceneSource([]() -> std::optional<AppConstTools::SceneStrings> {
@@ -228,6 +232,14 @@ void App::RunScript(Lua::ILuaManager& luaManager) {
 }
 
 void App::QuitGame() {
+    // The channel's exit flow first (logout, release of the channel library).
+    if (SDK::ISDK* sdk = SDK::GameSDK::SDK()) {
+        try {
+            sdk->Uninit();
+        } catch (const std::exception& e) {
+            Engine::Console::LogException(e);
+        }
+    }
     Engine::Application::Quit(0);
 }
 

@@ -19,6 +19,7 @@ struct QueueHttpDownloader::State {
 
     int maxRounds = MAX_ROUNDS;
     bool showFailureDialog = true;
+    bool continueAfterGiveUp = false;
     int limitSpeed = 0;
     std::int64_t receivedDone = 0;
     std::shared_ptr<HttpFileDownloader> current;
@@ -40,6 +41,11 @@ struct QueueHttpDownloader::State {
 
     void GiveUp(const DownloadFileUnitPtr& unit, const std::string& error) {
         Engine::Console::LogError("下载失败,放弃: " + unit->Url + " " + error);
+        if (continueAfterGiveUp) {
+            // Nobody waits for it any more.
+            if (auto it = std::find(downloaders.begin(), downloaders.end(), unit); it != downloaders.end())
+                downloaders.erase(it);
+        }
         onFailed.Invoke(unit, error);
         if (showFailureDialog) HttpDownloadHelper::ShowDownloadFailedDialog();
     }
@@ -146,10 +152,12 @@ Engine::Task<void> QueueHttpDownloader::State::Run(std::shared_ptr<State> s, std
 
         if (raised) {
             s->GiveUp(unit, MessageOf(raised));
+            if (s->continueAfterGiveUp) continue;
             std::rethrow_exception(raised);
         }
         if (gaveUp) {
             s->GiveUp(unit, lastError);
+            if (s->continueAfterGiveUp) continue;
             throw DownloadFailedException(unit, lastError);
         }
     }
@@ -177,6 +185,12 @@ bool QueueHttpDownloader::ShowFailureDialog() const {
 }
 void QueueHttpDownloader::SetShowFailureDialog(bool show) {
     _state->showFailureDialog = show;
+}
+bool QueueHttpDownloader::ContinueAfterGiveUp() const {
+    return _state->continueAfterGiveUp;
+}
+void QueueHttpDownloader::SetContinueAfterGiveUp(bool goOn) {
+    _state->continueAfterGiveUp = goOn;
 }
 int QueueHttpDownloader::LimitSpeed() const {
     return _state->limitSpeed;

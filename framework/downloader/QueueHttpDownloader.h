@@ -59,6 +59,10 @@ public:
     void SetMaxRounds(int rounds);  // at least 1
     bool ShowFailureDialog() const;
     void SetShowFailureDialog(bool show);
+    // When set, a unit given up leaves the queue's units and the queue goes on
+    // with the next one instead of ending with an error (the background queue).
+    bool ContinueAfterGiveUp() const;
+    void SetContinueAfterGiveUp(bool goOn);
     // Handed to each transfer (which does not apply it).
     int LimitSpeed() const;
     void SetLimitSpeed(int limit);

@@ -4,6 +4,7 @@
 #include <execinfo.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -64,7 +65,7 @@ std::size_t Discard(char*, std::size_t size, std::size_t n, void*) {
 }
 
 // Runs on a worker: one POST of a plain-text body. Returns "" on success, else why not.
-std::string Post(const std::string& url, const std::string& body) {
+std::string Post(const std::string& url, const std::string& body, long timeoutSeconds = 20) {
     EnsureCurl();
     CURL* curl = curl_easy_init();
     if (!curl) return "could not start an HTTP request";
@@ -76,8 +77,8 @@ std::string Post(const std::string& url, const std::string& body) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(5L, timeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     CURLcode rc = curl_easy_perform(curl);
     long status = 0;
@@ -190,6 +191,23 @@ void Logger::SendToHttpSvr(const std::string& postData) {
         g_uploadsRunning.fetch_sub(1);
         Engine::MainThread::Post([error] { OnUploadStringCompleted(error.empty(), error); });
     });
+}
+
+bool Logger::SendRemainingReports(long timeoutSeconds) {
+    LoggerHelper::Drain();
+    auto& r = R();
+    std::string url = Core::BuildSettings::ReportUrl();
+    if (r.errorList.empty() || url.empty()) return false;
+    std::string body;
+    for (const auto& e : r.errorList)
+        body.append(e).append(" | \n");
+    std::string error = Post(url, body, std::max(1L, timeoutSeconds));
+    if (!error.empty()) {
+        Engine::Console::LogWarning("the last error report was not sent (" + error + ")");
+        return false;
+    }
+    r.errorList.clear();
+    return true;
 }
 
 void Logger::OnUploadStringCompleted(bool succeeded, const std::string& detail) {

@@ -51,6 +51,10 @@ public:
     // On the main thread when an upload has ended.
     static void OnUploadStringCompleted(bool succeeded, const std::string& detail);
 
+    // At the app's end: sends what is still collected in one last batch and
+    // waits for it (at most `timeoutSeconds`). False when nothing could be sent.
+    static bool SendRemainingReports(long timeoutSeconds = 5);
+
     static void Watch() {}
     static int UseTime() { return 0; }
     // Heap in use, whole mebibytes: "37 mb".

@@ -42,18 +42,6 @@ Framework::Timer::TimerManager& SharedTimerManager() {
     return manager;
 }
 
-void BindLoggers() {
-    using Framework::Logger::ILogger;
-    using SV = void(std::string_view);
-    Bind<ILogger>("Framework.Logger.ILogger")
-        .Property("Name", &ILogger::Name)
-        .Method("Debug", L::Overload<SV>(&ILogger::Debug))
-        .Method("Info", L::Overload<SV>(&ILogger::Info))
-        .Method("Warn", L::Overload<SV>(&ILogger::Warn))
-        .Method("Error", L::Overload<SV>(&ILogger::Error))
-        .Method("Fatal", L::Overload<SV>(&ILogger::Fatal));
-}
-
 void BindThreads() {
     using Framework::Thread::ThreadUtilitys;
     Bind<ThreadUtilitys>("Framework.Thread.ThreadUtilitys")
@@ -251,7 +239,6 @@ void BindUpdates() {
 }  // namespace
 
 void BindServices() {
-    BindLoggers();
     BindThreads();
     BindTimers();
     BindPhases();

@@ -7,6 +7,9 @@ namespace Framework::Lua::Bindings {
 void BindEngine();    // Engine.*: objects, components, transforms, math values, time, application, settings
 void BindCore();      // Framework.Core.*: registry, Global, App, messages and commands, constants
 void BindNetwork();   // Framework.Network.*, Skynet.Crypt
+void BindLoggers();   // Framework.Logger.*: loggers, the log manager, the report collector
+void BindTime();      // the rest of Engine.Time, EngineTime, Global.TimerManager, OnExpire
+void BindEvents();    // connection events and constructor, byte helpers, Lua host Get/Set/OnUninit/OnCall
 void BindServices();  // loggers, threads and tasks, timers, phases, update addresses, records
 void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, forwarders, fields
 void BindAssets();    // assets, bundles, file helper, pools, the updater's queue queries

@@ -30,6 +30,9 @@ void RegisterHostClasses() {
     Bindings::BindCore();
     Bindings::BindNetwork();
     Bindings::BindServices();
+    Bindings::BindLoggers();
+    Bindings::BindTime();
+    Bindings::BindEvents();
     Bindings::BindLua();
     Bindings::BindAssets();
     Bindings::BindUI();
@@ -143,6 +146,7 @@ std::string DescribeHostClasses() {
         o << "\n";
     }
     o << Bindings::TweenLeftOut();
+    o << DescribeScriptSurface();
     o << "## Native modules\n\n"
       << "- `require \"lpeg\"`: the pattern-matching library.\n"
       << "- `require \"rapidjson\"`: `encode`, `decode`, `null`, `object`, `array`, `isobject`, `isarray`.\n"

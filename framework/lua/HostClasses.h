@@ -17,6 +17,8 @@ using HostClassBinder = void (*)();
 void AddHostClassBinder(HostClassBinder binder);
 
 // The registered classes and enumerations as a Markdown list (docs/lua-api.md).
+// The table of what scripts are promised and whether each member is bound.
+std::string DescribeScriptSurface();
 std::string DescribeHostClasses();
 
 }  // namespace Framework::Lua

@@ -138,9 +138,8 @@ void LuaBehaviour::InitFields() {
         SetStrKeyValue(key, L::Value::Object<Engine::Object>(slot.Get()));
     _table->Set("transform", GetTransform());
     _table->Set("gameObject", GetGameObject());
-    // Handed over: the script owns these values from now on.
-    _values.Reset();
-    _objects.Reset();
+    // The source values stay: a clone made from this live object (Instantiate)
+    // starts its own script with them.
 }
 
 void LuaBehaviour::OnEnable() {

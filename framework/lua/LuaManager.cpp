@@ -97,7 +97,7 @@ ILuaManager::Results LuaManager::DoFile(const std::string& fileName, const L::Ta
     std::string path = fileName;
     auto bytes = CustomLoader(path);
     if (!bytes) throw L::LuaException("no script '" + fileName + "' in the script loaders");
-    return lua.DoString(*bytes, "@" + path, env);
+    return lua.DoString(*bytes, path, env);
 }
 
 ILuaManager::Results LuaManager::DoString(const std::string& script, const std::string& chunkName) {
@@ -151,14 +151,17 @@ void LuaManager::Close() {
 }
 
 void LuaManager::Uninit() {
-    if (!OnUninit().Empty()) {
+    // Every subscriber releases its functions, whatever an earlier one threw;
+    // the state is disposed all the same.
+    OnUninit().InvokeEach([](std::exception_ptr failure) {
         try {
-            OnUninit().Invoke();
+            std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            // The state is disposed all the same: a failing subscriber must not keep it alive.
             Engine::Console::LogException(e);
+        } catch (...) {
+            Engine::Console::LogException("unknown error in an OnUninit subscriber");
         }
-    }
+    });
     DisposeState();
 }
 

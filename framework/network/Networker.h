@@ -29,7 +29,7 @@ namespace Framework::Network {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Networker {
+class Networker : public std::enable_shared_from_this<Networker> {
 public:
     static constexpr std::chrono::milliseconds SEND_TIMEOUT{3000};
     static constexpr std::chrono::milliseconds RECEIVE_TIMEOUT{3000};

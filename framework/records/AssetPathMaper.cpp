@@ -86,17 +86,19 @@ std::string_view AssetPathMaper::BundleNameAt(std::uint32_t offset) const {
 }
 
 bool AssetPathMaper::TryGetBundleName(std::string_view assetPath, std::string& bundleName) const {
-    // Lower-case into a stack buffer for the usual short path.
+    // Lower-case into a stack buffer for the usual short ASCII path.
     char buffer[256];
     std::string heap;
     std::string_view key;
-    if (assetPath.size() <= sizeof(buffer)) {
-        for (std::size_t i = 0; i < assetPath.size(); ++i) {
-            char c = assetPath[i];
-            buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
+    bool ascii = assetPath.size() <= sizeof(buffer);
+    for (std::size_t i = 0; ascii && i < assetPath.size(); ++i) {
+        char c = assetPath[i];
+        ascii = static_cast<unsigned char>(c) < 0x80;
+        buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (ascii) {
         key = std::string_view(buffer, assetPath.size());
-    } else {
+    } else {  // long, or beyond ASCII
         heap = ToLowerAssetPath(assetPath);
         key = heap;
     }

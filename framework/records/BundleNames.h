@@ -40,8 +40,9 @@ public:
     static std::string Printable(std::string_view name);
 };
 
-// Lower-cases ASCII letters; every other byte (UTF-8 text included) is kept.
-// Asset paths are stored and looked up in this form.
+// Lower-cases letters with Unicode's lower-case mapping ("É" -> "é", "Ä" ->
+// "ä"); bytes that are not well-formed UTF-8 are kept. Asset paths are looked
+// up in this form.
 std::string ToLowerAssetPath(std::string_view path);
 
 }  // namespace Framework::Asset

@@ -138,7 +138,9 @@ std::int64_t Timer::ToMilliseconds(float seconds) {
 }
 
 float Timer::Remaining() const {
-    if (_paused) return static_cast<float>(static_cast<double>(_remainDuration) * 0.001);
+    // Frozen while paused, and after a Pause then Stop until Continue uses it.
+    if (_paused || (_remainderSaved && !_scheduled))
+        return static_cast<float>(static_cast<double>(_remainDuration) * 0.001);
     const ITimerManager* manager = Manager();
     if (!manager) return 0.0f;
     return static_cast<float>(static_cast<double>(_endPoint - manager->NowMs()) * 0.001);
@@ -161,6 +163,7 @@ void Timer::Start(std::chrono::milliseconds ms) {
     // A timer is in at most one slot: starting again replaces the schedule.
     if (_scheduled) manager->RemoveTimer(*this);
     _paused = false;
+    _remainderSaved = false;
 
     std::int64_t delay = ms.count();
     if (delay > kMaxMilliseconds) delay = kMaxMilliseconds;
@@ -175,7 +178,7 @@ void Timer::Start(std::chrono::milliseconds ms) {
 }
 
 void Timer::Continue() {
-    if (!_paused) return;
+    if (!_paused && !_remainderSaved) return;
     Start(std::chrono::milliseconds(_remainDuration));
 }
 
@@ -186,6 +189,7 @@ void Timer::Pause() {
     _remainDuration = _endPoint - manager->NowMs();
     manager->RemoveTimer(*this);
     _paused = true;
+    _remainderSaved = true;
 }
 
 void Timer::Clear() {

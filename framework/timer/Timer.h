@@ -91,6 +91,8 @@ private:
     // Stop, so that cancelling and restarting cost no reference counting; the
     // clock drops it once the timer's last entry has gone.
     std::shared_ptr<Timer> _keepAlive;
+    // A remainder saved by Pause that Continue has not used yet (a Stop keeps it).
+    bool _remainderSaved = false;
     bool _isLoop = false;
     std::int32_t _id;
     std::int64_t _endPoint = 0;

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
+#include "api/asset/IAssetBundleManager.h"
 #include "api/core/GameQuit.h"
 #include "api/ui/IDialogPresenter.h"
 #include "api/ui/IUIManager.h"
@@ -16,7 +19,6 @@
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpDownloadHelper.h"
 #include "framework/downloader/HttpTools.h"
-#include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
 #include "framework/records/BundleNames.h"
 #include "framework/records/Version.h"
@@ -63,6 +65,21 @@ void RemoveQuietly(const fs::path& path, const char* what) {
     Engine::Console::LogError("资源更新失败: " + reason);
     HttpDownloadHelper::ShowDownloadFailedDialog();
     throw UpdateFailedException(reason);
+}
+
+// Why the list cannot be mapped: a bundle or an asset path named twice. Empty
+// when every name is unique.
+std::string FindDuplicateName(const std::vector<ABFileInfo>& infos) {
+    std::unordered_set<std::string_view> bundles, paths;
+    bundles.reserve(infos.size());
+    for (const ABFileInfo& info : infos) {
+        if (!bundles.insert(info.ABName).second)
+            return "it names bundle \"" + Asset::BundleNames::Printable(info.ABName) + "\" twice";
+        for (const std::string& path : info.LoadInfo.AssetPaths)
+            if (!paths.insert(path).second)
+                return "it names asset path \"" + Asset::BundleNames::Printable(path) + "\" twice";
+    }
+    return {};
 }
 
 }  // namespace
@@ -167,21 +184,23 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     if (!BinaryFileTools::TryGetABFileInfos(unit->Buff, infos, &readError))
         GiveUp("the file list " + url + " does not read: " + readError);
     Asset::BundleNames::RemoveUnsafeEntries(infos);
+    // A name given twice cannot be mapped: the step fails here rather than the
+    // game going on without a map.
+    if (std::string duplicate = FindDuplicateName(infos); !duplicate.empty())
+        GiveUp("the file list " + url + " cannot be used: " + duplicate);
 
     ForgetQueues();
     _mustDownloaderList = std::make_shared<QueueHttpDownloader>();
     _defaultDownloaderList = std::make_shared<QueueHttpDownloader>();
+    // The background queue never stops the game: a unit that keeps failing is
+    // logged and left for a later run, and the queue goes on.
+    _defaultDownloaderList->SetShowFailureDialog(false);
+    _defaultDownloaderList->SetContinueAfterGiveUp(true);
     _must = std::make_shared<MustRun>();
     _mustRecords = std::make_shared<RecordBatch>();
     _defaultRecords = std::make_shared<RecordBatch>(BACKGROUND_BATCH_BYTES, BACKGROUND_BATCH_FILES);
     _mustState = MustState::NotStarted;
     _fileInfos = infos;
-    try {
-        _assetMap = std::make_shared<Asset::AssetPathMaper>(_fileInfos);
-    } catch (const std::exception& e) {
-        _assetMap.reset();
-        Engine::Console::LogError(std::string("the file list maps no assets: ") + e.what());
-    }
 
     OnUpdateInfoDone.Invoke(infos);
 
@@ -235,8 +254,28 @@ bool UpdaterManager::AddTask(const ABFileInfo& info) {
         _removedRecords = true;
     }
 
+    // A partial download is resumed only into the content it was started for:
+    // the hash it belongs to is kept beside it.
+    fs::path tempOwnerPath = tempPath;
+    tempOwnerPath += ".hash";
+    // One without that hash (left by an older client) is resumed only when the
+    // list's Crc will check the result.
+    if (fs::exists(tempPath, ec)) {
+        std::vector<std::uint8_t> owner;
+        const bool known = ReadWholeFile(tempOwnerPath, owner);
+        const bool same = known ? std::string(owner.begin(), owner.end()) == info.DownloadInfo.HashCode
+                                : info.DownloadInfo.Crc != 0;
+        if (!same) RemoveQuietly(tempPath, "partial download of other content");
+    }
+    {
+        std::ofstream out(tempOwnerPath, std::ios::binary | std::ios::trunc);
+        out << info.DownloadInfo.HashCode;
+        if (!out) Engine::Console::LogWarning("cannot write " + tempOwnerPath.string());
+    }
+
     auto unit = HttpDownloadHelper::CreateDownloadFileUnit(url, bundlePath.string());
     unit->Priority = info.DownloadInfo.Priority;
+    unit->OnComplete.Subscribe([tempOwnerPath] { RemoveQuietly(tempOwnerPath, "partial download's hash"); });
     // Lists carry the CRC-32 of the bundle file; 0 is read as "not given".
     if (info.DownloadInfo.Crc != 0) unit->ExpectedCrc = info.DownloadInfo.Crc;
     // The record follows the barrier that covers the bundle (RecordBatch).
@@ -420,10 +459,11 @@ bool UpdaterManager::TryGetAndRemoveUnit(const std::string& assetName, DownloadF
     unit = nullptr;
     if (!_defaultDownloaderList) return false;
     std::string bundle;
+    // The bundle manager's map is the one path map of the run.
     if (_resolver)
         bundle = _resolver(assetName);
-    else if (_assetMap)
-        _assetMap->TryGetBundleName(assetName, bundle);
+    else if (Asset::IAssetBundleManager* bundles = Core::Global::BundleManager())
+        bundle = bundles->AssetPathToBundlePath(assetName);
     if (bundle.empty()) return false;
     fs::path path;
     if (!UpdaterConst::TryGetBundlePath(bundle, path)) return false;

@@ -122,7 +122,6 @@ private:
     bool _removedRecords = false;
 
     std::vector<Asset::ABFileInfo> _fileInfos;
-    std::shared_ptr<Asset::AssetPathMaper> _assetMap;
     AssetPathResolver _resolver;
     Engine::Task<void> _defaultTask;
 };

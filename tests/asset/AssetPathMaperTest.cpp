@@ -26,7 +26,8 @@ std::vector<ABFileInfo> SampleList() {
     return {
         Entry("scripts/base.ab", {"assets/assetspackages/lua/base.lua.bytes"}),
         Entry("data/table.ab", {"assets/data/table.txt", "assets/data/unit.txt"}, {"scripts/base.ab"}),
-        Entry("ui/主城.ab", {"assets/assetspackages/ui/主城/主城.prefab", "assets/Data/Capital.txt"},
+        Entry("ui/主城.ab",
+              {"assets/assetspackages/ui/主城/主城.prefab", "assets/Data/Capital.txt", "assets/ui/été.png"},
               {"data/table.ab", "scripts/base.ab"}),
     };
 }
@@ -49,6 +50,8 @@ TEST(AssetPathMaper, AssetLookupsLowerCaseTheQueryOnly) {
         {"assets/data/capital.txt", nullptr},
         {"assets/data/table.tx", nullptr},
         {"", nullptr},
+        {"assets/ui/été.png", "ui/主城.ab"},
+        {"Assets/UI/ÉTÉ.png", "ui/主城.ab"},  // beyond ASCII too
     };
     for (const auto& c : cases) {
         std::string bundle = "untouched";
@@ -56,7 +59,7 @@ TEST(AssetPathMaper, AssetLookupsLowerCaseTheQueryOnly) {
         EXPECT_EQ(found, c.bundle != nullptr) << c.query;
         EXPECT_EQ(bundle, c.bundle ? c.bundle : "untouched") << c.query;
     }
-    EXPECT_EQ(map.AssetCount(), 5u);
+    EXPECT_EQ(map.AssetCount(), 6u);
     EXPECT_EQ(map.BundleCount(), 3u);
 
     // A query longer than the short-path buffer takes the other branch.

@@ -88,8 +88,18 @@ TEST(BundleNames, RemoveUnsafeEntriesKeepsOrderAndLogsEach) {
     EXPECT_NE(errors[1].text.find("\"d.ab\""), std::string::npos) << errors[1].text;
 }
 
-TEST(BundleNames, AssetPathsLowerCaseAsciiOnly) {
-    EXPECT_EQ(ToLowerAssetPath("Assets/AssetsPackages/UI/Login.Prefab"),
-              "assets/assetspackages/ui/login.prefab");
-    EXPECT_EQ(ToLowerAssetPath("UI/主城/ÉTÉ.png"), "ui/主城/ÉtÉ.png");
+TEST(BundleNames, AssetPathsLowerCaseWithUnicodesMapping) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Assets/AssetsPackages/UI/Login.Prefab", "assets/assetspackages/ui/login.prefab"},
+        {"UI/主城/ÉTÉ.png", "ui/主城/été.png"},
+        {"Ä/Ö/Ü/Ñ", "ä/ö/ü/ñ"},
+        {"ΣΟΦΙΑ/ПРИВЕТ", "σοφια/привет"},
+        {"bad\xC3(\xFF)", "bad\xC3(\xFF)"},  // not UTF-8: the bytes stay
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToLowerAssetPath(c.in), c.out) << c.in;
 }

@@ -170,15 +170,27 @@ TEST_F(LoggerTest, HandOffKeepsOrderAndRunsInTheNextFrame) {
 }
 
 TEST_F(LoggerTest, TheHelperIsMadeOnDemandFromAWorker) {
-    MakeApp();
-    Step();
     EXPECT_FALSE(LoggerHelper::HasInstance());
     std::thread([] { Logger::LogErrorToMainThread("late"); }).join();
     Step(2);
     EXPECT_TRUE(LoggerHelper::HasInstance());
+    EXPECT_EQ(Logger::ErrorList(), (std::vector<std::string>{Entry("late")}));
+}
+
+TEST_F(LoggerTest, TheAppStartsTheHelperUnderTheMainObjectAndItCollectsTheEnginesErrors) {
+    EXPECT_FALSE(LoggerHelper::HasInstance());
+    MakeApp();
+    ASSERT_TRUE(LoggerHelper::HasInstance());
     EXPECT_EQ(LoggerHelper::Instance()->GetTransform()->Parent(),
               Framework::Core::Global::MainObject()->GetTransform());
-    EXPECT_EQ(Logger::ErrorList(), (std::vector<std::string>{Entry("late")}));
+    Step();
+    const std::size_t before = Logger::ErrorList().size();
+    Engine::Console::LogError("after the start");
+    std::thread([] { Logger::LogErrorToMainThread("late"); }).join();
+    Step(2);
+    ASSERT_EQ(Logger::ErrorList().size(), before + 2);
+    EXPECT_EQ(Logger::ErrorList()[before], Entry("after the start \n"));
+    EXPECT_EQ(Logger::ErrorList()[before + 1], Entry("late"));
 }
 
 TEST_F(LoggerTest, ReportsAreBatchedEveryFifthCheckAndOneAtATime) {

@@ -88,7 +88,7 @@ TEST_F(LuaBehaviourTest, TheScriptRunsInItsTableAndGetsEveryLifeEventWithStartOn
     EXPECT_EQ(Log(*this, lua),
               (Lines{"top true true false false", "awake true unit Unit true 100", "onEnable"}));
     EXPECT_EQ(lua.OnUninit().Count(), subscribers + 1);
-    EXPECT_EQ(b->_values.Count(), 0u) << "handed over to the script";
+    EXPECT_EQ(b->_values.Count(), 1u) << "the template values stay for clones";
     _runtime->Step(0.1f);
     go->SetActive(false);
     go->SetActive(true);
@@ -301,6 +301,50 @@ TEST_F(LuaBehaviourThreads, AComponentMadeOffTheMainThreadWaitsForItsCreationToM
     b->LuaName = "unit";
     go->SetActive(true);
     EXPECT_EQ(b->Get<std::string>("tag"), "unit");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LuaBehaviourTest, EveryUninitSubscriberRunsWhenOneFailsAndEachFailureIsLogged) {
+    UseScripts({{"game/unit.lua", kLifeScript}});
+    auto& lua = Started();
+    lua.DoString("log = {}");
+    auto ran = std::make_shared<int>(0);
+    lua.OnUninit().Subscribe([] { throw std::runtime_error("first subscriber failed"); });
+    LuaBehaviour* unit = Bound("Unit", "unit");
+    unit->GetGameObject()->SetActive(true);
+    _runtime->Step(0.1f);
+    lua.OnUninit().Subscribe([ran] { ++*ran; });
+    lua.OnUninit().Subscribe([] { throw std::runtime_error("third subscriber failed"); });
+    lua.Close();
+    EXPECT_TRUE(unit->IsReleased()) << "the object subscribed after a failing one still lets go";
+    EXPECT_EQ(*ran, 1);
+    EXPECT_EQ(_console->Count("first subscriber failed"), 1u);
+    EXPECT_EQ(_console->Count("third subscriber failed"), 1u);
+    EXPECT_FALSE(lua.IsStarted());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LuaBehaviourTest, AnInstantiatedLiveObjectKeepsItsTemplateValues) {
+    UseScripts({{"game/unit.lua", "function awake() seen = {hp = hp} end"}});
+    Started();
+    LuaBehaviour* b = Bound("Unit", "unit");
+    b->_values.Set("hp", ValueEntry::ToEntry(std::int32_t{100}));
+    b->GetGameObject()->SetActive(true);
+    ASSERT_EQ(b->Get<Table>("seen").Get<std::int64_t>("hp"), 100);
+
+    Engine::GameObject* clone = Engine::Object::Instantiate(b->GetGameObject());
+    ASSERT_NE(clone, nullptr);
+    auto* copy = clone->GetComponent<LuaBehaviour>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, b);
+    Table seen = copy->Get<Table>("seen");
+    EXPECT_EQ(seen.Get<std::int64_t>("hp"), 100);
 }
 
 }  // namespace

@@ -47,15 +47,15 @@ TEST_F(LuaManagerTest,
         const char* chunk;
     };
     const Case cases[] = {
-        {"order.a", "perf", "@3rd/perf/order/a.lua"},
-        {"order.b", "sproto", "@3rd/sproto/order/b.lua"},
-        {"order.c", "tdr", "@3rd/tdr/order/c.lua"},
-        {"mix", "sproto", "@3rd/sproto/mix.lua"},
-        {"dup", "base", "@base/dup.lua"},
-        {"x", "core", "@core/x.lua"},
-        {"ui.login", "game", "@game/ui/login.lua"},
-        {"UI.Login", "game", "@game/UI/Login.lua"},
-        {"ORDER.A", "perf", "@3rd/perf/ORDER/A.lua"},
+        {"order.a", "perf", "3rd/perf/order/a.lua"},
+        {"order.b", "sproto", "3rd/sproto/order/b.lua"},
+        {"order.c", "tdr", "3rd/tdr/order/c.lua"},
+        {"mix", "sproto", "3rd/sproto/mix.lua"},
+        {"dup", "base", "base/dup.lua"},
+        {"x", "core", "core/x.lua"},
+        {"ui.login", "game", "game/ui/login.lua"},
+        {"UI.Login", "game", "game/UI/Login.lua"},
+        {"ORDER.A", "perf", "3rd/perf/ORDER/A.lua"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
@@ -128,8 +128,8 @@ TEST_F(LuaManagerTest, ScriptErrorsReachTheCallerWithTheLuaMessageAndTheStateSta
         const char* part;
     };
     const Case cases[] = {
-        {"broken", "game/broken.lua:3:"},
-        {"fails", "game/fails.lua:2:"},
+        {"broken", "[string \"game/broken.lua\"]:3:"},
+        {"fails", "[string \"game/fails.lua\"]:2:"},
         {"raises", "no troops left"},
     };
     for (const auto& c : cases) {

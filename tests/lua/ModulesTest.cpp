@@ -254,7 +254,7 @@ TEST_F(LuaModulesTest, ScriptLoadersServeRequireWithTheirChunkNames) {
         const char* module;
         const char* message;
     } cases[] = {{"broken", "error loading module 'broken' from 'game/broken.lua'"},
-                 {"fails", "game/fails.lua:1: at load"},
+                 {"fails", "[string \"game/fails.lua\"]:1: at load"},
                  {"nowhere", "no script 'nowhere' in the script loaders"}};
     for (const auto& c : cases) {
         try {

@@ -11,6 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Messages.h"
+#include "framework/app/App.h"
 #include "sdk/channelhub/ChannelHubSDK.h"
 #include "sdk/channelhub/FakeChannelHub.h"
 #include "tests/sdk/SdkFixture.h"
@@ -317,3 +318,18 @@ TEST(FakeChannelHubScriptTest, BadScriptsAreRefusedWithTheReason) {
         }
     }
 }
+
+namespace {
+
+TEST_F(ChannelHubTest, TheAppsQuitGameRunsTheChannelsExitFlowThenQuits) {
+    Start(R"({"hasExitDialog": true, "exit": {"confirm": true}})");
+    Engine::GameObject* go = Engine::GameObject::Create("App");
+    go->SetActive(false);  // not woken: QuitGame needs nothing of the start-up
+    auto* app = go->AddComponent<Framework::Core::App>();
+    app->QuitGame();
+    Settle();
+    EXPECT_EQ(CallsNamed("Exit").size(), 1u) << "the channel's exit flow ran";
+    EXPECT_TRUE(Engine::Application::IsQuitRequested());
+}
+
+}  // namespace

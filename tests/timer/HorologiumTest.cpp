@@ -106,6 +106,35 @@ TEST(Timers, PauseAndContinueKeepTheRemainder) {
     EXPECT_EQ(m.fired.size(), 1u);
 }
 
+TEST(Timers, ContinueAfterPauseThenStopRestartsWithTheSavedRemainder) {
+    ManualClock m;
+    m.AdvanceTo(10000);
+    auto t = m.clock->StartTimer(1.0f, m.Recorder("t"), false);
+    m.AdvanceTo(10700);
+    t->Pause();  // 300 ms saved
+    t->Stop();
+    EXPECT_FALSE(t->IsPaused());
+    EXPECT_FALSE(t->IsScheduled());
+    m.AdvanceTo(14000);
+    EXPECT_FLOAT_EQ(t->Remaining(), 0.3f) << "never below zero while it waits";
+    t->Continue();
+    m.AdvanceTo(15000);
+    EXPECT_EQ(m.TimesOf("t"), std::vector<std::int64_t>{14300});
+    t->Continue();  // the remainder was used
+    m.AdvanceTo(16000);
+    EXPECT_EQ(m.fired.size(), 1u);
+
+    // A Start after the Pause replaces the saved remainder.
+    t->Start(1.0f, false);
+    m.AdvanceTo(16200);
+    t->Pause();
+    t->Start(0.5f, false);
+    t->Stop();
+    t->Continue();
+    m.AdvanceTo(20000);
+    EXPECT_EQ(m.fired.size(), 1u);
+}
+
 TEST(Timers, PausedLoopResumesWithRemainderThenItsPeriod) {
     ManualClock m;
     m.AdvanceTo(10000);

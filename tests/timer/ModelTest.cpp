@@ -22,6 +22,7 @@ public:
     struct Item {
         bool scheduled = false;
         bool paused = false;
+        bool saved = false;  // a Pause's remainder not yet used (a Stop keeps it)
         bool loop = false;
         std::int64_t periodMs = 0;
         std::int64_t endPoint = 0;
@@ -54,6 +55,7 @@ public:
     void StartMs(std::size_t i, std::int64_t ms) {
         Item& it = items[i];
         Unschedule(i);
+        it.saved = false;
         const std::int64_t e = actual + ms;
         if (it.loop) it.lastEnd = e + it.periodMs;
         Schedule(i, e, lastTick);
@@ -67,10 +69,11 @@ public:
         const std::int64_t remain = items[i].endPoint - lastTick;
         Stop(i);
         items[i].paused = true;
+        items[i].saved = true;
         items[i].remain = remain;
     }
     void Continue(std::size_t i) {
-        if (items[i].paused) StartMs(i, items[i].remain);
+        if (items[i].paused || items[i].saved) StartMs(i, items[i].remain);
     }
 
     // Moves the time source to `to`; returns the expected (tick, timer) firings.
@@ -96,7 +99,7 @@ public:
 
     float Remaining(std::size_t i) const {
         const Item& it = items[i];
-        const std::int64_t ms = it.paused ? it.remain : it.endPoint - lastTick;
+        const std::int64_t ms = it.paused || (it.saved && !it.scheduled) ? it.remain : it.endPoint - lastTick;
         return static_cast<float>(static_cast<double>(ms) * 0.001);
     }
     std::size_t ScheduledCount() const { return due.size(); }

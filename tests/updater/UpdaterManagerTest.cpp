@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 
+#include "framework/asset/AssetBundleManager.h"
+#include "framework/core/Services.h"
 #include "framework/downloader/HttpDownloadHelper.h"
 #include "framework/updater/UpdaterManager.h"
 #include "tests/updater/UpdaterFixture.h"
@@ -368,6 +371,10 @@ TEST_F(UpdaterManagerTest, HandingOverBackgroundUnits) {
                {"d3.ab", ABLocationType::Default, 3, PatternBytes(40000, 3)}});
     auto asset = [&](const std::string& name) { return _site.Info(name).LoadInfo.AssetPaths.at(0); };
     UpdaterManager m;
+    // Assets are found through the bundle manager's map, the one of the run.
+    auto bundles = std::make_shared<Framework::Asset::AssetBundleManager>();
+    Framework::Core::Services::AddService<Framework::Asset::IAssetBundleManager>(bundles);
+    m.OnUpdateInfoDone.Subscribe([&](const auto& infos) { bundles->SetFileInfos(infos); });
     DownloadFileUnitPtr unit = std::make_shared<Framework::Downloader::DownloadFileUnit>("u", "p");
     EXPECT_FALSE(m.TryGetAndRemoveUnit(asset("d2.ab"), unit)) << "no queue yet";
     EXPECT_EQ(unit, nullptr);
@@ -487,6 +494,105 @@ TEST_F(UpdaterManagerTest, FileListIsTriedThreeTimesAndMustRead) {
         if (!c.reads) {
             EXPECT_NE(ErrorOf(RunToEnd(m.StartMustUpdate())), "") << "no list, no way to the game";
         }
+    }
+}
+
+TEST_F(UpdaterManagerTest, AListNamingABundleOrAnAssetPathTwiceFailsTheStepWithTheDialog) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<ABFileInfo>&)> spoil;
+        const char* says;
+    } cases[] = {
+        {"bundle twice", [](auto& infos) { infos.push_back(infos.at(0)); }, "names bundle \"a.ab\" twice"},
+        {"asset path twice",
+         [](auto& infos) {
+             infos.at(1).LoadInfo.AssetPaths.push_back(infos.at(0).LoadInfo.AssetPaths.at(0));
+         },
+         "twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _dialogs->requests.clear();
+        ServeSite({{"a.ab", ABLocationType::Must, 0, PatternBytes(100, 1)},
+                   {"b.ab", ABLocationType::Default, 1, PatternBytes(100, 2)}});
+        std::vector<ABFileInfo> infos = _site.infos;
+        c.spoil(infos);
+        BinaryFileTools::ByteList list;
+        BinaryFileTools::ToBytes(list, infos);
+        _server.AddFile(_site.urlPrefix + "fileInfos.bytes", std::string(list.begin(), list.end()));
+        UpdaterManager m;
+        int lists = 0;
+        m.OnUpdateInfoDone.Subscribe([&](const auto&) { ++lists; });
+        const std::string error = ErrorOf(RunToEnd(m.UpdateFileInfos()));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(lists, 0) << "no list reaches the bundle manager";
+        EXPECT_EQ(_dialogs->CountText(kFailedText), 1u);
+        EXPECT_EQ(m.MustQueue(), nullptr);
+        EXPECT_NE(ErrorOf(RunToEnd(m.StartMustUpdate())), "") << "no way on to the game";
+    }
+}
+
+TEST_F(UpdaterManagerTest, AFailingBackgroundUnitIsLeftWithoutTheDialogAndTheQueueGoesOn) {
+    ServeSite({{"bad.ab", ABLocationType::Default, 9, PatternBytes(5000, 1)},
+               {"good.ab", ABLocationType::Default, 1, PatternBytes(5000, 2)}});
+    _server.SetFault(_site.urlPrefix + "bad.ab", Fault::NotFound());
+    UpdaterManager m;
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    EXPECT_TRUE(m.CheckFileDownloading(BundlePath("bad.ab").string()));
+    _host->StartCoroutine(m.StartDefaultUpdate());
+    ASSERT_TRUE(StepUntil([&] { return !m.DefaultQueue()->IsRunning(); }));
+    EXPECT_EQ(_dialogs->CountText(kFailedText), 0u) << "the background queue shows no failure dialog";
+    EXPECT_TRUE(fs::exists(RecordPath("good.ab"))) << "the queue went on after the failing unit";
+    EXPECT_FALSE(m.CheckFileDownloading(BundlePath("bad.ab").string())) << "nobody waits for a unit given up";
+    EXPECT_FALSE(fs::exists(RecordPath("bad.ab")));
+    EXPECT_GE(_server.RequestsFor(_site.urlPrefix + "bad.ab", "HEAD").size(), 2u) << "tried again later";
+}
+
+namespace {
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+}  // namespace
+
+TEST_F(UpdaterManagerTest, APartialDownloadOfOtherContentIsNeverResumed) {
+    // The list carries no Crc, so only the hash beside the partial file can
+    // tell that it belongs to other content.
+    ServeSite({{"a.ab", ABLocationType::Must, 0, PatternBytes(30000, 7)}});
+    std::vector<ABFileInfo> infos = _site.infos;
+    infos.at(0).DownloadInfo.Crc = 0;
+    BinaryFileTools::ByteList list;
+    BinaryFileTools::ToBytes(list, infos);
+    _server.AddFile(_site.urlPrefix + "fileInfos.bytes", std::string(list.begin(), list.end()));
+    struct Case {
+        const char* name;
+        const char* owner;  // the hash file beside the partial file; nullptr: none
+        bool resumed;
+    } cases[] = {
+        {"no hash beside it, and no Crc to check a resumed file", nullptr, false},
+        {"left by an older version", "an-older-hash", false},
+        {"left by this very content", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Bundles());
+        fs::create_directories(Bundles());
+        _server.ClearRequests();
+        const std::string partial(1000, 'x');  // not the served bytes
+        WriteText(TempPath("a.ab"), partial);
+        fs::path owner = TempPath("a.ab");
+        owner += ".hash";
+        if (c.owner) WriteText(owner, *c.owner ? std::string(c.owner) : infos.at(0).DownloadInfo.HashCode);
+        UpdaterManager m;
+        EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+        EXPECT_EQ(ErrorOf(RunToEnd(m.StartMustUpdate())), "");
+        const std::string got = ReadFileBytes(BundlePath("a.ab"));
+        if (c.resumed) {
+            EXPECT_EQ(got.substr(0, partial.size()), partial) << "resumed from the partial file";
+        } else {
+            EXPECT_TRUE(got == _site.bundleBytes.at("a.ab")) << "fetched whole, not resumed";
+        }
+        EXPECT_FALSE(fs::exists(owner)) << "the hash goes with the finished download";
     }
 }
 

@@ -30,6 +30,7 @@ local function login(host, port)
         loggedIn = function(c)
             -- The session secret is never logged.
             log.info("login: handshake done, session key agreed (%d bytes)", #c.secret)
+            Framework.Logger.Logger.LoginUid = "demo@" .. host
             c:send("hello from the Lua game")
         end,
         message = function(c, text)
@@ -82,7 +83,17 @@ local function playSounds()
     this.effects = effects
 end
 
+-- Error reports name the client, its platform and channel, and where the player is.
+local function setReportContext(channel)
+    local Logger = Framework.Logger.Logger
+    Logger.ClientVerstion = Engine.Application.version
+    Logger.PlatName = tostring(Engine.Application.platform)
+    Logger.PlatChannel = channel
+    Logger.SceneName = "Game"
+end
+
 function start()
+    setReportContext(self._channelName)
     log.info("entry script started: channel %s, app %s, net module loaded in %.2f ms", self._channelName,
              Engine.Application.version, loadMs)
     this.ticker = spawnTicker()

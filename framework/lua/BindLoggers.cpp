@@ -1,0 +1,178 @@
+// Framework.Logger for scripts: the named loggers with every level form, the
+// log manager (Global.LogManager), the static logger with its report context
+// fields, the level switches and the main-thread hand-off.
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "api/logger/ILogger.h"
+#include "engine/lua/Lua.h"
+#include "framework/core/Global.h"
+#include "framework/core/LogManager.h"
+#include "framework/logger/Logger.h"
+#include "framework/logger/LoggerHelper.h"
+#include "framework/lua/Bindings.h"
+
+namespace Framework::Lua::Bindings {
+
+namespace L = Engine::Lua;
+using L::Bind;
+
+namespace {
+
+using Framework::Core::FormatArgs;
+using Framework::Core::FormatValue;
+
+FormatValue ToFormatValue(const L::Value& v) {
+    switch (v.GetKind()) {
+        case L::Value::Kind::Nil:
+            return FormatValue();
+        case L::Value::Kind::Boolean:
+            return FormatValue(v.AsBool());
+        case L::Value::Kind::Integer:
+            return FormatValue(v.AsInteger());
+        case L::Value::Kind::Number:
+            return FormatValue(v.AsNumber());
+        case L::Value::Kind::String:
+            return FormatValue(v.AsString());
+        default:
+            return FormatValue(v.ToString());
+    }
+}
+
+// The argument array of a composite format: a Lua sequence (nil is empty).
+FormatArgs ToFormatArgs(const L::Table& t) {
+    FormatArgs args;
+    if (t.IsEmpty()) return args;
+    const std::int64_t n = t.Length();
+    args.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 1; i <= n; ++i)
+        args.push_back(ToFormatValue(t.Get<L::Value>(i)));
+    return args;
+}
+
+// The statics of the hand-off component, without the component itself.
+struct LoggerHelperStatics {};
+
+// A Lua error value stands in for the exception object.
+struct ScriptException : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Text(const L::Value& v) {
+    return v.GetKind() == L::Value::Kind::String ? v.AsString() : v.ToString();
+}
+
+template <void (Logger::ILogger::*Plain)(std::string_view),
+          void (Logger::ILogger::*WithException)(std::string_view, const std::exception&),
+          void (Logger::ILogger::*Formatted)(std::string_view, const FormatArgs&)>
+void BindLevel(L::ClassBuilder<Logger::ILogger>& b, const std::string& name) {
+    using Logger::ILogger;
+    b.Method(name, [](ILogger& l, const L::Value& message) { (l.*Plain)(Text(message)); })
+        .Method(name,
+                [](ILogger& l, const L::Value& message, const L::Value& exception) {
+                    (l.*WithException)(Text(message), ScriptException(Text(exception)));
+                })
+        .Method(name + "Format", [](ILogger& l, const std::string& format, const L::Table& args) {
+            (l.*Formatted)(format, ToFormatArgs(args));
+        });
+}
+
+}  // namespace
+
+void BindLoggers() {
+    using Framework::Logger::EngineLogger;
+    using Framework::Logger::ILogger;
+    using Framework::Logger::ILogManager;
+    using Framework::Logger::LoggerHelper;
+    using LoggerClass = Framework::Logger::Logger;
+    using Framework::Logger::LoggerConst;
+
+    auto logger = Bind<ILogger>("Framework.Logger.ILogger");
+    logger.Property("Name", &ILogger::Name);
+    BindLevel<&ILogger::Debug, &ILogger::Debug, &ILogger::DebugFormat>(logger, "Debug");
+    BindLevel<&ILogger::Info, &ILogger::Info, &ILogger::InfoFormat>(logger, "Info");
+    BindLevel<&ILogger::Warn, &ILogger::Warn, &ILogger::WarnFormat>(logger, "Warn");
+    BindLevel<&ILogger::Error, &ILogger::Error, &ILogger::ErrorFormat>(logger, "Error");
+    BindLevel<&ILogger::Fatal, &ILogger::Fatal, &ILogger::FatalFormat>(logger, "Fatal");
+
+    Bind<EngineLogger>("Framework.Logger.EngineLogger")
+        .Base<ILogger>()
+        .Constructor<std::string>()
+        .Method("Format", [](const EngineLogger& l, const L::Value& message,
+                             const std::string& level) { return l.Format(Text(message), level.c_str()); })
+        .Constant("DEBUG", EngineLogger::DEBUG)
+        .Constant("INFO", EngineLogger::INFO)
+        .Constant("WARN", EngineLogger::WARN)
+        .Constant("ERROR", EngineLogger::ERROR)
+        .Constant("FATAL", EngineLogger::FATAL);
+
+    Bind<ILogManager>("Framework.Logger.ILogManager")
+        .Property("GlobalLogger", [](ILogManager& m) { return &m.GlobalLogger(); })
+        .Method("GetLogger", [](ILogManager& m, const std::string& name) { return &m.GetLogger(name); });
+    Bind<Core::Global>("Framework.Core.Global").StaticProperty("LogManager", [] {
+        return &Core::Global::LogManager();
+    });
+
+    Bind<LoggerClass>("Framework.Logger.Logger")
+        .StaticProperty("ClientVerstion", &LoggerClass::ClientVerstion)
+        .StaticProperty("LoginUid", &LoggerClass::LoginUid)
+        .StaticProperty("LocalIP", &LoggerClass::LocalIP)
+        .StaticProperty("PlatName", &LoggerClass::PlatName)
+        .StaticProperty("SceneName", &LoggerClass::SceneName)
+        .StaticProperty("PlatChannel", &LoggerClass::PlatChannel)
+        .StaticProperty("DEBUG_BUILD_VER", [] { return LoggerClass::DEBUG_BUILD_VER(); })
+        .StaticProperty("UseTime", [] { return LoggerClass::UseTime(); })
+        .StaticProperty("UseMemory", [] { return LoggerClass::UseMemory(); })
+        .Static("Log", [](const L::Value& o) { LoggerClass::Log(FormatValue(Text(o))); })
+        .Static("Log", [](const std::string& s, const L::Table& p) { LoggerClass::Log(s, ToFormatArgs(p)); })
+        .Static("LogToMainThread", [](const std::string& s) { LoggerClass::LogToMainThread(s); })
+        .Static(
+            "LogToMainThread",
+            [](const std::string& s, const L::Table& p) { LoggerClass::LogToMainThread(s, ToFormatArgs(p)); })
+        .Static("LogErrorToMainThread", [](const std::string& s) { LoggerClass::LogErrorToMainThread(s); })
+        .Static("LogErrorToMainThread",
+                [](const std::string& s, const L::Table& p) {
+                    LoggerClass::LogErrorToMainThread(s, ToFormatArgs(p));
+                })
+        .Static("Assert", [](bool c, const std::string& s) { LoggerClass::Assert(c, s); })
+        .Static("Assert", [](bool c, const std::string& s,
+                             const L::Table& p) { LoggerClass::Assert(c, s, ToFormatArgs(p)); })
+        .Static("LogError", [](const std::string& s) { LoggerClass::LogError(s); })
+        .Static("LogError",
+                [](const std::string& s, const L::Table& p) { LoggerClass::LogError(s, ToFormatArgs(p)); })
+        .Static("LogStackTrace", [](const std::string& s) { LoggerClass::LogStackTrace(s); })
+        .Static("AddError",
+                [](const std::optional<std::string>& s) {
+                    if (s) LoggerClass::AddError(*s);
+                })
+        .Static("CheckReportError", &LoggerClass::CheckReportError)
+        .Static("DealWithReportError", &LoggerClass::DealWithReportError)
+        .Static("SendToHttpSvr",
+                [](const std::optional<std::string>& s) {
+                    if (s) LoggerClass::SendToHttpSvr(*s);
+                })
+        .Static("OnUploadStringCompleted", &LoggerClass::OnUploadStringCompleted)
+        .Static("Watch", &LoggerClass::Watch)
+        // Inspection: the entries waiting to be sent.
+        .Static("ErrorList", [] { return LoggerClass::ErrorList(); });
+
+    Bind<LoggerConst>("Framework.Logger.LoggerConst")
+        .StaticProperty("IsDebugEnabled", &LoggerConst::IsDebugEnabled)
+        .StaticProperty("IsInfoEnabled", &LoggerConst::IsInfoEnabled)
+        .StaticProperty("IsWarnEnabled", &LoggerConst::IsWarnEnabled)
+        .StaticProperty("IsErrorEnabled", &LoggerConst::IsErrorEnabled)
+        .StaticProperty("IsFatalEnabled", &LoggerConst::IsFatalEnabled);
+
+    L::BindEnum<LoggerHelper::LOG_TYPE>("Framework.Logger.LoggerHelper.LOG_TYPE")
+        .Value("LOG", LoggerHelper::LOG_TYPE::LOG)
+        .Value("LOG_ERR", LoggerHelper::LOG_TYPE::LOG_ERR);
+    Bind<LoggerHelperStatics>("Framework.Logger.LoggerHelper")
+        .Static("LogToMainThread",
+                [](LoggerHelper::LOG_TYPE type, std::string msg) {
+                    LoggerHelper::LogToMainThread(type, std::move(msg));
+                })
+        .Static("CheckReport", [] { Framework::Logger::Logger::CheckReportError(); });
+}
+
+}  // namespace Framework::Lua::Bindings

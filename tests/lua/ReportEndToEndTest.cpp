@@ -1,0 +1,119 @@
+// Error reports leave the real executable: the demo content runs into the Lua
+// game, whose login fails against a game server address where nothing
+// listens. The error lines are collected by the logger's helper and arrive at a
+// report server on a loopback port as batched entries carrying the context
+// fields the entry script set.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tools/content/ContentBuild.h"
+#include "tools/content/ContentConfig.h"
+#include "tools/content/ContentServer.h"
+#include "tools/httpserver/HttpServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BinDir() {
+    if (const char* dir = std::getenv("EMBER_BIN_DIR"); dir && *dir) return dir;
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "bin";
+}
+
+std::string RunCommand(const std::string& cmd, int& status) {
+    std::string output;
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return output;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        output.append(buf.data(), n);
+    int st = pclose(p);
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return output;
+}
+
+TEST(ReportEndToEnd, TheRunSendsTheCollectedErrorsWithTheScriptsContext) {
+    const char* source = std::getenv("EMBER_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const fs::path bin = BinDir();
+    ASSERT_TRUE(fs::exists(bin / "emberstride")) << bin;
+    TestSupport::TempDir dir("ember-report");
+
+    std::mutex lock;
+    std::vector<Tools::HttpRequest> reports;
+    Tools::HttpServer reportServer([&](const Tools::HttpRequest& request, Tools::HttpResponse& response) {
+        {
+            std::lock_guard g(lock);
+            reports.push_back(request);
+        }
+        response.Send(200, "ok");
+    });
+    reportServer.Start();
+
+    fs::copy(bin / "builtin", dir / "builtin", fs::copy_options::recursive);
+    Tools::Content::BuildOptions build;
+    build.source = fs::path(source) / "demo" / "content";
+    build.output = dir / "site";
+    build.streamingAssets = dir / "builtin";
+    build.clean = true;
+    Tools::Content::Build(build);
+    auto config = Tools::Content::LoadChannelConfigSource(fs::path(source) / "demo" / "content" /
+                                                          "channel-config.json");
+    auto info = Tools::Content::MakeChannelConfig(config);
+    info.Host = "127.0.0.1";
+    info.Port = 1;  // nothing listens: the login fails with an error line
+    Tools::Content::WriteChannelConfig(dir / "site" / "configs" / "quillmere.android.release.zh_cn.bytes",
+                                       info);
+    Tools::Content::ContentServer content(dir / "site");
+    content.Start();
+    const std::string base = "http://127.0.0.1:" + std::to_string(content.Port());
+    const std::string reportUrl = "http://127.0.0.1:" + std::to_string(reportServer.Port()) + "/report";
+
+    int status = -1;
+    const std::string out =
+        RunCommand((bin / "emberstride").string() + " run --data " + (dir / "data").string() + " --builtin " +
+                       (dir / "builtin").string() + " --content-root " + base + " --config-url " + base +
+                       "/configs/ --report-url " + reportUrl + " --app-version 1.0.0 --agree --seconds 4",
+                   status);
+    EXPECT_EQ(status, 0) << out;
+    ASSERT_NE(out.find("login result: failed"), std::string::npos) << out;
+    content.Stop();
+    reportServer.Stop();
+
+    std::string bodies;
+    for (const auto& r : reports) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.path, "/report");
+        bodies += r.body;
+    }
+    ASSERT_FALSE(reports.empty()) << out;
+    // One entry of the failed login, with the fields the entry script set.
+    const std::size_t at = bodies.find("login result: failed");
+    ASSERT_NE(at, std::string::npos) << bodies;
+    const std::size_t start = bodies.rfind("clientversion:", at);
+    ASSERT_NE(start, std::string::npos) << bodies;
+    const std::string entry = bodies.substr(start, bodies.find(" | \n", at) - start);
+    EXPECT_EQ(entry.rfind("clientversion:1.0.0 uid:  device:", 0), 0u) << entry;
+    EXPECT_NE(entry.find(" platChannel:quillmere scenename:Game debug_build_ver:"), std::string::npos)
+        << entry;
+    EXPECT_EQ(entry.find("platname: "), std::string::npos) << "the script set the platform name: " << entry;
+    // Every entry of a batch ends with the separator.
+    for (const auto& r : reports)
+        EXPECT_EQ(r.body.substr(r.body.size() - 4), " | \n") << r.body;
+}
+
+}  // namespace
