@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <set>
@@ -37,7 +38,9 @@ std::string Usage() {
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
            "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
            "                       [--channel 0|6|7|8] [--sdk-script FILE] [--pc-sdk PATH]\n"
-           "                       [--analytics-log FILE]\n";
+           "                       [--analytics-log FILE]\n"
+
+           "                       [--snapshot FILE.png [--snapshot-at PHASE|SECONDS]]...\n";
 }
 
 RunOptions ParseRunOptions(const std::vector<std::string>& args) {
@@ -94,6 +97,24 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.pcSdk = value();
         } else if (a == "--analytics-log") {
             o.analyticsLog = value();
+        } else if (a == "--snapshot") {
+            o.snapshots.push_back({value(), std::nullopt, std::nullopt});
+        } else if (a == "--snapshot-at") {
+            std::string at = value();
+            if (o.snapshots.empty())
+                throw std::invalid_argument("--snapshot-at needs a --snapshot before it");
+            auto& snap = o.snapshots.back();
+            if (snap.phase || snap.seconds)
+                throw std::invalid_argument("--snapshot-at given twice for one --snapshot");
+            static const std::set<std::string> phases = {"SETAKPDATA", "INIT", "UPDATE", "GAME"};
+            if (phases.count(at))
+                snap.phase = at;
+            else if (!at.empty() && (std::isdigit(static_cast<unsigned char>(at[0])) || at[0] == '.'))
+                snap.seconds = ParseSeconds(a, at);
+            else
+                throw std::invalid_argument(
+                    "--snapshot-at needs SETAKPDATA, INIT, UPDATE, GAME or a number of seconds, not \"" + at +
+                    "\"");
         } else {
             throw std::invalid_argument("unknown option \"" + a + "\"");
         }

@@ -15,6 +15,14 @@ struct SceneFields {
     bool isNewWelfare = false;
 };
 
+// A picture of the UI to write: at a phase, after some seconds of game time,
+// or (neither) when the run ends.
+struct SnapshotRequest {
+    std::string path;
+    std::optional<std::string> phase;
+    std::optional<double> seconds;
+};
+
 struct RunOptions {
     std::string dataDir;     // empty: the platform default
     std::string builtinDir;  // empty: <exe dir>/builtin
@@ -32,6 +40,7 @@ struct RunOptions {
     // recording.
     std::optional<int> channel;
     std::optional<std::string> sdkScript, pcSdk, analyticsLog;
+    std::vector<SnapshotRequest> snapshots;
 };
 
 // Throws std::invalid_argument with a one-line reason.

@@ -28,6 +28,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
+#include "engine/ui/UIRenderer.h"
 #include "engine/platform/WindowSystem.h"
 #include "framework/app/App.h"
 #include "framework/app/ManagerFactories.h"
@@ -173,6 +174,28 @@ int Run(const RunOptions& o) {
     // The engine's after-scene-load start-up hook: the timer runtime joins the scene.
     Timer::TimerHelper::Init();
 
+    // Pictures of the UI, each written once when its moment comes.
+    std::vector<SnapshotRequest> pendingSnapshots = o.snapshots;
+    auto takeSnapshot = [](const SnapshotRequest& snap, const std::string& when) {
+        std::string error;
+        if (Engine::UI::UIRenderer::Snapshot(snap.path, &error))
+            Engine::Console::Log("emberstride: snapshot " + snap.path + " (" + when + ")");
+        else
+            Engine::Console::LogError("emberstride: snapshot failed: " + error);
+    };
+    auto takeDueSnapshots = [&] {
+        for (auto it = pendingSnapshots.begin(); it != pendingSnapshots.end();) {
+            bool due = (it->phase && ReachedPhase(*it->phase)) ||
+                       (it->seconds && Engine::Time::GetTime() >= *it->seconds);
+            if (!due) {
+                ++it;
+                continue;
+            }
+            takeSnapshot(*it, it->phase ? "phase " + *it->phase : std::to_string(*it->seconds) + " s");
+            it = pendingSnapshots.erase(it);
+        }
+    };
+
     long frames = 0;
     bool reached = false;
     bool prefabLoaded = false;
@@ -193,6 +216,7 @@ int Run(const RunOptions& o) {
             prefabLoaded = true;
             LoadDemoTemplate(*o.loadPrefab);
         }
+        takeDueSnapshots();
         if (o.until && ReachedPhase(*o.until)) {
             reached = true;
             stopReason = "reached " + *o.until;
@@ -216,6 +240,12 @@ int Run(const RunOptions& o) {
     });
 
     int rc = runtime.Run();
+    for (const auto& snap : pendingSnapshots) {
+        if (snap.phase || snap.seconds)
+            Engine::Console::LogWarning("emberstride: the moment of snapshot " + snap.path +
+                                        " did not come; it shows the last frame");
+        takeSnapshot(snap, "end of run");
+    }
     progress.Close();
     std::string phase = CurrentPhase();
     runtime.Shutdown();

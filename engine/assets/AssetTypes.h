@@ -143,6 +143,9 @@ public:
     float PixelsPerUnit() const { return _pixelsPerUnit; }
     // Size in world units.
     Vector2 Bounds() const { return {_rect.width / _pixelsPerUnit, _rect.height / _pixelsPerUnit}; }
+    // Nine-slice border in pixels: left, bottom, right, top (zero: none).
+    Vector4 Border() const { return _border; }
+    void SetBorder(Vector4 border) { _border = border; }
     // The atlas tag it was packed into, or empty.
     const std::string& AtlasTag() const { return _atlasTag; }
     void SetAtlasTag(std::string tag) { _atlasTag = std::move(tag); }
@@ -152,6 +155,7 @@ private:
     Rect _rect;
     Vector2 _pivot;
     float _pixelsPerUnit;
+    Vector4 _border;
     std::string _atlasTag;
 };
 

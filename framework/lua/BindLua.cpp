@@ -1,7 +1,7 @@
 // The Lua host itself as scripts see it: Framework.Lua.ILuaManager and
 // LuaManager (without the members that would end the state a script runs in),
-// the Lua-bound behaviours, forwarders and field components, and the pointer
-// event data the input forwarders pass.
+// the Lua-bound behaviours, forwarders and field components (the pointer event
+// data the input forwarders pass is the UI toolkit's, bound in BindUI).
 #include "engine/lua/Lua.h"
 #include "framework/lua/Bindings.h"
 #include "framework/lua/LuaBehaviour.h"
@@ -9,7 +9,6 @@
 #include "framework/lua/LuaFields.h"
 #include "framework/lua/LuaForwarders.h"
 #include "framework/lua/LuaManager.h"
-#include "framework/lua/PointerEvents.h"
 
 namespace Framework::Lua::Bindings {
 
@@ -38,18 +37,6 @@ void BindLua() {
         .Base<Core::ComponentService>()
         .Property("IsStarted", &LuaManager::IsStarted)
         .Method("FullGc", &LuaManager::FullGc);
-
-    Bind<PointerEventData>("Framework.Lua.PointerEventData")
-        .ByValue()
-        .Constructor<>()
-        .Property("pointerId", &PointerEventData::pointerId)
-        .Property("position", &PointerEventData::position)
-        .Property("delta", &PointerEventData::delta)
-        .Property("pressPosition", &PointerEventData::pressPosition)
-        .Property("clickCount", &PointerEventData::clickCount)
-        .Property("dragging", &PointerEventData::dragging)
-        .Property("pointerPress", [](const PointerEventData& e) { return e.pointerPress.Get(); })
-        .Property("pointerDrag", [](const PointerEventData& e) { return e.pointerDrag.Get(); });
 
     Bind<LuaBehaviour>("Framework.Lua.LuaBehaviour")
         .Base<Core::BaseBehaviour>()

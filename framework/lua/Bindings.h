@@ -13,4 +13,5 @@ void BindAssets();    // assets, bundles, file helper, pools, the updater's queu
 void BindTween();     // Engine.Tween.*: easing, tween and sequence handles, entry points and shortcuts
 std::string TweenLeftOut();  // the tween members scripts do not get, for docs/lua-api.md
 
+void BindUI();        // Engine.UI.*: the UI toolkit, its events and the pointer event data
 }  // namespace Framework::Lua::Bindings

@@ -32,6 +32,7 @@ void RegisterHostClasses() {
     Bindings::BindServices();
     Bindings::BindLua();
     Bindings::BindAssets();
+    Bindings::BindUI();
     Bindings::BindTween();
     for (HostClassBinder binder : s.binders)
         binder();

@@ -10,12 +10,23 @@
 #include "engine/core/Component.h"
 #include "engine/core/Serialization.h"
 #include "engine/lua/Lua.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/core/BaseBehaviour.h"
 #include "framework/lua/LuaBehaviour.h"
 #include "framework/lua/LuaCallFunction.h"
-#include "framework/lua/PointerEvents.h"
 
 namespace Framework::Lua {
+
+// The input forwarders receive the engine UI toolkit's pointer events.
+using Engine::UI::IBeginDragHandler;
+using Engine::UI::IDragHandler;
+using Engine::UI::IEndDragHandler;
+using Engine::UI::IPointerClickHandler;
+using Engine::UI::IPointerDownHandler;
+using Engine::UI::IPointerEnterHandler;
+using Engine::UI::IPointerExitHandler;
+using Engine::UI::IPointerUpHandler;
+using Engine::UI::PointerEventData;
 
 // The frame forwarders' common part: the table of the object, one function.
 class LuaFrameForwarder : public Engine::MonoBehaviour {

@@ -111,6 +111,8 @@ TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
         {"run --scene " + (_dir / "broken.json").string(), "is not valid JSON"},
         {"run --builtin " + (_dir / "nowhere").string(), "built-in content folder"},
         {"fly", "unknown command"},
+        {"run --snapshot-at GAME", "--snapshot-at needs a --snapshot before it"},
+        {"run --snapshot a.png --snapshot-at LOBBY", "--snapshot-at needs SETAKPDATA"},
     };
     for (const auto& k : cases) {
         auto r = RunEmberstride(k.args + " --data " + Data());
@@ -129,6 +131,31 @@ TEST_F(EmberstrideTest, SceneFileNamesTheChannelConfiguration) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("http://127.0.0.1:9/config/chan.pc.debug.eu.bytes"), std::string::npos)
         << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EmberstrideTest, SnapshotsAreWrittenAtTheirMomentsAsPng) {
+    auto atStart = (_dir / "start.png").string();
+    auto atEnd = (_dir / "end.png").string();
+    auto r = RunEmberstride("run --data " + Data() + kQuiet + " --frames 4 --snapshot " + atEnd +
+                            " --snapshot " + atStart + " --snapshot-at 0");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("snapshot " + atStart + " (0.000000 s)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("snapshot " + atEnd + " (end of run)"), std::string::npos) << r.output;
+    for (const auto& f : {atStart, atEnd}) {
+        ASSERT_TRUE(std::filesystem::exists(f)) << f;
+        std::FILE* in = std::fopen(f.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        unsigned char sig[8] = {};
+        EXPECT_EQ(std::fread(sig, 1, 8, in), 8u);
+        std::fclose(in);
+        EXPECT_EQ(sig[1], 'P');
+        EXPECT_EQ(sig[2], 'N');
+        EXPECT_EQ(sig[3], 'G');
+    }
 }
 
 }  // namespace

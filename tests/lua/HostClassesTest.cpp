@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "framework/app/App.h"
 #include "framework/app/BindApp.h"
+#include "engine/ui/Controls.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
 #include "framework/asset/FileHelper.h"
@@ -84,6 +85,37 @@ TEST_F(HostClassesTest, ComponentsAreAddedByTypeNameAndReachedThroughTheirMostDe
     )");
     EXPECT_EQ(v.AsString(), "true true Unit false");
     EXPECT_THROW(_lua->DoString("Engine.GameObject('x'):AddComponent('NoSuchType')"), LuaException);
+}
+
+TEST_F(HostClassesTest, ScriptsBuildUIAndListenToButtons) {
+    Value v = Eval(R"(
+        local root = Engine.GameObject("Canvas")
+        local canvas = root:AddComponent("Canvas")
+        canvas.sortingOrder = 210
+        local go = Engine.GameObject("OK")
+        local rt = go:AddComponent("RectTransform")
+        rt:SetParent(root.transform, false)
+        rt.sizeDelta = Engine.Vector2(120, 40)
+        rt.anchoredPosition = Engine.Vector2(10, 0)
+        go:AddComponent("Image").color = Engine.Color(1, 0, 0, 1)
+        local button = go:AddComponent("Button")
+        clicks = 0
+        button.onClick:AddListener(function() clicks = clicks + 1 end)
+        okButton = button
+        return table.concat({ rt.rect.width, canvas.sortingOrder, tostring(go.transform == rt),
+                              Engine.LayerMask.NameToLayer("UI") }, " ")
+    )");
+    EXPECT_EQ(v.AsString(), "120.0 210 true 5");
+    auto* button = Engine::GameObject::Find("Canvas/OK")->GetComponent<Engine::UI::Button>();
+    ASSERT_NE(button, nullptr);
+    button->Press();
+    EXPECT_EQ(Eval("return clicks").AsInteger(), 1);
+    _lua->DoString("okButton.onClick:RemoveAllListeners()");
+    button->Press();
+    EXPECT_EQ(Eval("return clicks").AsInteger(), 1);
+    // The forwarders' event data is the toolkit's.
+    EXPECT_EQ(
+        Eval("local e = Engine.UI.PointerEventData(); e.clickCount = 2; return e.clickCount").AsInteger(), 2);
 }
 
 TEST_F(HostClassesTest, TimeApplicationAndSettingsReadTheEngine) {
