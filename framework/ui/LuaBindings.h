@@ -1,0 +1,9 @@
+#pragma once
+// Scripts reach the form system as Framework.UI.* and Framework.Tip.*, and
+// through Global.UIManager, Global.ShowDialogBox and Global.ShowTip.
+namespace Framework::UI {
+
+// Adds the form system's classes to the Lua host classes (before the state starts).
+void RegisterLuaClasses();
+
+}  // namespace Framework::UI
