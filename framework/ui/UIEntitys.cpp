@@ -79,10 +79,14 @@ void BaseUIEntity::EnableEntity() {
 }
 
 void BaseUIEntity::DisableEntity() {
-    // OnDisable runs while the object is still marked active in the hierarchy
-    // only when this component alone is disabled; both cases unregister.
     if (_key.empty() || !_isEnable) return;
     if (GetGameObject()->ActiveInHierarchy() && Enabled()) return;
+    // Every object up the chain still active and the component enabled: the
+    // element is being destroyed, and its entry waits for GetEntity to drop it.
+    bool chainActive = Enabled();
+    for (Engine::Transform* t = GetTransform(); t && chainActive; t = t->Parent())
+        chainActive = t->GetGameObject()->ActiveSelf();
+    if (chainActive) return;
     _isEnable = false;
     UIEntitys::DisableEntity(_key, GetTransform());
 }
