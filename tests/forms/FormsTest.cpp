@@ -21,6 +21,7 @@
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
 #include "framework/pool/PrefabPoolManager.h"
+#include "framework/timer/TimerHelper.h"
 #include "framework/ui/UIDialogBox.h"
 #include "framework/ui/UILodingForm.h"
 #include "framework/ui/UIManager.h"
@@ -502,4 +503,111 @@ TEST_F(FormsTest, WaitOverlayFadesInAfterAPauseAndResetsAtOnce) {
     EXPECT_FALSE(group->GetGameObject()->ActiveSelf());
     ui->Wait(true, false);
     EXPECT_FLOAT_EQ(group->Alpha(), 1);
+}
+
+class TipsTest : public FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        ::Timer::TimerHelper::Init();
+        GameObject* holder = GameObject::Create("Holder");
+        holder->SetActive(false);
+        GameObject* go = Child(holder, "TipsForm");
+        auto* tip = go->AddComponent<Framework::Tip::UITipForm>();
+        tip->_info = std::make_shared<UIFormInfo>();
+        tip->_info->UILayer = 4;
+        tip->_tipsText = Child(go, "Text")->AddComponent<Engine::UI::Text>();
+        tip->_bodyRect = dynamic_cast<Engine::UI::RectTransform*>(Child(go, "Body")->GetTransform());
+        tipTemplate = Engine::Prefab::FromGameObject(go);
+        Engine::Object::DestroyImmediate(holder);
+        pools->SetPrefabLoader([this](const std::string& path) -> GameObject* {
+            return path == "ui/TipsForm/TipsForm" ? Engine::Object::Instantiate(tipTemplate) : nullptr;
+        });
+        tips = std::make_shared<Framework::Tip::TipManager>();
+    }
+    void TearDown() override {
+        tips->Uninit();
+        FormsTest::TearDown();
+    }
+    std::vector<Framework::Tip::UITipForm*> Shown() {
+        std::vector<Framework::Tip::UITipForm*> out;
+        for (auto* t : GameObject::FindObjectsOfType<Framework::Tip::UITipForm>(true))
+            if (t->IsShow()) out.push_back(t);
+        return out;
+    }
+    std::shared_ptr<Engine::Prefab> tipTemplate;
+    std::shared_ptr<Framework::Tip::TipManager> tips;
+};
+
+TEST_F(TipsTest, ThreeTipsStackAtZeroSixtyAndOneTwenty) {
+    tips->Show(std::vector<std::string>{"a", "b", "c"});
+    for (int i = 0; i < 40; ++i)
+        runtime.Step(0.02f);  // 0.8 s: all three shown 0.2 s apart, their 0.2 s moves done, none timed out
+    auto* newest = dynamic_cast<Framework::Tip::UITipForm*>(tips->CurrentTip());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->Str(), "c");
+    auto* middle = dynamic_cast<Framework::Tip::UITipForm*>(newest->Top());
+    ASSERT_NE(middle, nullptr);
+    auto* oldest = dynamic_cast<Framework::Tip::UITipForm*>(middle->Top());
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(oldest->Str(), "a");
+    EXPECT_FLOAT_EQ(newest->PosY(), 0);
+    EXPECT_FLOAT_EQ(middle->PosY(), 60);
+    EXPECT_FLOAT_EQ(oldest->PosY(), 120);
+}
+
+TEST_F(TipsTest, ASixthTipHidesTheOldestAndTipsHideAfterOneSecondOfRealTime) {
+    Engine::Time::SetTimeScale(0);
+    // Game time stands still: the 0.2 s pauses of the queue never end, so each
+    // tip is asked for by hand, as the routine would.
+    std::vector<ITipForm*> made;
+    ITipForm* previous = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        ITipForm* tip = ui->GetShowTip();
+        tip->SetStr("t" + std::to_string(i));
+        if (previous) {
+            tip->SetTop(previous);
+            previous->SetBotton(tip);
+        }
+        tip->Show();
+        made.push_back(tip);
+        previous = tip;
+    }
+    EXPECT_EQ(made[0]->State(), UIFormState::Hideing);  // pushed out by the sixth
+    runtime.Step(0.1f);
+    EXPECT_EQ(made[0]->State(), UIFormState::Hided);
+    EXPECT_EQ(made[5]->State(), UIFormState::Showed);
+    for (int i = 0; i < 8; ++i)
+        runtime.Step(0.1f);  // 0.9 s of real time
+    EXPECT_EQ(made[5]->State(), UIFormState::Showed);
+    for (int i = 0; i < 3; ++i)
+        runtime.Step(0.1f);
+    EXPECT_EQ(made[5]->State(), UIFormState::Hided);
+    Engine::Time::SetTimeScale(1);
+}
+
+TEST_F(TipsTest, AReusedTipIsNotHiddenByTheTimerOfItsEarlierShowing) {
+    ITipForm* first = ui->GetShowTip();
+    first->Show();
+    runtime.Step(0.5f);  // its 1 s timer runs
+    first->Hide();
+    runtime.Step(0.1f);
+    ASSERT_EQ(first->State(), UIFormState::Hided);
+    ITipForm* again = ui->GetShowTip();
+    ASSERT_EQ(again, first);  // handed out again by the pool
+    again->Show();
+    runtime.Step(0.6f);  // past the old timer's end
+    EXPECT_EQ(again->State(), UIFormState::Showed);
+    runtime.Step(0.6f);
+    runtime.Step(0.1f);
+    EXPECT_EQ(again->State(), UIFormState::Hided);
+}
+
+TEST_F(TipsTest, WithoutAUiManagerTheMessagesAreDropped) {
+    Services::RemoveServices<IUIManager>();
+    root->SetActive(false);
+    tips->Show("x");
+    runtime.Step(0.3f);
+    EXPECT_FALSE(tips->IsOpen());
+    EXPECT_EQ(tips->Queued(), 0u);
 }
