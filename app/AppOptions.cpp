@@ -34,7 +34,7 @@ double ParseSeconds(const std::string& name, const std::string& v) {
 
 std::string Usage() {
     return "usage: emberstride run [--data DIR] [--builtin DIR] [--scene FILE] [--content-root URL]\n"
-           "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree]\n"
+           "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree] [--press TEXT]...\n"
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
            "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
            "                       [--channel 0|6|7|8] [--sdk-script FILE] [--pc-sdk PATH]\n"
@@ -67,6 +67,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.appVersion = value();
         } else if (a == "--agree") {
             o.agree = true;
+        } else if (a == "--press") {
+            o.press.push_back(value());
         } else if (a == "--frames") {
             o.frames = ParseCount(a, value());
         } else if (a == "--seconds") {

@@ -28,10 +28,15 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/UIRenderer.h"
 #include "engine/platform/WindowSystem.h"
 #include "framework/app/App.h"
 #include "framework/app/ManagerFactories.h"
+#include "framework/ui/LuaBindings.h"
+#include "framework/ui/UIClicker.h"
+#include "framework/ui/UIDialogBox.h"
+#include "framework/ui/UITipForm.h"
 #include "framework/app/UserInstructionForm.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
@@ -126,6 +131,10 @@ int Run(const RunOptions& o) {
     factories.luaManager = [](Engine::GameObject& main) -> Framework::Lua::ILuaManager* {
         return main.AddComponent<Framework::Lua::LuaManager>();
     };
+    factories.tipManager = [] { return std::make_shared<Framework::Tip::TipManager>(); };
+    // Framework dialogs open real dialog boxes once the UI manager is up.
+    Framework::UI::DialogPresenter::SetPresenter(std::make_shared<Framework::UI::DialogBoxPresenter>());
+    Framework::UI::RegisterLuaClasses();
 
     // Channel SDKs: the stand-ins answer where the platform would.
     if (o.channel) Framework::Core::AppConst::GameAgencyId = *o.channel;
@@ -202,13 +211,28 @@ int Run(const RunOptions& o) {
     int exitCode = 0;
     std::string stopReason;
     const auto started = std::chrono::steady_clock::now();
+    // --agree and --press click buttons through the event system, like a player.
+    Framework::UI::UIClicker clicker;
+    std::vector<std::string> pressQueue = o.press;
     runtime.OnEndOfFrame().Subscribe([&] {
         ++frames;
         progress.OnFrame();
-        if (o.agree) {
+        clicker.Tick();
+        if (o.agree && !clicker.Busy()) {
             for (auto* form : Engine::GameObject::FindObjectsOfType<UserInstructionForm>()) {
+                Engine::Transform* agree = form->GetTransform()->Find("BtnAgree");
+                auto* button = agree ? agree->GetGameObject()->GetComponent<Engine::UI::Button>() : nullptr;
+                if (!button || !button->IsActiveAndEnabled()) continue;
                 Engine::Console::Log("emberstride: the player accepts the user agreement (--agree)");
-                form->OnClickAgree();
+                clicker.Click(button);
+                break;
+            }
+        }
+        if (!pressQueue.empty() && !clicker.Busy()) {
+            if (auto* button = Framework::UI::UIClicker::FindButtonWithCaption(pressQueue.front())) {
+                Engine::Console::Log("emberstride: pressing \"" + pressQueue.front() + "\" (--press)");
+                clicker.Click(button);
+                pressQueue.erase(pressQueue.begin());
             }
         }
         if (Engine::Application::IsQuitRequested()) return;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "framework/core/Global.h"
 #include "framework/ui/UIManager.h"
@@ -148,6 +149,10 @@ IDialogBox* DialogBoxHelper::Show(const std::string& title, const std::string& t
     return ShowWith(title, text, &titles, {std::move(callBack1), std::move(callBack2), std::move(callBack3)});
 }
 
+bool DialogBoxPresenter::CanPresent() const {
+    return Manager() != nullptr;
+}
+
 void DialogBoxPresenter::Present(const DialogRequest& request) {
     if (!Manager()) {
         ConsoleDialogPresenter().Present(request);
@@ -162,7 +167,13 @@ void DialogBoxPresenter::Present(const DialogRequest& request) {
         anyTitle = anyTitle || !b.title.empty();
     }
     if (callbacks.empty()) callbacks.push_back({});
-    DialogBoxHelper::ShowWith(request.title, request.text, anyTitle ? &titles : nullptr, callbacks);
+    // The log keeps the dialog for headless runs and reports.
+    Engine::Console::LogWarning("[Dialog] " + request.title + ": " + request.text);
+    try {
+        DialogBoxHelper::ShowWith(request.title, request.text, anyTitle ? &titles : nullptr, callbacks);
+    } catch (const std::exception& e) {
+        Engine::Console::LogError(std::string("the dialog box could not open: ") + e.what());
+    }
 }
 
 }  // namespace Framework::UI

@@ -120,6 +120,8 @@ public:
 class DialogBoxPresenter : public IDialogPresenter {
 public:
     void Present(const DialogRequest& request) override;
+    // Only with a UI manager; before it the console stands in.
+    bool CanPresent() const override;
 };
 
 }  // namespace Framework::UI

@@ -138,7 +138,7 @@ public:
     virtual Engine::Routine Play(std::string name) = 0;
 };
 
-class BaseUIForm : public Core::View, public IUIForm {
+class BaseUIForm : public Core::View, public virtual IUIForm {
 public:
     std::shared_ptr<UIFormInfo> _info;
 

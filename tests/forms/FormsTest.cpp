@@ -359,14 +359,14 @@ TEST_F(FormsTest, ShowAndHideRacesDecidedByTheState) {
 TEST_F(FormsTest, RecordLayerOutOfRangeFallsBackAndExplicitLayerIsAnError) {
     assets->prefabs["ui/Odd/Odd"] = FormTemplate(9, false, false);
     IUIForm* odd = ui->ShowForm("Odd");
-    EXPECT_EQ(static_cast<BaseUIForm*>(odd)->GetTransform()->Parent(), ui->Layer(1)->GetTransform());
+    EXPECT_EQ(dynamic_cast<BaseUIForm*>(odd)->GetTransform()->Parent(), ui->Layer(1)->GetTransform());
     EXPECT_THROW(ui->ShowForm("Odd", 7), std::out_of_range);
 }
 
 TEST_F(FormsTest, CloseSendsUnloadThenHidesAndDestroys) {
     assets->prefabs["ui/A/A"] = FormTemplate(2, false, false);
     IUIForm* a = ui->ShowForm("A");
-    Engine::Ref<BaseUIForm> ref(static_cast<BaseUIForm*>(a));
+    Engine::Ref<BaseUIForm> ref(dynamic_cast<BaseUIForm*>(a));
     ui->UnloadForm("A");
     ui->UnloadForm(a);  // ignored
     Frames(2);
