@@ -213,6 +213,7 @@ int Run(const RunOptions& o) {
     const auto started = std::chrono::steady_clock::now();
     // --agree and --press click buttons through the event system, like a player.
     Framework::UI::UIClicker clicker;
+    Engine::Ref<Engine::Object> agreedForm;  // each agreement form is answered once
     std::vector<std::string> pressQueue = o.press;
     runtime.OnEndOfFrame().Subscribe([&] {
         ++frames;
@@ -220,11 +221,13 @@ int Run(const RunOptions& o) {
         clicker.Tick();
         if (o.agree && !clicker.Busy()) {
             for (auto* form : Engine::GameObject::FindObjectsOfType<UserInstructionForm>()) {
+                if (agreedForm.Get() == form) continue;
                 Engine::Transform* agree = form->GetTransform()->Find("BtnAgree");
                 auto* button = agree ? agree->GetGameObject()->GetComponent<Engine::UI::Button>() : nullptr;
                 if (!button || !button->IsActiveAndEnabled()) continue;
                 Engine::Console::Log("emberstride: the player accepts the user agreement (--agree)");
                 clicker.Click(button);
+                agreedForm = form;
                 break;
             }
         }

@@ -17,17 +17,22 @@ void RegisterClick(const char* name) {
     });
 }
 
-const bool registered = [] {
+void RegisterClicks() {
     RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickBtn1>("UserInstructionForm.OnClickBtn1");
     RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickBtn2>("UserInstructionForm.OnClickBtn2");
     RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickCancle>("UserInstructionForm.OnClickCancle");
     RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickAgree>("UserInstructionForm.OnClickAgree");
     RegisterClick<UserProtocolForm, &UserProtocolForm::HideForm>("UserProtocolForm.HideForm");
     RegisterClick<PrivacyProtocolForm, &PrivacyProtocolForm::HideForm>("PrivacyProtocolForm.HideForm");
-    return true;
-}();
+}
 
 }  // namespace
+
+void UserInstructionForm::Awake() {
+    // At first use, not at static initialisation: the method table may not exist yet then.
+    static const bool once = (RegisterClicks(), true);
+    (void)once;
+}
 
 void UserInstructionForm::OnClickBtn1() {
     Engine::Application::OpenURL(Framework::Updater::UpdaterConst::URL_UPDATE() + "UserProtocol.txt");
@@ -45,7 +50,6 @@ void UserInstructionForm::OnClickAgree() {
     Engine::PlayerPrefs::SetInt("UnlimitWar", 1);
     // Kept at once: consent must survive a crash before the next save.
     Engine::PlayerPrefs::Save();
-    (void)registered;
     if (callBack) callBack();
     // A form on the UI hides through the UI manager; a bare object just goes inactive.
     if (auto* form = GetComponent<Framework::UI::BaseUIForm>(); form && form->IsShow())
