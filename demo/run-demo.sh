@@ -67,7 +67,8 @@ set +e
     --builtin "$WORK/builtin" \
     --content-root "http://127.0.0.1:$CONTENT_PORT" \
     --config-url "http://127.0.0.1:$CONTENT_PORT/configs/" \
-    --agree --seconds "${DEMO_SECONDS:-3}" --load-prefab demo/DemoPanel "$@"
+    --agree --seconds "${DEMO_SECONDS:-3}" --load-prefab demo/DemoPanel \
+    --snapshot "$WORK/loading-screen.png" --snapshot-at UPDATE --snapshot "$WORK/login-form.png" "$@"
 status=$?
 set -e
 step "client exited with status $status"

@@ -11,6 +11,7 @@
 #include "framework/ui/UIEntitys.h"
 #include "framework/ui/UILodingForm.h"
 #include "framework/ui/UILuaForm.h"
+#include "framework/ui/UILuaTriggers.h"
 #include "framework/ui/UIManager.h"
 #include "framework/ui/UITipForm.h"
 
@@ -99,6 +100,12 @@ void BindForms() {
         .Method("FindForm", [](UIManager& m, const std::string& name) { return AsForm(m.FindForm(name)); })
         .Method("Wait", [](UIManager& m, bool isShow) { m.Wait(isShow, true); })
         .Method("Wait", [](UIManager& m, bool isShow, bool isAlpha) { m.Wait(isShow, isAlpha); })
+        .Method("GetLuaTable",
+                [](UIManager& m, const std::string& name) -> L::Table {
+                    auto* form = dynamic_cast<UILuaForm*>(m.FindForm(name));
+                    if (!form || !form->LuaTable()) return L::Table();
+                    return form->LuaTable()->LuaRef();
+                })
         .Method("GetDialogBox", [](UIManager& m) { return dynamic_cast<UIDialogBox*>(m.GetDialogBox()); })
         .Property("Current", [](const UIManager& m) { return AsForm(m.Current()); })
         .Property("LodingForm", [](UIManager& m) { return dynamic_cast<UILodingForm*>(m.LodingForm()); });
@@ -137,6 +144,15 @@ void BindForms() {
 }  // namespace
 
 void RegisterLuaClasses() {
+    // Templates name these types: keep their registrations in the program.
+    static const bool linked = UIButtonLuaEventTrigger::_emberRegistered && UIToggleLuaEventTrigger::_emberRegistered &&
+                               UILuaFormShowHandler::_emberRegistered && UILuaFormHidedHandler::_emberRegistered &&
+                               UIEntity::_emberRegistered && NameUIEntity::_emberRegistered &&
+                               DynamicUIEntity::_emberRegistered && DynamicUIEntityChild::_emberRegistered &&
+                               InstanceUIEntity::_emberRegistered && UIDialogBox::_emberRegistered &&
+                               UILodingForm::_emberRegistered && ProgressUI::_emberRegistered &&
+                               Tip::UITipForm::_emberRegistered && UIManager::_emberRegistered;
+    (void)linked;
     Framework::Lua::AddHostClassBinder(&BindForms);
 }
 
