@@ -20,8 +20,10 @@ void RegisterClick(const char* name) {
 void RegisterClicks() {
     RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickBtn1>("UserInstructionForm.OnClickBtn1");
     RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickBtn2>("UserInstructionForm.OnClickBtn2");
-    RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickCancle>("UserInstructionForm.OnClickCancle");
-    RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickAgree>("UserInstructionForm.OnClickAgree");
+    RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickCancle>(
+        "UserInstructionForm.OnClickCancle");
+    RegisterClick<UserInstructionForm, &UserInstructionForm::OnClickAgree>(
+        "UserInstructionForm.OnClickAgree");
     RegisterClick<UserProtocolForm, &UserProtocolForm::HideForm>("UserProtocolForm.HideForm");
     RegisterClick<PrivacyProtocolForm, &PrivacyProtocolForm::HideForm>("PrivacyProtocolForm.HideForm");
 }

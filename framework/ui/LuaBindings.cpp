@@ -91,8 +91,8 @@ void BindForms() {
     Bind<UIManager>("Framework.UI.UIManager")
         .Base<Engine::MonoBehaviour>()
         .Method("ShowForm", [](UIManager& m, const std::string& name) { return AsForm(m.ShowForm(name)); })
-        .Method("ShowForm",
-                [](UIManager& m, const std::string& name, int layer) { return AsForm(m.ShowForm(name, layer)); })
+        .Method("ShowForm", [](UIManager& m, const std::string& name,
+                               int layer) { return AsForm(m.ShowForm(name, layer)); })
         .Method("LoadForm", [](UIManager& m, const std::string& name) { return AsForm(m.LoadForm(name)); })
         .Method("HideForm", [](UIManager& m, const std::string& name) { m.HideForm(name); })
         .Method("UnloadForm", [](UIManager& m, const std::string& name) { m.UnloadForm(name); })
@@ -120,9 +120,12 @@ void BindForms() {
     using S = const std::string&;
     Bind<Global>("Framework.Core.Global")
         .StaticProperty("UIManager", [] { return Manager(); })
-        .Static("ShowDialogBox", [](S title, S text, L::Function cb) { Global::ShowDialogBox(title, text, Callback(cb)); })
         .Static("ShowDialogBox",
-                [](S title, S text, S btn, L::Function cb) { Global::ShowDialogBox(title, text, btn, Callback(cb)); })
+                [](S title, S text, L::Function cb) { Global::ShowDialogBox(title, text, Callback(cb)); })
+        .Static("ShowDialogBox",
+                [](S title, S text, S btn, L::Function cb) {
+                    Global::ShowDialogBox(title, text, btn, Callback(cb));
+                })
         .Static("ShowDialogBox",
                 [](S title, S text, L::Function cb1, L::Function cb2) {
                     Global::ShowDialogBox(title, text, Callback(cb1), Callback(cb2));
@@ -145,13 +148,13 @@ void BindForms() {
 
 void RegisterLuaClasses() {
     // Templates name these types: keep their registrations in the program.
-    static const bool linked = UIButtonLuaEventTrigger::_emberRegistered && UIToggleLuaEventTrigger::_emberRegistered &&
-                               UILuaFormShowHandler::_emberRegistered && UILuaFormHidedHandler::_emberRegistered &&
-                               UIEntity::_emberRegistered && NameUIEntity::_emberRegistered &&
-                               DynamicUIEntity::_emberRegistered && DynamicUIEntityChild::_emberRegistered &&
-                               InstanceUIEntity::_emberRegistered && UIDialogBox::_emberRegistered &&
-                               UILodingForm::_emberRegistered && ProgressUI::_emberRegistered &&
-                               Tip::UITipForm::_emberRegistered && UIManager::_emberRegistered;
+    static const bool linked =
+        UIButtonLuaEventTrigger::_emberRegistered && UIToggleLuaEventTrigger::_emberRegistered &&
+        UILuaFormShowHandler::_emberRegistered && UILuaFormHidedHandler::_emberRegistered &&
+        UIEntity::_emberRegistered && NameUIEntity::_emberRegistered && DynamicUIEntity::_emberRegistered &&
+        DynamicUIEntityChild::_emberRegistered && InstanceUIEntity::_emberRegistered &&
+        UIDialogBox::_emberRegistered && UILodingForm::_emberRegistered && ProgressUI::_emberRegistered &&
+        Tip::UITipForm::_emberRegistered && UIManager::_emberRegistered;
     (void)linked;
     Framework::Lua::AddHostClassBinder(&BindForms);
 }

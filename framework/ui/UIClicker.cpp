@@ -42,8 +42,11 @@ void UIClicker::Tick() {
             Engine::Input::SetMouseButton(0, false);
             _state = State::Released;
             break;
-        case State::Released: _state = State::Idle; break;
-        case State::Idle: break;
+        case State::Released:
+            _state = State::Idle;
+            break;
+        case State::Idle:
+            break;
     }
 }
 

@@ -11,10 +11,11 @@ namespace Framework::UI {
 
 namespace {
 
-void Check(const std::vector<std::string>* titles, const std::vector<DialogCallback>* callbacks, std::size_t slots,
-           bool withTitles) {
+void Check(const std::vector<std::string>* titles, const std::vector<DialogCallback>* callbacks,
+           std::size_t slots, bool withTitles) {
     if ((withTitles && !titles) || !callbacks) throw std::invalid_argument("标题或回调不能为空");
-    if (withTitles && titles->size() != callbacks->size()) throw std::invalid_argument("标题和回调的数量不对称");
+    if (withTitles && titles->size() != callbacks->size())
+        throw std::invalid_argument("标题和回调的数量不对称");
     if (callbacks->empty() || callbacks->size() > slots) throw std::invalid_argument("标题和回调的数量不对");
 }
 
@@ -45,7 +46,8 @@ ButtonObject UIDialogBox::Slot(std::size_t i) const {
     return b;
 }
 
-void UIDialogBox::SetButton(const std::vector<std::string>* titles, const std::vector<DialogCallback>* callbacks) {
+void UIDialogBox::SetButton(const std::vector<std::string>* titles,
+                            const std::vector<DialogCallback>* callbacks) {
     Check(titles, callbacks, SlotCount(), true);
     Apply(titles->size(), titles, *callbacks, true);
 }
@@ -93,15 +95,18 @@ void UIDialogBox::OnStateChange(UIFormState state) {
 }
 
 IDialogBox* DialogBoxHelper::ShowWith(const std::string& title, const std::string& text,
-                                  const std::vector<std::string>* titles, const std::vector<DialogCallback>& callbacks) {
+                                      const std::vector<std::string>* titles,
+                                      const std::vector<DialogCallback>& callbacks) {
     UIManager* ui = Manager();
     if (!ui) throw std::runtime_error("DialogBoxHelper: there is no UI manager");
     IDialogBox* box = ui->GetDialogBox();
     box->SetTitle(title);
     box->SetText(text);
     try {
-        if (titles) box->SetButton(titles, &callbacks);
-        else box->SetButton(&callbacks);
+        if (titles)
+            box->SetButton(titles, &callbacks);
+        else
+            box->SetButton(&callbacks);
     } catch (...) {
         // The box of a failed call goes back to its pool instead of being lost.
         if (auto* b = dynamic_cast<UIDialogBox*>(box)) b->ReturnToPool();
@@ -115,13 +120,24 @@ IDialogBox* DialogBoxHelper::Show(const std::string& title, const std::string& t
                                   const std::string& btn2, BoolCallback callBack) {
     std::vector<std::string> titles{btn1, btn2};
     return ShowWith(title, text, &titles,
-                {[callBack] { if (callBack) callBack(true); }, [callBack] { if (callBack) callBack(false); }});
+                    {[callBack] {
+                         if (callBack) callBack(true);
+                     },
+                     [callBack] {
+                         if (callBack) callBack(false);
+                     }});
 }
 IDialogBox* DialogBoxHelper::Show(const std::string& title, const std::string& text, BoolCallback callBack) {
     return ShowWith(title, text, nullptr,
-                {[callBack] { if (callBack) callBack(true); }, [callBack] { if (callBack) callBack(false); }});
+                    {[callBack] {
+                         if (callBack) callBack(true);
+                     },
+                     [callBack] {
+                         if (callBack) callBack(false);
+                     }});
 }
-IDialogBox* DialogBoxHelper::Show(const std::string& title, const std::string& text, DialogCallback callBack) {
+IDialogBox* DialogBoxHelper::Show(const std::string& title, const std::string& text,
+                                  DialogCallback callBack) {
     return ShowWith(title, text, nullptr, {std::move(callBack)});
 }
 IDialogBox* DialogBoxHelper::Show(const std::string& title, const std::string& text, const std::string& btn,
@@ -130,7 +146,8 @@ IDialogBox* DialogBoxHelper::Show(const std::string& title, const std::string& t
     return ShowWith(title, text, &titles, {std::move(callBack)});
 }
 IDialogBox* DialogBoxHelper::Show(const std::string& title, const std::string& text, const std::string& btn1,
-                                  DialogCallback callBack1, const std::string& btn2, DialogCallback callBack2) {
+                                  DialogCallback callBack1, const std::string& btn2,
+                                  DialogCallback callBack2) {
     std::vector<std::string> titles{btn1, btn2};
     return ShowWith(title, text, &titles, {std::move(callBack1), std::move(callBack2)});
 }

@@ -22,7 +22,8 @@ public:
     virtual std::string Text() const = 0;
     virtual void SetText(std::string text) = 0;
     // nullptr stands for a missing list.
-    virtual void SetButton(const std::vector<std::string>* titles, const std::vector<DialogCallback>* callbacks) = 0;
+    virtual void SetButton(const std::vector<std::string>* titles,
+                           const std::vector<DialogCallback>* callbacks) = 0;
     virtual void SetButton(const std::vector<DialogCallback>* callbacks) = 0;
     void SetButton(const std::vector<std::string>& titles, const std::vector<DialogCallback>& callbacks) {
         SetButton(&titles, &callbacks);
@@ -68,7 +69,8 @@ public:
     std::string Text() const override;
     void SetText(std::string text) override;
     using IDialogBox::SetButton;
-    void SetButton(const std::vector<std::string>* titles, const std::vector<DialogCallback>* callbacks) override;
+    void SetButton(const std::vector<std::string>* titles,
+                   const std::vector<DialogCallback>* callbacks) override;
     void SetButton(const std::vector<DialogCallback>* callbacks) override;
 
     std::size_t SlotCount() const { return _buttons.size(); }
@@ -79,16 +81,16 @@ public:
     // Back to the pool that made it (nothing for a box made elsewhere).
     void ReturnToPool();
 
-    EMBER_COMPONENT(UIDialogBox, "Framework.UI.UIDialogBox", EMBER_BASE(BaseUIForm), EMBER_FIELD(_dialogBoxText),
-                    EMBER_FIELD(_titleUI), EMBER_FIELD(_buttons), EMBER_FIELD(_buttonTitles),
-                    EMBER_FIELD(_defaultTitles));
+    EMBER_COMPONENT(UIDialogBox, "Framework.UI.UIDialogBox", EMBER_BASE(BaseUIForm),
+                    EMBER_FIELD(_dialogBoxText), EMBER_FIELD(_titleUI), EMBER_FIELD(_buttons),
+                    EMBER_FIELD(_buttonTitles), EMBER_FIELD(_defaultTitles));
 
 protected:
     void OnStateChange(UIFormState state) override;
 
 private:
-    void Apply(std::size_t count, const std::vector<std::string>* titles, const std::vector<DialogCallback>& callbacks,
-               bool fireStored);
+    void Apply(std::size_t count, const std::vector<std::string>* titles,
+               const std::vector<DialogCallback>& callbacks, bool fireStored);
     std::function<void()> _despawn;
 };
 
@@ -111,8 +113,9 @@ public:
                             DialogCallback callBack1, const std::string& btn2, DialogCallback callBack2,
                             const std::string& btn3, DialogCallback callBack3);
     // The general form: given captions (titles != nullptr) or default ones.
-    static IDialogBox* ShowWith(const std::string& title, const std::string& text, const std::vector<std::string>* titles,
-                            const std::vector<DialogCallback>& callbacks);
+    static IDialogBox* ShowWith(const std::string& title, const std::string& text,
+                                const std::vector<std::string>* titles,
+                                const std::vector<DialogCallback>& callbacks);
 };
 
 // Opens framework dialogs (failed update, store update, ...) as real boxes;

@@ -67,7 +67,8 @@ std::size_t UIEntitys::KeyCount() {
 
 std::string FormatKey(const std::string& format, const std::string& value) {
     std::string out = format;
-    for (std::size_t pos = out.find("{0}"); pos != std::string::npos; pos = out.find("{0}", pos + value.size()))
+    for (std::size_t pos = out.find("{0}"); pos != std::string::npos;
+         pos = out.find("{0}", pos + value.size()))
         out.replace(pos, 3, value);
     return out;
 }

@@ -60,7 +60,8 @@ class NameUIEntity : public BaseUIEntity {
 public:
     std::string _rawcommand;
     Engine::Ref<Engine::GameObject> _target;
-    EMBER_COMPONENT(NameUIEntity, "Framework.UI.NameUIEntity", EMBER_FIELD(_rawcommand), EMBER_FIELD(_target));
+    EMBER_COMPONENT(NameUIEntity, "Framework.UI.NameUIEntity", EMBER_FIELD(_rawcommand),
+                    EMBER_FIELD(_target));
 
 protected:
     void OnEnable() override;
@@ -77,7 +78,8 @@ class DynamicUIEntity : public BaseUIEntity {
 public:
     std::string _rawcommand;
     std::vector<Engine::Ref<DynamicUIEntityChild>> childs;
-    EMBER_COMPONENT(DynamicUIEntity, "Framework.UI.DynamicUIEntity", EMBER_FIELD(_rawcommand), EMBER_FIELD(childs));
+    EMBER_COMPONENT(DynamicUIEntity, "Framework.UI.DynamicUIEntity", EMBER_FIELD(_rawcommand),
+                    EMBER_FIELD(childs));
     // The list passes the data index plus 1.
     void OnIndexChange(int index);
     void OnSelected() {}

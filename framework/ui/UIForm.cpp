@@ -17,13 +17,20 @@ UIManager* Manager() {
 
 const char* ToString(UIFormState state) {
     switch (state) {
-        case UIFormState::Unknown: return "Unknown";
-        case UIFormState::Showing: return "Showing";
-        case UIFormState::Showed: return "Showed";
-        case UIFormState::Hideing: return "Hideing";
-        case UIFormState::Hided: return "Hided";
-        case UIFormState::Freezed: return "Freezed";
-        case UIFormState::Destroyed: return "Destroyed";
+        case UIFormState::Unknown:
+            return "Unknown";
+        case UIFormState::Showing:
+            return "Showing";
+        case UIFormState::Showed:
+            return "Showed";
+        case UIFormState::Hideing:
+            return "Hideing";
+        case UIFormState::Hided:
+            return "Hided";
+        case UIFormState::Freezed:
+            return "Freezed";
+        case UIFormState::Destroyed:
+            return "Destroyed";
     }
     return "?";
 }

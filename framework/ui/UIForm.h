@@ -56,12 +56,18 @@ struct FieldCodec<std::shared_ptr<Framework::UI::UIFormInfo>> {
         auto info = std::make_shared<Info>();
         for (const auto& m : v.GetObject()) {
             std::string key = m.name.GetString();
-            if (key == "UILayer" && m.value.IsInt()) info->UILayer = m.value.GetInt();
-            else if (key == "UIFamily" && m.value.IsString()) info->UIFamily = m.value.GetString();
-            else if (key == "IsAutoTop" && m.value.IsBool()) info->IsAutoTop = m.value.GetBool();
-            else if (key == "NotInStack" && m.value.IsBool()) info->NotInStack = m.value.GetBool();
-            else if (key == "IsFullForm" && m.value.IsBool()) info->IsFullForm = m.value.GetBool();
-            else return false;
+            if (key == "UILayer" && m.value.IsInt())
+                info->UILayer = m.value.GetInt();
+            else if (key == "UIFamily" && m.value.IsString())
+                info->UIFamily = m.value.GetString();
+            else if (key == "IsAutoTop" && m.value.IsBool())
+                info->IsAutoTop = m.value.GetBool();
+            else if (key == "NotInStack" && m.value.IsBool())
+                info->NotInStack = m.value.GetBool();
+            else if (key == "IsFullForm" && m.value.IsBool())
+                info->IsFullForm = m.value.GetBool();
+            else
+                return false;
         }
         out = std::move(info);
         return true;

@@ -69,7 +69,8 @@ BaseUIForm* UILayer::PushForm(BaseUIForm* form) {
     BaseUIForm* previous = nullptr;
     if (_current && _current.Get() != form) {
         previous = _current.Get();
-        while (!_uiStack.empty() && !_uiStack.back()) _uiStack.pop_back();
+        while (!_uiStack.empty() && !_uiStack.back())
+            _uiStack.pop_back();
         _uiStack.emplace_back(previous);
     }
     _current = form;

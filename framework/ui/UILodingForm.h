@@ -21,7 +21,8 @@ public:
     // "{0:P2}": 0.375 gives "37.50%".
     static std::string FormatPercent(float value);
 
-    EMBER_COMPONENT(ProgressUI, "Framework.UI.ProgressUI", EMBER_FIELD(_progressBarUI), EMBER_FIELD(_progressTestUI));
+    EMBER_COMPONENT(ProgressUI, "Framework.UI.ProgressUI", EMBER_FIELD(_progressBarUI),
+                    EMBER_FIELD(_progressTestUI));
 };
 
 class UILodingForm : public BaseUIForm, public IUILodingForm {
@@ -40,8 +41,9 @@ public:
     void SetProgress2(float value) override;
     void Reset();
 
-    EMBER_COMPONENT(UILodingForm, "Framework.UI.UILodingForm", EMBER_BASE(BaseUIForm), EMBER_FIELD(_progressUI1),
-                    EMBER_FIELD(_progressUI2), EMBER_FIELD(_titleUI), EMBER_FIELD(_textUI));
+    EMBER_COMPONENT(UILodingForm, "Framework.UI.UILodingForm", EMBER_BASE(BaseUIForm),
+                    EMBER_FIELD(_progressUI1), EMBER_FIELD(_progressUI2), EMBER_FIELD(_titleUI),
+                    EMBER_FIELD(_textUI));
 
 protected:
     void Awake() override { Reset(); }

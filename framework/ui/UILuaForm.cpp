@@ -49,7 +49,8 @@ Engine::UI::RectTransform* UILuaForm::Rect() {
 }
 
 const L::Table& UILuaForm::LuaRef() const {
-    if (!_table || !_table->LuaRef().IsAlive()) throw std::runtime_error("UILuaForm " + Name() + ": no Lua table");
+    if (!_table || !_table->LuaRef().IsAlive())
+        throw std::runtime_error("UILuaForm " + Name() + ": no Lua table");
     return _table->LuaRef();
 }
 
@@ -77,9 +78,10 @@ void UILuaForm::EnsureCreated() {
         _values.Reset();
         _objects.Reset();
         Engine::Ref<UILuaForm> self(this);
-        _table->Set("find", std::function<Engine::Transform*(std::string)>([self](std::string path) -> Engine::Transform* {
-                        return self ? self->GetTransform()->Find(path) : nullptr;
-                    }));
+        _table->Set("find", std::function<Engine::Transform*(std::string)>(
+                                [self](std::string path) -> Engine::Transform* {
+                                    return self ? self->GetTransform()->Find(path) : nullptr;
+                                }));
         for (auto* h : GetGameObject()->GetComponentsInChildren<Lua::ILuaTableInitHandler>(true))
             h->OnInit(this);
     } catch (...) {

@@ -28,7 +28,8 @@ public:
 
 class UIButtonLuaEventTrigger : public UILuaCallFunction, public Engine::UI::IPointerClickHandler {
 public:
-    EMBER_COMPONENT(UIButtonLuaEventTrigger, "Framework.UI.UIButtonLuaEventTrigger", EMBER_BASE(UILuaCallFunction));
+    EMBER_COMPONENT(UIButtonLuaEventTrigger, "Framework.UI.UIButtonLuaEventTrigger",
+                    EMBER_BASE(UILuaCallFunction));
     void OnPointerClick(Engine::UI::PointerEventData& eventData) override;
 };
 

@@ -5,10 +5,10 @@
 
 #include "api/asset/IAssetManager.h"
 #include "api/pool/IPrefabPoolManager.h"
+#include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/Application.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/config/AppConst.h"
@@ -129,9 +129,9 @@ UILayer* UIManager::Layer(int index) const {
 
 UILayer* UIManager::LayerOf(BaseUIForm* form, int index) const {
     if (!ValidLayer(index)) {
-        Engine::Console::LogWarning("UI layer " + std::to_string(index) + " of form " +
-                                    (form ? form->Name() : std::string("?")) + " is out of range; using layer " +
-                                    std::to_string(Core::AppConst::UI_LAYER_DEFAULT));
+        Engine::Console::LogWarning(
+            "UI layer " + std::to_string(index) + " of form " + (form ? form->Name() : std::string("?")) +
+            " is out of range; using layer " + std::to_string(Core::AppConst::UI_LAYER_DEFAULT));
         index = Core::AppConst::UI_LAYER_DEFAULT;
     }
     return _layers[index].Get();
@@ -142,8 +142,8 @@ BaseUIForm* UIManager::ToBaseUIForm(IUIForm* form) {
 }
 
 Engine::GameObject* UIManager::LoadPrefab(const std::string& formName) {
-    std::string path = formName.find('/') != std::string::npos ? "ui/" + formName
-                                                                : "ui/" + formName + "/" + formName;
+    std::string path =
+        formName.find('/') != std::string::npos ? "ui/" + formName : "ui/" + formName + "/" + formName;
     Asset::IAssetManager* assets = Global::AssetManager();
     if (!assets) throw std::runtime_error("UIManager: there is no asset manager to load " + path);
     Engine::GameObject* go = assets->LoadPrefab(path, true);
@@ -206,7 +206,8 @@ IUIForm* UIManager::ShowForm(const std::string& formName) {
 }
 
 IUIForm* UIManager::ShowForm(const std::string& formName, int layer) {
-    if (!ValidLayer(layer)) throw std::out_of_range("ShowForm: layer " + std::to_string(layer) + " is not 0 to 4");
+    if (!ValidLayer(layer))
+        throw std::out_of_range("ShowForm: layer " + std::to_string(layer) + " is not 0 to 4");
     return ShowForm(LoadForm(formName, layer), layer);
 }
 
@@ -217,7 +218,8 @@ IUIForm* UIManager::ShowForm(IUIForm* form) {
 }
 
 IUIForm* UIManager::ShowForm(IUIForm* form, int layer) {
-    if (!ValidLayer(layer)) throw std::out_of_range("ShowForm: layer " + std::to_string(layer) + " is not 0 to 4");
+    if (!ValidLayer(layer))
+        throw std::out_of_range("ShowForm: layer " + std::to_string(layer) + " is not 0 to 4");
     BaseUIForm* f = ToBaseUIForm(form);
     if (f) Global::StartCoroutine(DoShowForm(Ref<BaseUIForm>(f), layer));
     return form;
@@ -326,7 +328,8 @@ void UIManager::UnloadForm(IUIForm* form) {
 void UIManager::DoCloseForm(BaseUIForm* form) {
     if (!form || form->IsDestorying()) return;
     form->SetIsDestorying(true);
-    auto it = std::find_if(_forms.begin(), _forms.end(), [form](const Ref<BaseUIForm>& r) { return r.Get() == form; });
+    auto it = std::find_if(_forms.begin(), _forms.end(),
+                           [form](const Ref<BaseUIForm>& r) { return r.Get() == form; });
     if (it != _forms.end()) _forms.erase(it);
     Ref<BaseUIForm> keep(form);
     DoFormHandler<IUIFormUnloadHandler>(form, [](IUIFormUnloadHandler* h) { h->OnUnload(); });
@@ -368,7 +371,9 @@ Tip::ITipForm* UIManager::GetShowTip() {
     Pool::IPrefabPoolManager* pools = Global::PrefabPoolManager();
     if (!pools) throw std::runtime_error("UIManager: there is no prefab pool manager for tips");
     Engine::GameObject* go = pools->Spawn(std::string(Core::AppConst::PATH_TIPS_FORM));
-    if (!go) throw std::runtime_error("UIManager: no tip template at " + std::string(Core::AppConst::PATH_TIPS_FORM));
+    if (!go)
+        throw std::runtime_error("UIManager: no tip template at " +
+                                 std::string(Core::AppConst::PATH_TIPS_FORM));
     auto* tip = go->GetComponent<Tip::UITipForm>();
     if (!tip) throw std::runtime_error("UIManager: the tip template has no UITipForm");
     go->SetName("[TIPS:" + std::to_string(Engine::Time::FrameCount()) + "]");
@@ -412,8 +417,8 @@ void UIManager::Wait(bool isShow, bool isAlpha) {
     seq->AppendCallback([self, panel, material] {
         if (!self) return;
         if (panel) {
-            Engine::Tweens::To<float>([panel] { return panel->Alpha(); }, [panel](float a) { panel->SetAlpha(a); },
-                                      panel, 1.0f, 1.0f)
+            Engine::Tweens::To<float>([panel] { return panel->Alpha(); },
+                                      [panel](float a) { panel->SetAlpha(a); }, panel, 1.0f, 1.0f)
                 ->SetEase(Engine::Ease::InCubic);
         }
         if (material) {
@@ -438,9 +443,12 @@ Engine::Vector2 UIManager::WorldToUGUIPosition(Engine::Vector3 worldPosition) co
     return ScreenToUGUIPosition(_mainCanvasRect.Get(), {screen.x, screen.y});
 }
 
-Engine::Vector2 UIManager::ScreenToUGUIPosition(Engine::UI::RectTransform* rect, Engine::Vector2 screenPos) const {
+Engine::Vector2 UIManager::ScreenToUGUIPosition(Engine::UI::RectTransform* rect,
+                                                Engine::Vector2 screenPos) const {
     Engine::Vector2 local{0, 0};
-    if (rect) Engine::UI::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screenPos, _uiCamera.Get(), local);
+    if (rect)
+        Engine::UI::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screenPos, _uiCamera.Get(),
+                                                                             local);
     return local;
 }
 

@@ -16,11 +16,11 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Serialization.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Render.h"
-#include "engine/tween/Tween.h"
 #include "framework/core/BaseBehaviour.h"
 #include "framework/ui/UIForm.h"
 #include "framework/ui/UILayer.h"
@@ -38,7 +38,9 @@ class UIDialogBox;
 class UILodingForm;
 class IDialogBox;
 
-class UIManager : public Core::ComponentService, public IUIManager, public virtual Core::IServerUninitHandler {
+class UIManager : public Core::ComponentService,
+                  public IUIManager,
+                  public virtual Core::IServerUninitHandler {
 public:
     static constexpr int LAYER_COUNT = 5;
 

@@ -107,7 +107,8 @@ void UITipForm::OnStateChange(UIFormState state) {
                 pools->Despawn(std::string(Core::AppConst::PATH_TIPS_FORM), GetGameObject());
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -158,7 +159,8 @@ Engine::Routine TipManager::Display() {
         auto* ui = dynamic_cast<UI::UIManager*>(Global::UIManager());
         if (!ui) {
             // Teardown, or a build without a UI: the messages are dropped.
-            if (!_loggedNoUI) Engine::Console::LogWarning("TipManager: there is no UI manager; tips are dropped");
+            if (!_loggedNoUI)
+                Engine::Console::LogWarning("TipManager: there is no UI manager; tips are dropped");
             _loggedNoUI = true;
             _tipMessageQueue.clear();
             break;

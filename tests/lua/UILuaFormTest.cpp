@@ -164,14 +164,19 @@ TEST_F(UILuaFormTest, AScriptShowsLoginAndTheFormHearsEachStepInOrder) {
     auto& lua = Started();
     AddTemplate("Login", "Login", true);
     lua.DoFile("entry");
-    EXPECT_EQ(Events(), (Lines{"chunk true true false", "onLoaded", "onShowed", "onRefresh", "shown Login true"}));
+    EXPECT_EQ(Events(),
+              (Lines{"chunk true true false", "onLoaded", "onShowed", "onRefresh", "shown Login true"}));
     Frames(1);  // the layer's sorting pass changed the form's canvas: one more refresh
     EXPECT_EQ(Events().back(), "onRefresh");
     auto* form = dynamic_cast<UILuaForm*>(ui->FindForm("Login"));
     ASSERT_NE(form, nullptr);
     lua.DoString("events = {}");
     form->GetTransform()->Find("Login")->GetGameObject()->GetComponent<UIButtonLuaEventTrigger>()->Call();
-    form->GetTransform()->Find("Remember")->GetGameObject()->GetComponent<Engine::UI::Toggle>()->SetIsOn(false);
+    form->GetTransform()
+        ->Find("Remember")
+        ->GetGameObject()
+        ->GetComponent<Engine::UI::Toggle>()
+        ->SetIsOn(false);
     ui->HideForm("Login");
     Frames(1);
     EXPECT_EQ(Events(), (Lines{"login clicked", "remember false", "onHide"}));
