@@ -611,3 +611,31 @@ TEST_F(TipsTest, WithoutAUiManagerTheMessagesAreDropped) {
     EXPECT_FALSE(tips->IsOpen());
     EXPECT_EQ(tips->Queued(), 0u);
 }
+
+TEST_F(FormsTest, CompareOrdersByRecordLayerThenSiblingAndRejectsNonForms) {
+    assets->prefabs["ui/One/One"] = FormTemplate(1, false, false);
+    assets->prefabs["ui/Three/Three"] = FormTemplate(3, false, false);
+    assets->prefabs["ui/OneB/OneB"] = FormTemplate(1, false, false);
+    IUIForm* one = ui->LoadForm("One");
+    IUIForm* three = ui->LoadForm("Three");
+    IUIForm* oneB = ui->LoadForm("OneB");
+    EXPECT_EQ(BaseUIForm::Compare(one, three), -1);
+    EXPECT_EQ(BaseUIForm::Compare(three, one), 1);
+    EXPECT_EQ(BaseUIForm::Compare(one, oneB), -1);  // same layer: sibling order
+    EXPECT_EQ(BaseUIForm::Compare(one, one), 0);
+    EXPECT_THROW(BaseUIForm::Compare(one, nullptr), std::invalid_argument);
+}
+
+TEST_F(FormsTest, ToTopBeforeAnyShowDoesNothingAndAfterAShowReappliesTheOrders) {
+    assets->prefabs["ui/A/A"] = FormTemplate(2, false, false);
+    assets->prefabs["ui/B/B"] = FormTemplate(2, false, false);
+    auto* a = dynamic_cast<BaseUIForm*>(ui->LoadForm("A"));
+    a->ToTop();  // no layer yet: nothing
+    ui->ShowForm(a);
+    ui->ShowForm("B");
+    Frames(1);
+    EXPECT_EQ(a->GetComponent<Engine::UI::Canvas>()->SortingOrder(), 400);
+    a->ToTop();
+    Frames(1);
+    EXPECT_EQ(a->GetComponent<Engine::UI::Canvas>()->SortingOrder(), 410);
+}
