@@ -275,7 +275,11 @@ Engine::Routine UIManager::DoShow(Ref<BaseUIForm> form) {
 Engine::Routine UIManager::DoHideForm(Ref<BaseUIForm> form) {
     Ref<UIManager> self(this);
     if (!form || form->State() == UIFormState::Hideing || form->State() == UIFormState::Hided) co_return;
-    _displayFormDict[form->Name()] = nullptr;
+    // Only this form's own entry: two tips of one frame share a name, and the
+    // hide of one must not empty the entry of the other.
+    auto entry = _displayFormDict.find(form->Name());
+    if (entry != _displayFormDict.end() && (!entry->second || entry->second.Get() == form.Get()))
+        entry->second = nullptr;
     if (_current.Get() == form.Get()) _current = nullptr;
     UIFormInfo& info = form->Info();
     if (info.IsAutoTop && info.IsFullForm) {

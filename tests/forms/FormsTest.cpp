@@ -639,3 +639,16 @@ TEST_F(FormsTest, ToTopBeforeAnyShowDoesNothingAndAfterAShowReappliesTheOrders) 
     Frames(1);
     EXPECT_EQ(a->GetComponent<Engine::UI::Canvas>()->SortingOrder(), 410);
 }
+
+TEST_F(TipsTest, TwoTipsOfOneFrameShareANameAndHidingOneKeepsTheOther) {
+    ITipForm* a = ui->GetShowTip();
+    ITipForm* b = ui->GetShowTip();
+    ASSERT_NE(a, b);
+    EXPECT_EQ(a->Name(), b->Name());
+    a->Show();
+    b->Show();
+    EXPECT_EQ(ui->FindForm(b->Name()), b);
+    a->Hide();
+    runtime.Step(0.05f);
+    EXPECT_EQ(ui->FindForm(b->Name()), b);
+}
