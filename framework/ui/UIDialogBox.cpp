@@ -5,6 +5,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "framework/core/Global.h"
+#include "framework/pool/PrefabPool.h"
 #include "framework/ui/UIManager.h"
 
 namespace Framework::UI {
@@ -81,8 +82,12 @@ void UIDialogBox::Apply(std::size_t count, const std::vector<std::string>* title
 void UIDialogBox::OnCreate(Pool::IPool<Engine::GameObject>& pool) {
     Pool::IPool<Engine::GameObject>* p = &pool;
     Engine::Ref<Engine::GameObject> go(GetGameObject());
-    _despawn = [p, go] {
-        if (go) p->Despawn(go);
+    // The pool lives as long as its holder object; once that is gone the box
+    // has nowhere to return to.
+    Engine::Ref<Engine::Transform> holder;
+    if (auto* prefabPool = dynamic_cast<Pool::PrefabPool*>(&pool)) holder = prefabPool->Root();
+    _despawn = [p, go, holder] {
+        if (go && holder) p->Despawn(go);
     };
 }
 
