@@ -157,7 +157,7 @@ void UIManager::DoFormHandler(BaseUIForm* form, Op op) {
             op(h);
         }
     } catch (const std::exception& e) {
-        Core::BaseBehaviour::LogError(e.what());
+        Core::BaseBehaviour::LogError("{0}", {std::string(e.what())});
     } catch (...) {
         Core::BaseBehaviour::LogError("unknown error");
     }
