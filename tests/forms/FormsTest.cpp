@@ -604,8 +604,7 @@ TEST_F(TipsTest, AReusedTipIsNotHiddenByTheTimerOfItsEarlierShowing) {
 }
 
 TEST_F(TipsTest, WithoutAUiManagerTheMessagesAreDropped) {
-    Services::RemoveServices<IUIManager>();
-    root->SetActive(false);
+    Services::RemoveServices<IUIManager>();  // its Uninit tears the UI root down
     tips->Show("x");
     runtime.Step(0.3f);
     EXPECT_FALSE(tips->IsOpen());
