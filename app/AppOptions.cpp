@@ -37,7 +37,7 @@ double ParseSeconds(const std::string& name, const std::string& v) {
 
 std::string Usage() {
     return "usage: emberstride run [--data DIR] [--builtin DIR] [--scene FILE] [--content-root URL]\n"
-           "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree]\n"
+           "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree] [--press TEXT]...\n"
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
            "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
            "                       [--channel 0|6|7|8] [--sdk-script FILE] [--pc-sdk PATH]\n"
@@ -70,6 +70,7 @@ std::string Usage() {
            "  --audio-out FILE.wav write the whole run's mix (48 kHz stereo)\n"
            "  --snapshot FILE.png  write a picture of the screen (repeatable); --snapshot-at PHASE|SECONDS\n"
            "                       after it says when (default: the end of the run)\n"
+           "  --press TEXT         click the button captioned TEXT when it appears (repeatable)\n"
            "exit status: 0 done, 2 bad options, 3 the limit came before --until, 4 the run failed\n"
            "(a phase failed, a dialog that stops the game was shown, or the channel SDK did not start)\n";
 }
@@ -104,6 +105,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.appVersion = value();
         } else if (a == "--agree") {
             o.agree = true;
+        } else if (a == "--press") {
+            o.press.push_back(value());
         } else if (a == "--frames") {
             o.frames = ParseCount(a, value());
         } else if (a == "--seconds") {

@@ -29,6 +29,8 @@ struct RunOptions {
     std::optional<std::string> scenePath;
     std::optional<std::string> contentRoot, configUrl, reportUrl, appVersion;
     bool agree = false;
+    // Captions of buttons to click when they appear (--press, repeatable).
+    std::vector<std::string> press;
     std::optional<long> frames;
     std::optional<double> seconds;
     std::optional<std::string> until;

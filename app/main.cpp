@@ -37,6 +37,8 @@
 #include "engine/fx/BoxCollider.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/UIRenderer.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/UIRenderer.h"
 #include "framework/app/App.h"
@@ -54,7 +56,11 @@
 #include "framework/lua/LuaManager.h"
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
+#include "framework/ui/LuaBindings.h"
+#include "framework/ui/UIClicker.h"
 #include "framework/ui/UIComponents.h"
+#include "framework/ui/UIDialogBox.h"
+#include "framework/ui/UITipForm.h"
 #include "game/GameScene.h"
 #include "sdk/GameSDK.h"
 #include "sdk/LuaClasses.h"
@@ -169,6 +175,10 @@ int Run(const RunOptions& o) {
     };
     Framework::AudioSound::RegisterLuaClasses();
     Framework::Effect::RegisterLuaClasses();
+    factories.tipManager = [] { return std::make_shared<Framework::Tip::TipManager>(); };
+    // Framework dialogs open real dialog boxes once the UI manager is up.
+    Framework::UI::DialogPresenter::SetPresenter(std::make_shared<Framework::UI::DialogBoxPresenter>());
+    Framework::UI::RegisterLuaClasses();
 
     // Channel SDKs: the stand-ins answer where the platform would.
     if (o.channel) Framework::Core::AppConst::GameAgencyId = *o.channel;
@@ -256,13 +266,31 @@ int Run(const RunOptions& o) {
     int exitCode = 0;
     std::string stopReason;
     const auto started = std::chrono::steady_clock::now();
+    // --agree and --press click buttons through the event system, like a player.
+    Framework::UI::UIClicker clicker;
+    Engine::Ref<Engine::Object> agreedForm;  // each agreement form is answered once
+    std::vector<std::string> pressQueue = o.press;
     runtime.OnEndOfFrame().Subscribe([&] {
         ++frames;
         progress.OnFrame();
-        if (o.agree) {
+        clicker.Tick();
+        if (o.agree && !clicker.Busy()) {
             for (auto* form : Engine::GameObject::FindObjectsOfType<UserInstructionForm>()) {
+                if (agreedForm.Get() == form) continue;
+                Engine::Transform* agree = form->GetTransform()->Find("BtnAgree");
+                auto* button = agree ? agree->GetGameObject()->GetComponent<Engine::UI::Button>() : nullptr;
+                if (!button || !button->IsActiveAndEnabled()) continue;
                 Engine::Console::Log("emberstride: the player accepts the user agreement (--agree)");
-                form->OnClickAgree();
+                clicker.Click(button);
+                agreedForm = form;
+                break;
+            }
+        }
+        if (!pressQueue.empty() && !clicker.Busy()) {
+            if (auto* button = Framework::UI::UIClicker::FindButtonWithCaption(pressQueue.front())) {
+                Engine::Console::Log("emberstride: pressing \"" + pressQueue.front() + "\" (--press)");
+                clicker.Click(button);
+                pressQueue.erase(pressQueue.begin());
             }
         }
         if (Engine::Application::IsQuitRequested()) return;

@@ -67,11 +67,14 @@ set +e
     --builtin "$WORK/builtin" \
     --content-root "http://127.0.0.1:$CONTENT_PORT" \
     --config-url "http://127.0.0.1:$CONTENT_PORT/configs/" \
-    --agree --seconds "${DEMO_SECONDS:-3}" --load-prefab demo/DemoPanel \
-    --snapshot "$WORK/demo-ui.png" --snapshot-at GAME "$@"
+    --agree --seconds "${DEMO_SECONDS:-3}" \
+    --snapshot "$WORK/loading-screen.png" --snapshot-at UPDATE \
+    --snapshot "$WORK/login-form.png" "$@"
 status=$?
 set -e
 step "client exited with status $status"
-[ -f "$WORK/demo-ui.png" ] && step "picture of the demo UI: $WORK/demo-ui.png"
+for pic in loading-screen login-form; do
+    if [ -f "$WORK/$pic.png" ]; then step "picture: $WORK/$pic.png"; fi
+done
 
 exit $status

@@ -29,6 +29,8 @@ class IDialogPresenter {
 public:
     virtual ~IDialogPresenter() = default;
     virtual void Present(const DialogRequest& request) = 0;
+    // Whether a request now reaches someone who can press its buttons.
+    virtual bool CanPresent() const { return true; }
 };
 
 // Writes "[Dialog] title: text" as a console warning; no button is pressed.

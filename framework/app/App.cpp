@@ -7,6 +7,7 @@
 #include "api/lua/ILuaManager.h"
 #include "api/ui/IDialogPresenter.h"
 #include "api/ui/IUIManager.h"
+#include "framework/ui/UIManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -146,7 +147,8 @@ void App::CallBackQuillmere(const std::string& api, bool result, const std::stri
     UI::DialogPresenter::Show("提示", "平台初始化失败，游戏即将退出。\n" + error, "确定",
                               [] { Engine::Application::Quit(kExitChannelSdkFailed); });
     // The console presenter has nobody to press the button.
-    if (!UI::DialogPresenter::Presenter()) Engine::Application::Quit(kExitChannelSdkFailed);
+    auto presenter = UI::DialogPresenter::Presenter();
+    if (!presenter || !presenter->CanPresent()) Engine::Application::Quit(kExitChannelSdkFailed);
 }
 
 void App::StartPhases() {
@@ -260,7 +262,15 @@ void App::SetUserProtocolFormState(Callback callBack) {
     if (canvas) form->GetTransform()->SetParent(canvas, false);
     form->GetTransform()->SetLocalPosition(Engine::Vector3(0, 0, 0));
     form->GetTransform()->SetLocalScale(Engine::Vector3(1, 1, 1));
-    form->SetActive(true);
+    auto* uiManager = dynamic_cast<UI::UIManager*>(Global::UIManager());
+    auto* uiForm = form->GetComponent<UI::BaseUIForm>();
+    if (uiManager && uiForm) {
+        // A real form: placed in its record's layer and shown by the UI manager.
+        uiManager->OnLoadForm(uiForm, -1);
+        uiManager->ShowForm(uiForm);
+    } else {
+        form->SetActive(true);
+    }
     if (auto c = form->GetComponent<UserInstructionForm>()) {
         c->SetCallBack(std::move(callBack));
     } else {

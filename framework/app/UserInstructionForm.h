@@ -11,6 +11,7 @@ public:
 
     std::function<void()> callBack;
     void SetCallBack(std::function<void()> cb) { callBack = std::move(cb); }
+    void Awake() override;
 
     // The user agreement and the privacy policy, opened in the system browser.
     void OnClickBtn1();

@@ -1,5 +1,6 @@
 // The small UI components as scripts see them (Framework.UI.*).
 #include "engine/lua/Lua.h"
+#include "framework/ui/LuaBindings.h"
 #include "framework/ui/UIComponents.h"
 
 namespace Framework::UI {
@@ -8,6 +9,7 @@ void RegisterTweenAminLuaClasses();
 
 void RegisterLuaClasses() {
     using Engine::Lua::Bind;
+    RegisterFormLuaClasses();
     RegisterTweenAminLuaClasses();
     Bind<LoopRotation>("Framework.UI.LoopRotation")
         .Base<Engine::MonoBehaviour>()

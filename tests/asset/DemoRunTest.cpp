@@ -93,11 +93,17 @@ TEST_F(DemoRunTest, TheDemoTemplateComesOutOfADownloadedBundleWithEveryReference
     EXPECT_TRUE(fs::is_regular_file(_dir / "data/AssetBundles/prefabs/demo.ab"));
 }
 
-TEST_F(DemoRunTest, TheSnapshotAtTheGamePhaseShowsTheDemoPanel) {
+TEST_F(DemoRunTest, ASnapshotInTheGameShowsTheDemoPanelAboveTheForms) {
     auto png = (_dir / "demo-ui.png").string();
-    auto r = RunEmberstride(Args("demo/DemoPanel") + " --snapshot " + png + " --snapshot-at GAME");
+    if (const char* keep = std::getenv("EMBER_KEEP_SNAPSHOT")) png = keep;
+    // A few seconds into the game: the entry script has put the loading screen away by then, and the
+    // panel (sorted above every form layer) shows over the login form.
+    std::string args = Args("demo/DemoPanel");
+    args.replace(args.find(" --until GAME --seconds 60"), std::string(" --until GAME --seconds 60").size(),
+                 " --seconds 6");
+    auto r = RunEmberstride(args + " --snapshot " + png);
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("snapshot " + png + " (phase GAME)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("snapshot " + png + " (end of run)"), std::string::npos) << r.output;
     std::ifstream in(png, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     auto picture = Engine::Texture2D::FromImage("demo-ui", bytes);

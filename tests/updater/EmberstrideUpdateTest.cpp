@@ -154,6 +154,20 @@ TEST_F(EmberstrideUpdate, WalksIntoTheGameThenFindsEverythingCurrentThenStopsOnA
     EXPECT_NE(out.find("update: stopped at 0/1 files"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(Record("scripts/base.ab"))) << "the old record went with the new list";
     EXPECT_TRUE(fs::exists(Record("ui/login.ab")));
+
+    // The same failure answered like a player: the dialog box's button is
+    // clicked through the event system, and the app quits at once.
+    std::vector<std::string> pressing = ClientArgs(serve.url, "30");
+    pressing.push_back("--press");
+    pressing.push_back("确定");
+    ChildProcess fourth(pressing, _dir / "fourth.log");
+    int status = fourth.Wait(60s);
+    out = fourth.Output();
+    EXPECT_NE(status, 3) << "quit by the button, not by the time limit\n" << out;
+    EXPECT_NE(out.find("[Dialog] 提示: 下载失败，请重启后重试！"), std::string::npos) << out;
+    EXPECT_NE(out.find("emberstride: pressing \"确定\" (--press)"), std::string::npos) << out;
+    EXPECT_NE(out.find("emberstride: the app quit"), std::string::npos) << out;
+    EXPECT_EQ(Phases(out).back(), "UPDATE") << out;
 }
 
 TEST_F(EmberstrideUpdate, KilledAtSeveralMomentsAndRestartedFinishesWithIdenticalBundles) {

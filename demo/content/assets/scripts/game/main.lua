@@ -98,6 +98,15 @@ function start()
              Engine.Application.version, loadMs)
     this.ticker = spawnTicker()
     playSounds()
+    -- The login form, a Lua form loaded from its bundle, filled by this script.
+    local ui = Global.UIManager
+    if ui then
+        ui:ShowForm("Login")
+        local form = ui:GetLuaTable("Login")
+        if form then form.fill("demo_player", "演示服 (127.0.0.1)", "公告：欢迎来到 Emberstride 演示服") end
+        -- The update is over: the loading screen goes.
+        ui:HideForm("LodingForm")
+    end
     -- The mobile channels log in and pay through their channel SDK (unless
     -- the App already started one, as on the PC channel).
     if SDK and not SDK.GameSDK.SDK and (AppConst.GameAgencyId == 6 or AppConst.GameAgencyId == 8) then

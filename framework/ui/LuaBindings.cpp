@@ -1,0 +1,162 @@
+#include "framework/ui/LuaBindings.h"
+
+#include <string>
+
+#include "engine/core/Console.h"
+#include "engine/lua/Bind.h"
+#include "engine/lua/Lua.h"
+#include "framework/core/Global.h"
+#include "framework/lua/HostClasses.h"
+#include "framework/ui/UIDialogBox.h"
+#include "framework/ui/UIEntitys.h"
+#include "framework/ui/UILodingForm.h"
+#include "framework/ui/UILuaForm.h"
+#include "framework/ui/UILuaTriggers.h"
+#include "framework/ui/UIManager.h"
+#include "framework/ui/UITipForm.h"
+
+namespace Framework::UI {
+
+namespace {
+
+namespace L = Engine::Lua;
+using Core::Global;
+using L::Bind;
+
+// A script callback for a button: errors are logged, and once the state that
+// owns the function is gone the button only closes the box.
+DialogCallback Callback(L::Function fn) {
+    if (fn.IsEmpty()) return {};
+    return [fn = std::move(fn)] {
+        if (!fn.IsAlive()) return;
+        try {
+            fn.Action();
+        } catch (const std::exception& e) {
+            Engine::Console::LogException(e);
+        }
+    };
+}
+
+UIManager* Manager() {
+    return dynamic_cast<UIManager*>(Global::UIManager());
+}
+
+BaseUIForm* AsForm(IUIForm* f) {
+    return UIManager::ToBaseUIForm(f);
+}
+
+void BindForms() {
+    Bind<BaseUIForm>("Framework.UI.BaseUIForm")
+        .Base<Engine::MonoBehaviour>()
+        .Property("Name", [](const BaseUIForm& f) { return f.Name(); })
+        .Property("State", [](const BaseUIForm& f) { return static_cast<int>(f.State()); })
+        .Property("IsShow", [](const BaseUIForm& f) { return f.IsShow(); })
+        .Property("IsTop", [](const BaseUIForm& f) { return f.IsTop(); })
+        .Property("IsDestorying", [](const BaseUIForm& f) { return f.IsDestorying(); })
+        .Method("Show", [](BaseUIForm& f) { f.Show(); })
+        .Method("Hide", [](BaseUIForm& f) { f.Hide(); })
+        .Method("Close", [](BaseUIForm& f) { f.Close(); })
+        .Method("ToTop", [](BaseUIForm& f) { f.ToTop(); })
+        .Method("Refresh", [](BaseUIForm& f) { f.Refresh(); });
+
+    Bind<UILuaForm>("Framework.UI.UILuaForm")
+        .Base<BaseUIForm>()
+        .Property("LuaFileName", [](const UILuaForm& f) { return f.LuaFileName(); });
+
+    Bind<UIDialogBox>("Framework.UI.UIDialogBox")
+        .Base<BaseUIForm>()
+        .Property(
+            "Title", [](const UIDialogBox& b) { return b.Title(); },
+            [](UIDialogBox& b, std::string t) { b.SetTitle(std::move(t)); })
+        .Property(
+            "Text", [](const UIDialogBox& b) { return b.Text(); },
+            [](UIDialogBox& b, std::string t) { b.SetText(std::move(t)); });
+
+    Bind<UILodingForm>("Framework.UI.UILodingForm")
+        .Base<BaseUIForm>()
+        .Property(
+            "Progress1", [](const UILodingForm& f) { return f.Progress1(); },
+            [](UILodingForm& f, float v) { f.SetProgress1(v); })
+        .Property(
+            "Progress2", [](const UILodingForm& f) { return f.Progress2(); },
+            [](UILodingForm& f, float v) { f.SetProgress2(v); })
+        .Property(
+            "Title", [](const UILodingForm& f) { return f.Title(); },
+            [](UILodingForm& f, std::string t) { f.SetTitle(std::move(t)); })
+        .Property(
+            "Text", [](const UILodingForm& f) { return f.Text(); },
+            [](UILodingForm& f, std::string t) { f.SetText(std::move(t)); })
+        .Method("Reset", [](UILodingForm& f) { f.Reset(); });
+
+    Bind<UIManager>("Framework.UI.UIManager")
+        .Base<Engine::MonoBehaviour>()
+        .Method("ShowForm", [](UIManager& m, const std::string& name) { return AsForm(m.ShowForm(name)); })
+        .Method("ShowForm", [](UIManager& m, const std::string& name,
+                               int layer) { return AsForm(m.ShowForm(name, layer)); })
+        .Method("LoadForm", [](UIManager& m, const std::string& name) { return AsForm(m.LoadForm(name)); })
+        .Method("HideForm", [](UIManager& m, const std::string& name) { m.HideForm(name); })
+        .Method("UnloadForm", [](UIManager& m, const std::string& name) { m.UnloadForm(name); })
+        .Method("UnloadAllForms", [](UIManager& m) { m.UnloadAllForms(); })
+        .Method("FindForm", [](UIManager& m, const std::string& name) { return AsForm(m.FindForm(name)); })
+        .Method("Wait", [](UIManager& m, bool isShow) { m.Wait(isShow, true); })
+        .Method("Wait", [](UIManager& m, bool isShow, bool isAlpha) { m.Wait(isShow, isAlpha); })
+        .Method("GetLuaTable",
+                [](UIManager& m, const std::string& name) -> L::Table {
+                    auto* form = dynamic_cast<UILuaForm*>(m.FindForm(name));
+                    if (!form || !form->LuaTable()) return L::Table();
+                    return form->LuaTable()->LuaRef();
+                })
+        .Method("GetDialogBox", [](UIManager& m) { return dynamic_cast<UIDialogBox*>(m.GetDialogBox()); })
+        .Property("Current", [](const UIManager& m) { return AsForm(m.Current()); })
+        .Property("LodingForm", [](UIManager& m) { return dynamic_cast<UILodingForm*>(m.LodingForm()); });
+
+    Bind<Tip::TipManager>("Framework.Tip.TipManager")
+        .Method("Show", [](Tip::TipManager& t, const std::string& message) { t.Show(message); });
+
+    Bind<UIEntitys>("Framework.UI.UIEntitys")
+        .Static("GetEntity", [](const std::string& key) { return UIEntitys::GetEntity(key); })
+        .Static("HasEntity", [](const std::string& key) { return UIEntitys::HasEntity(key); });
+
+    using S = const std::string&;
+    Bind<Global>("Framework.Core.Global")
+        .StaticProperty("UIManager", [] { return Manager(); })
+        .Static("ShowDialogBox",
+                [](S title, S text, L::Function cb) { Global::ShowDialogBox(title, text, Callback(cb)); })
+        .Static("ShowDialogBox",
+                [](S title, S text, S btn, L::Function cb) {
+                    Global::ShowDialogBox(title, text, btn, Callback(cb));
+                })
+        .Static("ShowDialogBox",
+                [](S title, S text, L::Function cb1, L::Function cb2) {
+                    Global::ShowDialogBox(title, text, Callback(cb1), Callback(cb2));
+                })
+        .Static("ShowDialogBox",
+                [](S title, S text, L::Function cb1, L::Function cb2, L::Function cb3) {
+                    Global::ShowDialogBox(title, text, Callback(cb1), Callback(cb2), Callback(cb3));
+                })
+        .Static("ShowDialogBox",
+                [](S title, S text, S b1, L::Function cb1, S b2, L::Function cb2) {
+                    Global::ShowDialogBox(title, text, b1, Callback(cb1), b2, Callback(cb2));
+                })
+        .Static("ShowDialogBox", [](S title, S text, S b1, L::Function cb1, S b2, L::Function cb2, S b3,
+                                    L::Function cb3) {
+            Global::ShowDialogBox(title, text, b1, Callback(cb1), b2, Callback(cb2), b3, Callback(cb3));
+        });
+}
+
+}  // namespace
+
+void RegisterFormLuaClasses() {
+    // Templates name these types: keep their registrations in the program.
+    static const bool linked =
+        UIButtonLuaEventTrigger::_emberRegistered && UIToggleLuaEventTrigger::_emberRegistered &&
+        UILuaFormShowHandler::_emberRegistered && UILuaFormHidedHandler::_emberRegistered &&
+        UIEntity::_emberRegistered && NameUIEntity::_emberRegistered && DynamicUIEntity::_emberRegistered &&
+        DynamicUIEntityChild::_emberRegistered && InstanceUIEntity::_emberRegistered &&
+        UIDialogBox::_emberRegistered && UILodingForm::_emberRegistered && ProgressUI::_emberRegistered &&
+        Tip::UITipForm::_emberRegistered && UIManager::_emberRegistered;
+    (void)linked;
+    Framework::Lua::AddHostClassBinder(&BindForms);
+}
+
+}  // namespace Framework::UI
