@@ -3,31 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Console.h"
+#include "tests/support/ConsoleCapture.h"
 
 namespace TestSupport {
 
-class LogCapture {
+// Keeps each line's message as logged (rich text and all) in `lines`.
+class LogCapture : public ConsoleCapture {
 public:
-    struct Line {
-        Engine::LogType type;
-        std::string text;
-    };
-
-    LogCapture() {
-        _token = Engine::Console::OnLogMessage().Subscribe(
-            [this](const std::string& text, const std::string&, Engine::LogType type) {
-                lines.push_back({type, text});
-            });
-        Engine::Console::SetSink([](Engine::LogType, std::string_view) {});
-    }
-    ~LogCapture() {
-        Engine::Console::OnLogMessage().Unsubscribe(_token);
-        Engine::Console::ResetSink();
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
     std::vector<Line> Errors() const {
         std::vector<Line> out;
         for (const auto& l : lines)
@@ -37,8 +19,8 @@ public:
 
     std::vector<Line> lines;
 
-private:
-    Engine::SubscriptionId _token = 0;
+protected:
+    void OnLine(const Line& l) override { lines.push_back({l.type, l.raw, l.raw, l.stack}); }
 };
 
 }  // namespace TestSupport

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "engine/assetbundle/AssetBundleFile.h"
+#include "tests/support/TempDir.h"
 
 using Engine::AssetBundleFile;
 using Engine::AssetBundleFileWriter;
@@ -22,22 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ember-bundle-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return _path / name; }
-
-private:
-    std::filesystem::path _path;
-};
+using TempFolder = TestSupport::TempDir;
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -24,6 +24,7 @@
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace FoundationTest {
 
@@ -32,12 +33,7 @@ using ConsoleCapture = TestSupport::ConsoleCapture;
 using Line = TestSupport::ConsoleCapture::Line;
 
 inline std::filesystem::path MakeTempDir(const std::string& tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("ember-" + tag + "-XXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    char* made = mkdtemp(buf.data());
-    if (!made) throw std::runtime_error("mkdtemp failed");
-    return made;
+    return TestSupport::MakeTempFolder("ember-" + tag);
 }
 
 inline void WriteFile(const std::filesystem::path& p, const std::string& text) {

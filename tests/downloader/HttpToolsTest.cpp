@@ -6,6 +6,7 @@
 #include "engine/core/Console.h"
 #include "framework/downloader/HttpTools.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/FaultServer.h"
 
 using Framework::Downloader::HttpTools;
@@ -15,30 +16,15 @@ using TestSupport::FaultServer;
 namespace {
 
 // Collects console lines instead of printing them.
-class ConsoleCapture {
+class ConsoleCapture : public TestSupport::ConsoleCapture {
 public:
-    ConsoleCapture() {
-        Engine::Console::SetSink([this](Engine::LogType type, std::string_view line) {
-            std::lock_guard lock(_m);
-            _lines.emplace_back(type, std::string(line));
-        });
-    }
-    ~ConsoleCapture() { Engine::Console::ResetSink(); }
     std::vector<std::string> Errors() const {
-        std::lock_guard lock(_m);
         std::vector<std::string> out;
-        for (const auto& [type, line] : _lines)
-            if (type == Engine::LogType::Error) out.push_back(line);
+        for (const auto& l : Lines())
+            if (l.type == Engine::LogType::Error) out.push_back(l.raw);
         return out;
     }
-    std::size_t Count() const {
-        std::lock_guard lock(_m);
-        return _lines.size();
-    }
-
-private:
-    mutable std::mutex _m;
-    std::vector<std::pair<Engine::LogType, std::string>> _lines;
+    std::size_t Count() const { return Size(); }
 };
 
 std::vector<std::uint8_t> AsBytes(std::string_view s) {

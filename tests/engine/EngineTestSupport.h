@@ -14,6 +14,8 @@
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace EngineTest {
 
@@ -82,64 +84,34 @@ struct LogLine {
 };
 
 // Captures console lines for the life of the object and keeps them off stderr.
-class ConsoleCapture {
+class ConsoleCapture : public TestSupport::ConsoleCapture {
 public:
-    ConsoleCapture() {
-        _id = Engine::Console::OnLogMessage().Subscribe(
-            [this](const std::string& m, const std::string& st, Engine::LogType t) {
-                std::lock_guard lock(_m);
-                _lines.push_back({t, m, st});
-            });
-        Engine::Console::SetSink([](Engine::LogType, std::string_view) {});
-    }
-    ~ConsoleCapture() {
-        Engine::Console::OnLogMessage().Unsubscribe(_id);
-        Engine::Console::ResetSink();
-    }
-    std::vector<LogLine> Lines() {
-        std::lock_guard lock(_m);
-        return _lines;
+    std::vector<LogLine> Lines() const {
+        std::vector<LogLine> out;
+        for (auto& l : TestSupport::ConsoleCapture::Lines())
+            out.push_back({l.type, l.raw, l.stack});
+        return out;
     }
     // Lines of the given type whose message contains `part`.
-    int Count(Engine::LogType type, const std::string& part) {
+    int Count(Engine::LogType type, const std::string& part) const {
         int n = 0;
         for (auto& l : Lines())
             if (l.type == type && l.message.find(part) != std::string::npos) ++n;
         return n;
     }
-    int CountType(Engine::LogType type) {
+    int CountType(Engine::LogType type) const {
         int n = 0;
         for (auto& l : Lines())
             if (l.type == type) ++n;
         return n;
     }
-
-private:
-    std::mutex _m;
-    std::vector<LogLine> _lines;
-    Engine::SubscriptionId _id;
 };
 
 // A fresh folder under the system temporary folder, removed afterwards.
-class TempDir {
+class TempDir : public TestSupport::TempDir {
 public:
-    TempDir() {
-        std::random_device rd;
-        auto base = std::filesystem::temp_directory_path();
-        for (;;) {
-            _path = base / ("engine-test-" + std::to_string(rd()) + std::to_string(rd()));
-            if (std::filesystem::create_directory(_path)) break;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-    std::string Str() const { return _path.string(); }
-
-private:
-    std::filesystem::path _path;
+    TempDir() : TestSupport::TempDir("engine-test") {}
+    std::string Str() const { return Path().string(); }
 };
 
 // Each test gets a fresh runtime and an empty journal.

@@ -9,12 +9,7 @@
 
 namespace TestSupport {
 
-TempDir::TempDir(std::string_view prefix) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-    _path = pattern;
-}
+TempDir::TempDir(std::string_view prefix) : _path(MakeTempFolder(prefix)) {}
 
 TempDir::~TempDir() {
     std::error_code ec;

@@ -1,7 +1,10 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with its content
 // when the object goes away.
+#include <stdlib.h>
+
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,14 @@ public:
 private:
     std::filesystem::path _path;
 };
+
+// A fresh folder under the system's temporary folder that the caller removes.
+inline std::filesystem::path MakeTempFolder(std::string_view prefix) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    return pattern;
+}
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);

@@ -74,44 +74,6 @@ void Serve(TestSupport::FaultServer& server, const Site& site) {
                            ReadFileBytes(e.path()));
 }
 
-LogCapture::LogCapture() {
-    _id = Engine::Console::OnLogMessage().Subscribe(
-        [this](const std::string& c, const std::string&, Engine::LogType t) {
-            std::lock_guard lock(_m);
-            _lines.emplace_back(t, Engine::Console::StripRichText(c));
-        });
-    Engine::Console::SetSink([](Engine::LogType, std::string_view) {});
-}
-
-LogCapture::~LogCapture() {
-    Engine::Console::OnLogMessage().Unsubscribe(_id);
-    Engine::Console::ResetSink();
-}
-
-std::vector<std::string> LogCapture::Lines(Engine::LogType type) const {
-    std::lock_guard lock(_m);
-    std::vector<std::string> out;
-    for (const auto& [t, s] : _lines)
-        if (t == type) out.push_back(s);
-    return out;
-}
-
-std::vector<std::string> LogCapture::All() const {
-    std::lock_guard lock(_m);
-    std::vector<std::string> out;
-    for (const auto& l : _lines)
-        out.push_back(l.second);
-    return out;
-}
-
-std::size_t LogCapture::Count(const std::string& part) const {
-    std::lock_guard lock(_m);
-    std::size_t n = 0;
-    for (const auto& l : _lines)
-        if (l.second.find(part) != std::string::npos) ++n;
-    return n;
-}
-
 std::size_t DialogRecorder::CountText(const std::string& text) const {
     std::size_t n = 0;
     for (const auto& r : requests)

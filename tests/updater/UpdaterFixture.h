@@ -26,6 +26,7 @@
 #include "framework/config/UpdaterConst.h"
 #include "framework/records/ABFileInfo.h"
 #include "framework/records/BinaryFileTools.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
@@ -62,18 +63,10 @@ Site BuildSite(const fs::path& root, const std::vector<BundleDef>& bundles,
 void Serve(TestSupport::FaultServer& server, const Site& site);
 
 // Every console line, any thread.
-class LogCapture {
+class LogCapture : public TestSupport::ConsoleCapture {
 public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> Lines(Engine::LogType type) const;
-    std::vector<std::string> All() const;
-    std::size_t Count(const std::string& part) const;
-
-private:
-    mutable std::mutex _m;
-    std::vector<std::pair<Engine::LogType, std::string>> _lines;
-    Engine::SubscriptionId _id = 0;
+    std::vector<std::string> Lines(Engine::LogType type) const { return Texts(type); }
+    std::vector<std::string> All() const { return AllTexts(); }
 };
 
 // Records every dialog; a test may press a button of one.
