@@ -21,6 +21,7 @@
 #include "engine/core/Serialization.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/ui/UIForm.h"
 
 namespace Framework::UI {
 
@@ -201,15 +202,15 @@ struct Engine::FieldCodec<Framework::UI::TweenAminAction> {
 
 namespace Framework::UI {
 
-class UITweenAmin : public Engine::MonoBehaviour {
+class UITweenAmin : public Engine::MonoBehaviour, public IUIFormAmin {
 public:
     std::vector<TweenAminAction> _actions;
     bool onPlaying = false;
 
     // Plays every action that has animName; ends when all of them have ended
-    // (one frame after it starts when none has). The UI manager runs it on its
-    // own object.
-    Engine::Routine Play(std::string animName);
+    // (one frame after it starts when none has). The UI manager runs "show" and
+    // "hide" on its own object when the form shows and hides.
+    Engine::Routine Play(std::string animName) override;
     // Starts an activation play on the application's routine host unless one
     // is running here: "activate" switches item on first (nothing plays if it
     // is already on), "deactivate" plays and then switches it off (nothing

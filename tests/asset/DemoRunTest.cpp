@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/assets/AssetTypes.h"
 #include "tests/support/TempDir.h"
@@ -131,3 +132,49 @@ TEST_F(DemoRunTest, AMissingTemplateIsReportedAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Compares a picture with its golden file; a small tolerance per channel
+// absorbs rasteriser and font-hinting noise. EMBER_UPDATE_GOLDENS=1 rewrites
+// the golden file.
+void ExpectMatchesGolden(const fs::path& picture, const std::string& goldenName) {
+    const fs::path golden = fs::path(std::getenv("EMBER_SOURCE_DIR")) / "tests/asset/golden" / goldenName;
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
+    };
+    auto got = Engine::Texture2D::FromImage("got", read(picture));
+    ASSERT_NE(got, nullptr) << picture;
+    if (std::getenv("EMBER_UPDATE_GOLDENS"))
+        fs::copy_file(picture, golden, fs::copy_options::overwrite_existing);
+    auto want = Engine::Texture2D::FromImage("golden", read(golden));
+    ASSERT_NE(want, nullptr) << "missing " << golden << " (EMBER_UPDATE_GOLDENS=1 writes it)";
+    ASSERT_EQ(got->Width(), want->Width());
+    ASSERT_EQ(got->Height(), want->Height());
+    const auto& a = got->RawPixels();
+    const auto& b = want->RawPixels();
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > 12) ++off;
+    EXPECT_LE(off, a.size() / 1000) << goldenName << ": channels differing from the golden image";
+}
+
+}  // namespace
+
+TEST_F(DemoRunTest, TheLoadingScreenAndTheLoginFormMatchTheirGoldenPictures) {
+    const std::string root = "http://127.0.0.1:" + std::to_string(_server->Port());
+    const fs::path loading = _dir / "loading-screen.png";
+    const fs::path login = _dir / "login-form.png";
+    const std::string common = "run --data " + (_dir / "data").string() + " --builtin " +
+                               (_dir / "builtin").string() + " --content-root " + root + " --config-url " +
+                               root + "/configs/";
+    // A first start takes the player's consent, so the pictured start shows the loading screen alone.
+    auto first = RunEmberstride(common + " --agree --until UPDATE --seconds 30");
+    ASSERT_EQ(first.status, 0) << first.output;
+    auto r = RunEmberstride(common + " --seconds 6 --snapshot " + loading.string() +
+                            " --snapshot-at UPDATE --snapshot " + login.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    ExpectMatchesGolden(loading, "loading-screen.png");
+    ExpectMatchesGolden(login, "login-form.png");
+}
