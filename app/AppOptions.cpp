@@ -37,7 +37,8 @@ double ParseSeconds(const std::string& name, const std::string& v) {
 
 std::string Usage() {
     return "usage: emberstride run [--data DIR] [--builtin DIR] [--scene FILE] [--content-root URL]\n"
-           "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree] [--press TEXT]...\n"
+           "                       [--config-url URL] [--report-url URL] [--app-version V] [--agree] "
+           "[--press TEXT]...\n"
            "                       [--frames N] [--seconds S] [--until SETAKPDATA|INIT|UPDATE|GAME]\n"
            "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
            "                       [--channel 0|6|7|8] [--sdk-script FILE] [--pc-sdk PATH]\n"
@@ -65,7 +66,8 @@ std::string Usage() {
            "  --load-prefab NAME   instantiate and describe a template once the game phase begins\n"
            "  --channel ID         the channel id over the compiled one: 0, 6, 7 or 8\n"
            "  --sdk-script FILE    the channel hub stand-in's answers (channels 6 and 8)\n"
-           "  --pc-sdk PATH        the PC SDK library (default: QuillmereGameEngine.so beside the executable)\n"
+           "  --pc-sdk PATH        the PC SDK library (default: QuillmereGameEngine.so beside the "
+           "executable)\n"
            "  --analytics-log FILE write analytics events as JSON lines to FILE\n"
            "  --audio-out FILE.wav write the whole run's mix (48 kHz stereo)\n"
            "  --snapshot FILE.png  write a picture of the screen (repeatable); --snapshot-at PHASE|SECONDS\n"

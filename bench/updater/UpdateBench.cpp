@@ -31,10 +31,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "framework/updater/UpdaterManager.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/ChildProcess.h"
 #include "tools/content/ContentBuild.h"
 
 namespace fs = std::filesystem;

@@ -210,7 +210,8 @@ const char kUsage[] =
     "  --once     serve one connection, then exit: 0 when it logged in and closed, 1 otherwise\n"
     "             (default: serve until killed)\n"
     "  --raw      echo raw bytes without the login protocol (default: the login protocol)\n"
-    "  --sproto SCHEMA.sproto  decode the session's sproto greetings with this schema (default: none, echoed)\n"
+    "  --sproto SCHEMA.sproto  decode the session's sproto greetings with this schema (default: none, "
+    "echoed)\n"
     "  --help     this text\n";
 
 [[noreturn]] void Usage(const char* error) {

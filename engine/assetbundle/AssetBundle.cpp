@@ -360,7 +360,8 @@ std::shared_ptr<Object> AssetBundle::Build(const BundleAssetEntry& entry, const 
     if (kind == AssetType::Of<TextAsset>()) return std::make_shared<TextAsset>(name, std::move(p.bytes));
     if (kind == AssetType::Of<AudioClip>()) {
         if (!p.hasAudio) return std::make_shared<AudioClip>(name, std::move(p.bytes));
-        return std::make_shared<AudioClip>(name, std::move(p.bytes), std::move(p.audio), std::move(p.audioError));
+        return std::make_shared<AudioClip>(name, std::move(p.bytes), std::move(p.audio),
+                                           std::move(p.audioError));
     }
     if (kind == AssetType::Of<RecordAsset>()) return RecordAsset::FromJson(name, text());
     if (kind == AssetType::Of<Texture2D>()) {

@@ -405,8 +405,8 @@ AudioClip::AudioClip(std::string name, std::vector<std::uint8_t> bytes) : _bytes
     if (Decode(_bytes, *samples, &_decodeError)) SetSamples(std::move(samples));
 }
 
-AudioClip::AudioClip(std::string name, std::vector<std::uint8_t> bytes, std::shared_ptr<const Samples> decoded,
-                     std::string decodeError)
+AudioClip::AudioClip(std::string name, std::vector<std::uint8_t> bytes,
+                     std::shared_ptr<const Samples> decoded, std::string decodeError)
     : _bytes(std::move(bytes)), _decodeError(std::move(decodeError)) {
     SetName(std::move(name));
     _format = Sniff(_bytes);

@@ -7,7 +7,6 @@
 #include "api/lua/ILuaManager.h"
 #include "api/ui/IDialogPresenter.h"
 #include "api/ui/IUIManager.h"
-#include "framework/ui/UIManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -27,6 +26,7 @@
 #include "framework/logger/LoggerHelper.h"
 #include "framework/thread/CoroutineUitlitys.h"
 #include "framework/thread/ThreadUtilitys.h"
+#include "framework/ui/UIManager.h"
 #include "sdk/GameSDK.h"
 
 namespace Framework::Core {

@@ -15,8 +15,8 @@ void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, for
 void BindAssets();    // assets, bundles, file helper, pools, the updater's queue queries
 void BindTween();     // Engine.Tween.*: easing, tween and sequence handles, entry points and shortcuts
 std::string TweenLeftOut();  // the tween members scripts do not get, for docs/lua-api.md
-void BindAudio();     // Engine.AudioSource and the listener, clips; particle, animator, trail, collider
-                      // stand-ins
+void BindAudio();  // Engine.AudioSource and the listener, clips; particle, animator, trail, collider
+                   // stand-ins
 
 void BindUI();  // Engine.UI.*: the UI toolkit, its events and the pointer event data
 }  // namespace Framework::Lua::Bindings
