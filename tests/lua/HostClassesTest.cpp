@@ -16,9 +16,11 @@
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/asset/AssetManager.h"
 #include "framework/asset/FileHelper.h"
+#include "framework/audio/LuaAudio.h"
 #include "framework/config/AppConst.h"
 #include "framework/core/Facade.h"
 #include "framework/core/Services.h"
+#include "framework/effect/LuaEffect.h"
 #include "framework/lua/HostClasses.h"
 #include "framework/lua/LuaRoutine.h"
 #include "framework/network/ByteBuffer.h"
@@ -28,6 +30,7 @@
 #include "framework/timer/TimerHelper.h"
 #include "framework/ui/UIComponents.h"
 #include "game/GameScene.h"
+#include "sdk/LuaClasses.h"
 #include "tests/lua/LuaHostFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
@@ -372,9 +375,13 @@ TEST(LuaHostDocs, ListMatchesTheRegistry) {
     ASSERT_NE(root, nullptr);
     const fs::path doc = fs::path(root) / "docs" / "lua-api.md";
     Framework::AppCore::RegisterLuaClasses();
-    // The executable also registers the small UI components and the scene helpers before the state starts.
+    // The executable also registers these before the state starts: the UI, the scene helpers, sound,
+    // effects and the channel SDKs.
     Framework::UI::RegisterLuaClasses();
     Game::RegisterLuaClasses();
+    Framework::AudioSound::RegisterLuaClasses();
+    Framework::Effect::RegisterLuaClasses();
+    SDK::RegisterLuaClasses();
     const std::string generated = Framework::Lua::DescribeHostClasses();
     if (const char* write = std::getenv("EMBER_WRITE_LUA_API"); write && std::string(write) == "1") {
         std::ofstream(doc, std::ios::binary) << generated;
