@@ -1,6 +1,8 @@
 // Runs the real executable in a temporary data folder.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include "tests/support/ChildProcess.h"
 
 #include <array>
 #include <atomic>
@@ -16,10 +18,7 @@
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
+using Result = TestSupport::CommandResult;
 
 std::string Bin() {
     if (const char* dir = std::getenv("EMBER_BIN_DIR"); dir && *dir) return std::string(dir) + "/emberstride";
@@ -33,17 +32,7 @@ std::string Bin() {
 const char* kQuiet = " --content-root http://127.0.0.1:9 --config-url http://127.0.0.1:9/config/";
 
 Result RunEmberstride(const std::string& args) {
-    Result r;
-    std::string cmd = Bin() + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return TestSupport::RunCommand(Bin() + " " + args);
 }
 
 std::vector<std::string> Phases(const std::string& out) {

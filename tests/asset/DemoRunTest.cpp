@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/assets/AssetTypes.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
 #include "tools/content/ContentServer.h"
@@ -23,24 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
+using Result = TestSupport::CommandResult;
 
 Result RunEmberstride(const std::string& args) {
-    Result r;
-    const char* bin = std::getenv("EMBER_BIN_DIR");
-    std::string cmd = std::string(bin ? bin : ".") + "/emberstride " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return TestSupport::RunCommand(TestSupport::ChildProcess::BinPath("emberstride") + " " + args);
 }
 
 class DemoRunTest : public ::testing::Test {

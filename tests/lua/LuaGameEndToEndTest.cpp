@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
 #include "tools/content/ContentConfig.h"
@@ -29,9 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path BinDir() {
-    if (const char* dir = std::getenv("EMBER_BIN_DIR"); dir && *dir) return dir;
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "bin";
+    return TestSupport::ChildProcess::BinDir();
 }
 
 // A child process whose first stdout line is read; stderr goes to a file.
@@ -90,16 +89,9 @@ private:
 };
 
 std::string RunCommand(const std::string& cmd, int& status) {
-    std::string output;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return output;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        output.append(buf.data(), n);
-    int st = pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return output;
+    auto r = TestSupport::RunCommand(cmd);
+    status = r.status;
+    return r.output;
 }
 
 TEST(LuaGameEndToEnd, TheEntryScriptRunsABoundObjectAndLogsIntoTheDemoGameServer) {

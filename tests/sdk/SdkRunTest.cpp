@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ContentBuild.h"
 #include "tools/content/ContentServer.h"
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
+using Result = TestSupport::CommandResult;
 
 std::string Bin() {
     const char* bin = std::getenv("EMBER_BIN_DIR");
@@ -32,17 +30,7 @@ std::string Bin() {
 }
 
 Result RunExe(const std::string& env, const std::string& args) {
-    Result r;
-    std::string cmd = env + " " + Bin() + "/emberstride " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return TestSupport::RunCommand(env + " " + Bin() + "/emberstride " + args);
 }
 
 std::vector<std::string> Lines(const fs::path& file) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -84,11 +85,26 @@ std::string ChildProcess::Output() const {
     return s.str();
 }
 
-std::string ChildProcess::BinPath(const std::string& name) {
-    if (const char* dir = std::getenv("EMBER_BIN_DIR"); dir && *dir) return std::string(dir) + "/" + name;
+std::filesystem::path ChildProcess::BinDir() {
+    if (const char* dir = std::getenv("EMBER_BIN_DIR"); dir && *dir) return dir;
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (exe.parent_path().parent_path() / "bin" / name).string();
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "bin";
+}
+
+std::string ChildProcess::BinPath(const std::string& name) {
+    return (BinDir() / name).string();
+}
+
+CommandResult RunCommand(const std::string& command) {
+    CommandResult r;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
+        r.output.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
 }
 
 }  // namespace TestSupport

@@ -35,6 +35,8 @@ public:
 
     // $EMBER_BIN_DIR/<name>, or <this executable's folder>/../bin/<name>.
     static std::string BinPath(const std::string& name);
+    // The folder BinPath names programs in.
+    static std::filesystem::path BinDir();
 
 private:
     bool Reap(int options);
@@ -47,5 +49,13 @@ private:
     double _seconds = 0;
     std::filesystem::path _output;
 };
+
+// A shell command run to its end, with stdout and stderr together: its exit
+// status (-1 when it did not exit normally) and what it printed.
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+CommandResult RunCommand(const std::string& command);
 
 }  // namespace TestSupport
