@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "api/asset/IAssetManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Serialization.h"
@@ -17,6 +16,7 @@
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
 #include "framework/ui/UIManager.h"
+#include "tests/support/TemplateAssets.h"
 
 using Engine::GameObject;
 using namespace Framework::UI;
@@ -28,33 +28,7 @@ public:
 
 namespace {
 
-class Templates : public Framework::Asset::IAssetManager {
-public:
-    std::map<std::string, std::shared_ptr<Engine::Prefab>> prefabs;
-    GameObject* LoadPrefab(const std::string& name, bool, const std::string&) override {
-        auto it = prefabs.find(name);
-        return it == prefabs.end() ? nullptr : Engine::Object::Instantiate(it->second);
-    }
-    Framework::Asset::AssetPtr LoadAssetOfType(const std::string&, const Engine::AssetType&, bool) override {
-        return nullptr;
-    }
-    void AsynLoadAssetOfType(const std::string&, const Engine::AssetType&,
-                             std::function<void(Framework::Asset::AssetPtr)>, bool) override {}
-    std::shared_ptr<Engine::Sprite> LoadSpriteAtAtlas(const std::string&, const std::string&) override {
-        return nullptr;
-    }
-    void AsynLoadPrefab(const std::string&, std::function<void(GameObject*)>, bool) override {}
-    Engine::Routine PreloadPrefab(std::string) override { co_return; }
-    Engine::Routine PreloadPrefabs(std::vector<std::string>) override { co_return; }
-    void UnloadAsset(const Framework::Asset::AssetPtr&) override {}
-    void UnloadUnusedAssets() override {}
-    void UnloadAllAsset() override {}
-    std::string GetPrefabPath(const std::string& name) const override { return name; }
-    std::string GetEffectPath(const std::string& name) const override { return name; }
-    bool HasPrefab(const std::string&) override { return false; }
-    bool HasAsset(const std::string&) override { return false; }
-    void Uninit() override {}
-};
+using Templates = TestSupport::TemplateAssets;
 
 GameObject* Rect(const std::string& name, GameObject* parent) {
     GameObject* go = GameObject::CreateWith<Engine::UI::RectTransform>(name);
