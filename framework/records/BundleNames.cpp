@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/Console.h"
+#include "engine/core/Utf.h"
 
 namespace Framework::Asset {
 
@@ -132,24 +133,6 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
     return n;
 }
 
-void EncodeUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::string ToLowerAssetPath(std::string_view path) {
@@ -171,7 +154,7 @@ std::string ToLowerAssetPath(std::string_view path) {
             continue;
         }
         const wint_t lower = towlower_l(static_cast<wint_t>(cp), loc);
-        EncodeUtf8(static_cast<char32_t>(lower), out);
+        Engine::Utf::AppendUtf8(out, static_cast<char32_t>(lower));
         i += n;
     }
     return out;
