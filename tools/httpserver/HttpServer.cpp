@@ -61,58 +61,6 @@ bool IsTokenChar(char c) {
     return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
 }
 
-// Reads from one connection with a buffer that keeps pipelined bytes.
-class Reader {
-public:
-    Reader(int fd, std::chrono::milliseconds timeout,
-           std::function<bool(int, std::chrono::milliseconds)> wait)
-        : _fd(fd), _timeout(timeout), _wait(std::move(wait)) {}
-
-    std::string buffer;
-
-    // Appends what the socket has; false on end of stream, error, stop or time-out.
-    bool Fill() {
-        if (!_wait(_fd, _timeout)) return false;
-        char chunk[16384];
-        for (;;) {
-            ssize_t n = ::recv(_fd, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                buffer.append(chunk, static_cast<std::size_t>(n));
-                return true;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            return false;
-        }
-    }
-
-    // A line ending in CRLF (or LF), without the ending; nullopt when the stream ends first.
-    std::optional<std::string> Line(std::size_t limit) {
-        for (;;) {
-            auto nl = buffer.find('\n');
-            if (nl != std::string::npos) {
-                std::string line = buffer.substr(0, nl);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                buffer.erase(0, nl + 1);
-                return line;
-            }
-            if (buffer.size() > limit || !Fill()) return std::nullopt;
-        }
-    }
-
-    bool Take(std::size_t count, std::string& out) {
-        while (buffer.size() < count)
-            if (!Fill()) return false;
-        out.append(buffer, 0, count);
-        buffer.erase(0, count);
-        return true;
-    }
-
-private:
-    int _fd;
-    std::chrono::milliseconds _timeout;
-    std::function<bool(int, std::chrono::milliseconds)> _wait;
-};
-
 enum class ParseResult { Ok, Closed, BadRequest, HeadTooLarge, BodyTooLarge, NotImplemented };
 
 ParseResult ParseHead(const std::string& head, HttpRequest& request) {
@@ -189,6 +137,88 @@ void SendSimpleError(int fd, int status) {
 
 bool ParseRequestHead(const std::string& head, HttpRequest& request) {
     return ParseHead(head, request) == ParseResult::Ok;
+}
+
+ByteReader::ByteReader(std::function<bool(std::string&)> fill) : _fill(std::move(fill)) {}
+
+bool ByteReader::Fill() {
+    return _fill(buffer);
+}
+
+std::optional<std::string> ByteReader::Line(std::size_t limit) {
+    for (;;) {
+        auto nl = buffer.find('\n');
+        if (nl != std::string::npos) {
+            std::string line = buffer.substr(0, nl);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            buffer.erase(0, nl + 1);
+            return line;
+        }
+        if (buffer.size() > limit || !Fill()) return std::nullopt;
+    }
+}
+
+bool ByteReader::Take(std::size_t count, std::string& out) {
+    while (buffer.size() < count)
+        if (!Fill()) return false;
+    out.append(buffer, 0, count);
+    buffer.erase(0, count);
+    return true;
+}
+
+BodyFraming ReadBodyFraming(const HttpRequest& request, std::uint64_t maxBodyBytes) {
+    BodyFraming framing;
+    if (const std::string* transferEncoding = request.Header("Transfer-Encoding")) {
+        std::string_view te = Trim(*transferEncoding);
+        auto lastComma = te.rfind(',');
+        auto last = Trim(lastComma == std::string_view::npos ? te : te.substr(lastComma + 1));
+        if (!EqualsIgnoreCase(last, "chunked")) framing.errorStatus = 501;
+        framing.chunked = true;
+        return framing;
+    }
+    // Every Content-Length given must be a number and all must agree.
+    bool first = true;
+    for (const auto& [name, value] : request.headers) {
+        if (!EqualsIgnoreCase(name, "Content-Length")) continue;
+        std::uint64_t v = 0;
+        if (!ParseUnsigned(value, v) || (!first && v != framing.length)) {
+            framing.errorStatus = 400;
+            return framing;
+        }
+        framing.length = v;
+        first = false;
+    }
+    if (framing.length > maxBodyBytes) framing.errorStatus = 413;
+    return framing;
+}
+
+int ReadRequestBody(const BodyFraming& framing, ByteReader& reader, HttpRequest& request,
+                    std::uint64_t maxBodyBytes, std::size_t maxHeaderBytes) {
+    if (!framing.chunked) {
+        if (framing.length > 0 && !reader.Take(static_cast<std::size_t>(framing.length), request.body))
+            return -1;
+        return 0;
+    }
+    for (;;) {
+        auto line = reader.Line(4096);
+        if (!line) return -1;
+        std::string_view sizeText = *line;
+        sizeText = Trim(sizeText.substr(0, sizeText.find(';')));
+        std::uint64_t size = 0;
+        if (!ParseHex(sizeText, size)) return 400;
+        if (size == 0) {
+            // Trailers, up to the empty line.
+            for (;;) {
+                auto trailer = reader.Line(maxHeaderBytes);
+                if (!trailer) return -1;
+                if (trailer->empty()) return 0;
+            }
+        }
+        if (request.body.size() + size > maxBodyBytes) return 413;
+        if (!reader.Take(static_cast<std::size_t>(size), request.body)) return -1;
+        auto crlf = reader.Line(2);
+        if (!crlf || !crlf->empty()) return 400;
+    }
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -654,8 +684,19 @@ void HttpServer::AcceptLoop() {
 
 void HttpServer::Serve(Connection& connection) {
     const int fd = connection.fd;
-    Reader reader(fd, _options.idleTimeout,
-                  [this](int f, std::chrono::milliseconds t) { return WaitReadable(f, t); });
+    ByteReader reader([this, fd](std::string& buffer) {
+        if (!WaitReadable(fd, _options.idleTimeout)) return false;
+        char chunk[16384];
+        for (;;) {
+            ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                buffer.append(chunk, static_cast<std::size_t>(n));
+                return true;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            return false;
+        }
+    });
     for (unsigned index = 0;; ++index) {
         // Request head.
         std::size_t headEnd;
@@ -684,74 +725,20 @@ void HttpServer::Serve(Connection& connection) {
         }
 
         // Request body.
-        const std::string* transferEncoding = request.Header("Transfer-Encoding");
-        const std::string* contentLength = request.Header("Content-Length");
-        const std::string* expect = request.Header("Expect");
-        bool chunked = false;
-        std::uint64_t length = 0;
-        if (transferEncoding) {
-            std::string_view te = Trim(*transferEncoding);
-            auto lastComma = te.rfind(',');
-            auto last = Trim(lastComma == std::string_view::npos ? te : te.substr(lastComma + 1));
-            if (!EqualsIgnoreCase(last, "chunked")) {
-                SendSimpleError(fd, 501);
-                return;
-            }
-            chunked = true;
-        } else if (contentLength) {
-            // Every Content-Length given must be a number and all must agree.
-            bool first = true;
-            for (const auto& [name, value] : request.headers) {
-                if (!EqualsIgnoreCase(name, "Content-Length")) continue;
-                std::uint64_t v = 0;
-                if (!ParseUnsigned(value, v) || (!first && v != length)) {
-                    SendSimpleError(fd, 400);
-                    return;
-                }
-                length = v;
-                first = false;
-            }
-            if (length > _options.maxBodyBytes) {
-                SendSimpleError(fd, 413);
-                return;
-            }
+        const BodyFraming framing = ReadBodyFraming(request, _options.maxBodyBytes);
+        if (framing.errorStatus != 0) {
+            SendSimpleError(fd, framing.errorStatus);
+            return;
         }
-        if (expect && EqualsIgnoreCase(Trim(*expect), "100-continue") && (chunked || length > 0) &&
-            reader.buffer.empty())
+        const std::string* expect = request.Header("Expect");
+        if (expect && EqualsIgnoreCase(Trim(*expect), "100-continue") &&
+            (framing.chunked || framing.length > 0) && reader.buffer.empty())
             SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
-        if (chunked) {
-            for (;;) {
-                auto line = reader.Line(4096);
-                if (!line) return;
-                std::string_view sizeText = *line;
-                sizeText = Trim(sizeText.substr(0, sizeText.find(';')));
-                std::uint64_t size = 0;
-                if (!ParseHex(sizeText, size)) {
-                    SendSimpleError(fd, 400);
-                    return;
-                }
-                if (size == 0) {
-                    // Trailers, up to the empty line.
-                    for (;;) {
-                        auto trailer = reader.Line(_options.maxHeaderBytes);
-                        if (!trailer) return;
-                        if (trailer->empty()) break;
-                    }
-                    break;
-                }
-                if (request.body.size() + size > _options.maxBodyBytes) {
-                    SendSimpleError(fd, 413);
-                    return;
-                }
-                if (!reader.Take(static_cast<std::size_t>(size), request.body)) return;
-                auto crlf = reader.Line(2);
-                if (!crlf || !crlf->empty()) {
-                    SendSimpleError(fd, 400);
-                    return;
-                }
-            }
-        } else if (length > 0) {
-            if (!reader.Take(static_cast<std::size_t>(length), request.body)) return;
+        if (int status =
+                ReadRequestBody(framing, reader, request, _options.maxBodyBytes, _options.maxHeaderBytes);
+            status != 0) {
+            if (status > 0) SendSimpleError(fd, status);
+            return;
         }
 
         if (_options.recordRequests) {

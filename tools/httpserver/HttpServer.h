@@ -67,6 +67,41 @@ struct HttpRequest {
 // (percent-decoded), query and headers. False when it is not a valid head.
 bool ParseRequestHead(const std::string& head, HttpRequest& request);
 
+// Bytes of one connection with a buffer that keeps pipelined bytes. `fill`
+// appends what arrives to the buffer and returns false when the stream ends
+// (end of stream, error, stop or time-out).
+class ByteReader {
+public:
+    explicit ByteReader(std::function<bool(std::string&)> fill);
+
+    std::string buffer;
+
+    bool Fill();
+    // A line ending in CRLF (or LF), without the ending; nullopt when the stream
+    // ends first or the line grows past `limit`.
+    std::optional<std::string> Line(std::size_t limit);
+    // Moves `count` bytes to `out`; false when the stream ends first.
+    bool Take(std::size_t count, std::string& out);
+
+private:
+    std::function<bool(std::string&)> _fill;
+};
+
+// How a request's body is delimited, as its head says.
+struct BodyFraming {
+    int errorStatus = 0;  // 400, 413 or 501 when the head's framing is refused
+    bool chunked = false;
+    std::uint64_t length = 0;  // Content-Length when not chunked
+};
+
+BodyFraming ReadBodyFraming(const HttpRequest& request, std::uint64_t maxBodyBytes);
+
+// Reads the body that `framing` announces into request.body (chunks decoded,
+// trailers skipped). 0 when it is complete, -1 when the stream ended first, else
+// the status to answer (400 for bad chunk framing, 413 past `maxBodyBytes`).
+int ReadRequestBody(const BodyFraming& framing, ByteReader& reader, HttpRequest& request,
+                    std::uint64_t maxBodyBytes, std::size_t maxHeaderBytes);
+
 // A single byte range resolved against a resource size (inclusive bounds).
 struct ByteRange {
     std::uint64_t first = 0;
