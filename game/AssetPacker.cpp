@@ -33,7 +33,8 @@ void AssetPackerManager::Creat(const std::string& tag,
                                const std::vector<Engine::Ref<AssetPackerTargetImage>>& targets) {
     // The tag names the packer's cache folder, which is deleted and rewritten.
     if (!NewAssetPacker::IsSafeCacheName(tag)) {
-        Engine::Console::LogError("AssetPackerManager: refused tag \"" + tag + "\" (not a plain folder name)");
+        Engine::Console::LogError("AssetPackerManager: refused tag \"" + tag +
+                                  "\" (not a plain folder name)");
         return;
     }
     if (targets.empty()) return;
@@ -92,7 +93,8 @@ void AssetPackerManager::Delet(const std::string& tag) {
     }
 }
 
-void AssetPackerManager::SavePathToListWithoutRepeat(std::vector<std::string>& list, const std::string& path) {
+void AssetPackerManager::SavePathToListWithoutRepeat(std::vector<std::string>& list,
+                                                     const std::string& path) {
     if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
 }
 

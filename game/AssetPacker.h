@@ -63,7 +63,8 @@ public:
     std::vector<Engine::Ref<AssetPackerTargetImage>> ArrAllTargetImage;
 
     // Registers this panel with the tag and packs the targets (Creat).
-    void CreateAssetPacker(const std::vector<Engine::Ref<AssetPackerTargetImage>>& targets, const std::string& tag);
+    void CreateAssetPacker(const std::vector<Engine::Ref<AssetPackerTargetImage>>& targets,
+                           const std::string& tag);
     // Set-up: collects every target image below the panel, inactive ones too.
     void InitAllTargetImage();
     // Set-up: gives images without a sprite the default one, adds a target

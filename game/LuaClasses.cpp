@@ -41,8 +41,9 @@ void BindAssetPacker() {
                         if (fn.IsAlive()) fn.Action();
                     });
                 })
-        .Method("RemoveOnProcessCompleted",
-                [](NewAssetPacker& p, Engine::SubscriptionId id) { return p.OnProcessCompleted.Unsubscribe(id); });
+        .Method("RemoveOnProcessCompleted", [](NewAssetPacker& p, Engine::SubscriptionId id) {
+            return p.OnProcessCompleted.Unsubscribe(id);
+        });
     Bind<AssetPackerManager>("AssetPackerManager")
         .Base<Engine::MonoBehaviour>()
         .Method("Creat", &AssetPackerManager::Creat)
@@ -62,10 +63,8 @@ void BindAssetPacker() {
         .Property("DefaultSprite", &AssetPackerComponent::DefaultSprite)
         .Property("PakerTagName", &AssetPackerComponent::PakerTagName)
         .Property("ArrAllTargetImage", &AssetPackerComponent::ArrAllTargetImage)
-        .Method("CreateAssetPacker",
-                [](AssetPackerComponent& c, const TargetList& targets, const std::string& tag) {
-                    c.CreateAssetPacker(targets, tag);
-                })
+        .Method("CreateAssetPacker", [](AssetPackerComponent& c, const TargetList& targets,
+                                        const std::string& tag) { c.CreateAssetPacker(targets, tag); })
         .Method("InitAllTargetImage", &AssetPackerComponent::InitAllTargetImage)
         .Method("AutoSetAllTargetImageAndInit", &AssetPackerComponent::AutoSetAllTargetImageAndInit)
         .Method("SetAllName", &AssetPackerComponent::SetAllName);

@@ -92,7 +92,7 @@ std::vector<PackedSheet> NewAssetPacker::PackSheets(const std::vector<PackTextur
             const auto& item = items[static_cast<std::size_t>(id)];
             const auto& src = item.texture->RawPixels();
             const std::size_t row = static_cast<std::size_t>(at.width) * 4;
-            for (int y = 0; y < at.height; ++y)
+            for (int y = 0; row > 0 && y < at.height; ++y)
                 std::memcpy(dst.data() + static_cast<std::size_t>(at.y + y) * sheetRow +
                                 static_cast<std::size_t>(at.x) * 4,
                             src.data() + static_cast<std::size_t>(y) * row, row);
@@ -118,8 +118,8 @@ void NewAssetPacker::CreatePack(const std::string& savePath) {
             throw std::invalid_argument("NewAssetPacker: refused cache name \"" + cacheName + "\"");
         target = ConfinedSavePath(savePath);
         if (target.empty())
-            throw std::invalid_argument("NewAssetPacker: refused save path \"" + savePath +
-                                        "\" (outside " + CacheRoot().string() + ")");
+            throw std::invalid_argument("NewAssetPacker: refused save path \"" + savePath + "\" (outside " +
+                                        CacheRoot().string() + ")");
     }
 
     std::vector<PackTexture> pending = std::move(itemsToRaster);
@@ -157,7 +157,8 @@ void NewAssetPacker::CreatePack(const std::string& savePath) {
 
     const int size = allow4096Textures ? 4096 : 2048;
     const std::string sheetName = (cacheName.empty() ? std::string("AssetPacker") : cacheName);
-    std::vector<PackedSheet> made = PackSheets(toPack, size, sheetName + "_" + std::to_string(_sheets.size()));
+    std::vector<PackedSheet> made =
+        PackSheets(toPack, size, sheetName + "_" + std::to_string(_sheets.size()));
 
     std::map<std::string, std::size_t> indexOf;
     for (std::size_t i = 0; i < toPack.size(); ++i)
@@ -174,7 +175,8 @@ void NewAssetPacker::CreatePack(const std::string& savePath) {
             const std::string base = (target / ("data" + std::to_string(_sheets.size()))).string();
             std::ofstream png(base + ".png", std::ios::binary | std::ios::trunc);
             const auto bytes = sheet.texture->EncodeToPNG();
-            png.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            png.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
             std::ofstream json(base + ".json", std::ios::binary | std::ios::trunc);
             json << sheet.layout.ToJson();
             if (!png || !json) Engine::Console::LogError("NewAssetPacker: could not write " + base);

@@ -128,6 +128,6 @@ private:
 
 public:
     EMBER_COMPONENT(NewAssetPacker, "NewAssetPacker", EMBER_FIELD(pixelsPerUnit), EMBER_FIELD(useCache),
-                    EMBER_FIELD(cacheName), EMBER_FIELD(cacheVersion), EMBER_FIELD(deletePreviousCacheVersion),
-                    EMBER_FIELD(allow4096Textures));
+                    EMBER_FIELD(cacheName), EMBER_FIELD(cacheVersion),
+                    EMBER_FIELD(deletePreviousCacheVersion), EMBER_FIELD(allow4096Textures));
 };

@@ -16,7 +16,8 @@ struct RectanglePacker::Skyline {
 
 RectanglePacker::RectanglePacker(int width, int height, int padding)
     : _width(width), _height(height), _padding(padding), _skyline(std::make_unique<Skyline>()) {
-    if (width <= 0 || height <= 0 || padding < 0) throw std::invalid_argument("RectanglePacker: bad sheet size");
+    if (width <= 0 || height <= 0 || padding < 0)
+        throw std::invalid_argument("RectanglePacker: bad sheet size");
     // The usable area leaves the padding at the far edges; each rectangle
     // carries its padding on its own far sides and is shifted by the padding,
     // which gives the near edges theirs.

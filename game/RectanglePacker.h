@@ -29,7 +29,9 @@ public:
     // The placed rectangles, in the order they were taken.
     int RectangleCount() const { return static_cast<int>(_placed.size()); }
     int GetRectangleId(int index) const { return _placed.at(static_cast<std::size_t>(index)).id; }
-    IntegerRectangle GetRectangle(int index) const { return _placed.at(static_cast<std::size_t>(index)).rect; }
+    IntegerRectangle GetRectangle(int index) const {
+        return _placed.at(static_cast<std::size_t>(index)).rect;
+    }
 
     int Width() const { return _width; }
     int Height() const { return _height; }

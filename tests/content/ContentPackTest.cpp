@@ -79,8 +79,9 @@ TEST(ContentPackTest, AnImageNoSheetTakesFailsWithTheSizeError) {
     r = ContentTest::Run({"pack", (dir / "src").string(), (dir / "out").string(), "--size", "4096"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadPng(dir / "out/data0.png")->Width(), 4096);
-    EXPECT_EQ(ContentTest::Run({"pack", (dir / "src").string(), (dir / "out").string(), "--size", "1000"}).status,
-              2);
+    EXPECT_EQ(
+        ContentTest::Run({"pack", (dir / "src").string(), (dir / "out").string(), "--size", "1000"}).status,
+        2);
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST_F(AssetPackerTest, EachRunPacksOnlyWhatWasAddedSinceTheLast) {
     auto one = packer->GetSprite("one");
     ASSERT_EQ(packer->Sheets().size(), 1u);
 
-    packer->AddTextureToPack(t1, "one");        // already has its sprite
+    packer->AddTextureToPack(t1, "one");                // already has its sprite
     packer->AddTextureToPack(Pattern(9, 9, 3), "one");  // another texture, same name: the first sprite stays
     packer->AddTextureToPack(t2, "two");
     EXPECT_EQ(packer->itemsToRaster.size(), 1u);
@@ -266,9 +266,9 @@ TEST(AssetPackerCacheNameTest, OnlyPlainFolderNamesAreCacheNames) {
     struct Case {
         const char* name;
         bool safe;
-    } cases[] = {{"Default", true}, {"ui_main.v2", true}, {"", false},      {".", false},
-                 {"..", false},     {"../AssetBundles", false},             {"a/b", false},
-                 {"a\\b", false},   {"a..b", false},      {"/abs", false}};
+    } cases[] = {
+        {"Default", true},          {"ui_main.v2", true}, {"", false},     {".", false},    {"..", false},
+        {"../AssetBundles", false}, {"a/b", false},       {"a\\b", false}, {"a..b", false}, {"/abs", false}};
     for (const auto& c : cases)
         EXPECT_EQ(NewAssetPacker::IsSafeCacheName(c.name), c.safe) << c.name;
 }
@@ -330,7 +330,8 @@ TEST_F(AssetPackerCacheTest, UnsafeCacheNamesAndSavePathsTouchNothingOutside) {
     for (const auto& c : cases) {
         NewAssetPacker* packer = NewPacker(c.cacheName);
         packer->AddTextureToPack(Pattern(4, 4, 1), "a");
-        EXPECT_THROW(packer->CreatePack(c.savePath), std::invalid_argument) << c.cacheName << " " << c.savePath;
+        EXPECT_THROW(packer->CreatePack(c.savePath), std::invalid_argument)
+            << c.cacheName << " " << c.savePath;
         EXPECT_TRUE(packer->mSprites.empty());
         EXPECT_EQ(TestSupport::ReadFileBytes(dir / "AssetBundles/sub/more.ab"), "bundle");
         EXPECT_TRUE(fs::exists(dir / "AssetBundles/ui.ab"));
@@ -369,7 +370,8 @@ protected:
             auto* image = child->AddComponent<Engine::UI::Image>();
             auto t = textures[i];
             image->SetSprite(std::make_shared<Engine::Sprite>(
-                names[i], t, Engine::Rect(0, 0, static_cast<float>(t->Width()), static_cast<float>(t->Height()))));
+                names[i], t,
+                Engine::Rect(0, 0, static_cast<float>(t->Width()), static_cast<float>(t->Height()))));
         }
         panel->AutoSetAllTargetImageAndInit();
         return panel;
@@ -394,7 +396,8 @@ TEST_F(AssetPackerPanelTest, ImagesOfAPanelDrawFromOneSheetAndMasksAreLeftAlone)
 
     NewAssetPacker* packer = manager->GetPacker("Main");
     ASSERT_TRUE(packer);
-    EXPECT_EQ(packer->GetGameObject()->GetTransform()->Parent(), manager->_assetPackerManager->GetTransform());
+    EXPECT_EQ(packer->GetGameObject()->GetTransform()->Parent(),
+              manager->_assetPackerManager->GetTransform());
     EXPECT_EQ(packer->cacheName, "Main");
     for (int i : {0, 1, 3}) {
         auto s = ImageOf(panel, i)->GetSprite();

@@ -37,7 +37,8 @@ void WriteFile(const fs::path& path, const void* data, std::size_t size) {
 PackReport Pack(const PackOptions& options) {
     if (options.sheetSize != 2048 && options.sheetSize != 4096)
         throw std::runtime_error("the sheet size is 2048 or 4096");
-    if (!fs::is_directory(options.source)) throw std::runtime_error(options.source.string() + " is not a folder");
+    if (!fs::is_directory(options.source))
+        throw std::runtime_error(options.source.string() + " is not a folder");
 
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(options.source))
@@ -50,7 +51,8 @@ PackReport Pack(const PackOptions& options) {
     std::vector<PackTexture> items;
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         std::string error;
         fs::path name = file.lexically_relative(options.source);
         name.replace_extension();

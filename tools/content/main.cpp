@@ -208,11 +208,12 @@ int RunPack(int argc, char** argv) {
     char line[64];
     for (const auto& sheet : r.sheets) {
         std::snprintf(line, sizeof line, "%.1f%%", sheet.occupancy * 100);
-        std::cout << "wrote " << sheet.png.string() << ": " << sheet.textures << " images, " << line << " used"
-                  << std::endl;
+        std::cout << "wrote " << sheet.png.string() << ": " << sheet.textures << " images, " << line
+                  << " used" << std::endl;
     }
     std::snprintf(line, sizeof line, "%.1f%%", r.occupancy * 100);
-    std::cout << r.textures << " images on " << r.sheets.size() << " sheet(s), " << line << " used" << std::endl;
+    std::cout << r.textures << " images on " << r.sheets.size() << " sheet(s), " << line << " used"
+              << std::endl;
     return 0;
 }
 
