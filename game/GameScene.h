@@ -2,8 +2,9 @@
 // Entry points of the game's scene helpers for the executable.
 namespace Game {
 
-// Publishes MapCamera, FightCamera, FightSceneController and CameraShake to
-// Lua; call before the Lua state starts.
+// Publishes MapCamera, FightCamera, FightSceneController, CameraShake and the
+// texture packer (NewAssetPacker, AssetPackerManager, AssetPackerComponent,
+// AssetPackerTargetImage) to Lua; call before the Lua state starts.
 void RegisterLuaClasses();
 
 }  // namespace Game

@@ -15,6 +15,7 @@
 #include "tools/content/ContentBuild.h"
 #include "tools/content/ContentConfig.h"
 #include "tools/content/ContentInspect.h"
+#include "tools/content/ContentPack.h"
 #include "tools/content/ContentServer.h"
 
 namespace {
@@ -37,6 +38,9 @@ constexpr const char* kUsage =
     "      --port defaults to 0 (a free port, printed); requests are logged unless --quiet\n"
     "  emberstride-content sproto SCHEMA.sproto OUT.spb\n"
     "      compiles a sproto schema text into the schema binary\n"
+    "  emberstride-content pack SRC OUT [--size 2048|4096]\n"
+    "      packs the images below SRC onto sheets as the runtime packer does: OUT/dataN.png and\n"
+    "      OUT/dataN.json per sheet; --size defaults to 2048\n"
     "  emberstride-content help | COMMAND --help\n";
 
 bool WantsHelp(int argc, char** argv) {
@@ -189,6 +193,30 @@ int RunSproto(int argc, char** argv) {
     return 0;
 }
 
+int RunPack(int argc, char** argv) {
+    Args a = Args::Parse(argc, argv, 2, {"size"}, {});
+    if (a.positional.size() != 2) throw UsageError{"pack needs SRC and OUT"};
+    PackOptions o;
+    o.source = a.positional[0];
+    o.output = a.positional[1];
+    if (auto s = a.Get("size")) {
+        std::int64_t v = ParseInteger("size", *s);
+        if (v != 2048 && v != 4096) throw UsageError{"--size takes 2048 or 4096"};
+        o.sheetSize = static_cast<int>(v);
+    }
+    PackReport r = Pack(o);
+    char line[64];
+    for (const auto& sheet : r.sheets) {
+        std::snprintf(line, sizeof line, "%.1f%%", sheet.occupancy * 100);
+        std::cout << "wrote " << sheet.png.string() << ": " << sheet.textures << " images, " << line
+                  << " used" << std::endl;
+    }
+    std::snprintf(line, sizeof line, "%.1f%%", r.occupancy * 100);
+    std::cout << r.textures << " images on " << r.sheets.size() << " sheet(s), " << line << " used"
+              << std::endl;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +235,7 @@ int main(int argc, char** argv) {
         if (command == "config") return RunConfig(argc, argv);
         if (command == "serve") return RunServe(argc, argv);
         if (command == "sproto") return RunSproto(argc, argv);
+        if (command == "pack") return RunPack(argc, argv);
         if (command == "help" || command == "--help" || command == "-h") {
             std::cout << kUsage;
             return 0;

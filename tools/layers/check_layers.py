@@ -46,7 +46,7 @@ LAYERS = {
     "framework/app": ["framework/ui", "framework/audio", "framework/effect", "sdk"],
     "game": ["framework/app"],
     "app": ["game"],
-    "tools": ["framework/config", "engine/assetbundle", "engine/sproto"],
+    "tools": ["framework/config", "engine/assetbundle", "engine/sproto", "game"],
     "demo": ["framework/network", "engine/sproto"],
 }
 # Folders that may include anything of the table (tests, benchmarks, fuzz targets).

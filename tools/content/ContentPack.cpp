@@ -1,0 +1,96 @@
+#include "tools/content/ContentPack.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "engine/assets/AssetTypes.h"
+#include "game/NewAssetPacker.h"
+
+namespace fs = std::filesystem;
+
+namespace Tools::Content {
+
+namespace {
+
+bool IsImage(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".tga";
+}
+
+bool Hidden(const fs::path& relative) {
+    for (const auto& part : relative)
+        if (!part.empty() && part.string()[0] == '.') return true;
+    return false;
+}
+
+void WriteFile(const fs::path& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+PackReport Pack(const PackOptions& options) {
+    if (options.sheetSize != 2048 && options.sheetSize != 4096)
+        throw std::runtime_error("the sheet size is 2048 or 4096");
+    if (!fs::is_directory(options.source))
+        throw std::runtime_error(options.source.string() + " is not a folder");
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(options.source))
+        if (entry.is_regular_file() && IsImage(entry.path()) &&
+            !Hidden(entry.path().lexically_relative(options.source)))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) throw std::runtime_error("no images below " + options.source.string());
+
+    std::vector<PackTexture> items;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        std::string error;
+        fs::path name = file.lexically_relative(options.source);
+        name.replace_extension();
+        auto texture = Engine::Texture2D::FromImage(name.generic_string(), bytes, &error);
+        if (!texture) throw std::runtime_error(file.string() + ": " + error);
+        items.push_back({std::move(texture), name.generic_string()});
+    }
+
+    std::vector<PackedSheet> sheets;
+    try {
+        sheets = NewAssetPacker::PackSheets(items, options.sheetSize, "sheet");
+    } catch (const std::length_error& e) {
+        throw std::runtime_error(e.what());
+    }
+
+    fs::create_directories(options.output);
+    PackReport report;
+    std::int64_t used = 0, total = 0;
+    for (std::size_t n = 0; n < sheets.size(); ++n) {
+        const auto& sheet = sheets[n];
+        const fs::path base = options.output / ("data" + std::to_string(n));
+        const auto png = sheet.texture->EncodeToPNG();
+        WriteFile(base.string() + ".png", png.data(), png.size());
+        const std::string json = sheet.layout.ToJson();
+        WriteFile(base.string() + ".json", json.data(), json.size());
+
+        std::int64_t area = 0;
+        for (const auto& a : sheet.layout.assets)
+            area += static_cast<std::int64_t>(a.width) * a.height;
+        const std::int64_t sheetArea = static_cast<std::int64_t>(options.sheetSize) * options.sheetSize;
+        report.sheets.push_back({base.string() + ".png", static_cast<int>(sheet.layout.assets.size()),
+                                 static_cast<double>(area) / static_cast<double>(sheetArea)});
+        report.textures += static_cast<int>(sheet.layout.assets.size());
+        used += area;
+        total += sheetArea;
+    }
+    report.occupancy = total > 0 ? static_cast<double>(used) / static_cast<double>(total) : 0;
+    return report;
+}
+
+}  // namespace Tools::Content
