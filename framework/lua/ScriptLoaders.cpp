@@ -226,7 +226,6 @@ void ScriptLoaderBase::SetLooseScriptsFolder(const std::string& folder) {
     if (ec || !fs::is_directory(root, ec))
         throw std::runtime_error("the loose scripts folder " + folder + " is not a folder");
     store.looseRoot = root;
-    RescanLooseScripts();
 }
 
 std::string ScriptLoaderBase::LooseScriptsFolder() {

@@ -107,7 +107,7 @@ public:
     // scripts folder of the content (game/ui/Login.lua, or .lua.bytes) whose
     // files come before the bundles' scripts of the same key. Off unless set.
     // Throws std::runtime_error when `folder` is not a folder. An empty path
-    // turns it off.
+    // turns it off. The folder is listed at the next Startup of the Lua host.
     static void SetLooseScriptsFolder(const std::string& folder);
     // The folder's canonical path, "" when off.
     static std::string LooseScriptsFolder();
