@@ -32,7 +32,8 @@ constexpr float kFrame = 1.0f / 30.0f;
 // The test driver, in the game's state. It loads each file in a table of its
 // own (reading globals through _G), keeps the test_* functions in the order
 // they were defined, and runs one test at a time as a coroutine that yields
-// its waits to the host: ("frames", n) or ("seconds", s).
+// its waits to the host: ("frames", n), ("seconds", s) or ("poll", 1), one
+// frame of a wait for something outside the game.
 constexpr const char* kDriver = R"LUA(
 local wall = ...
 local FAIL = {}
@@ -189,7 +190,7 @@ function helpers.wait_until(pred, limit, message)
     local value = pred()
     if value then return value end
     if wall() > deadline then fail(with(message, "still not true after " .. limit .. " s")) end
-    coroutine.yield("frames", 1)
+    coroutine.yield("poll", 1)
   end
 end
 
@@ -440,8 +441,10 @@ std::string TestUsage() {
            "  Each test runs as a routine while the host steps frames of 1/30 s of injected game time:\n"
            "    wait_frames(n)            let n frames pass\n"
            "    wait_seconds(s)           let s seconds of game time pass (timers and tweens are exact)\n"
-           "    wait_until(pred [, limit [, message]])  step frames until pred() is true; limit (real\n"
-           "                              seconds, default 10) only guards against a hang\n"
+           "    wait_until(pred [, limit [, message]])  step frames until pred() is true, for what\n"
+           "                              comes from outside the game (a server's answer): at most a\n"
+           "                              frame a millisecond; limit (real seconds, default 10) only\n"
+           "                              guards against a hang\n"
            "  Checks, each failing with the test file's line:\n"
            "    assert_eq(actual, expected [, message])  (plain tables compare by contents), assert_ne,\n"
            "    assert_true, assert_false, assert_nil, assert_not_nil, assert_near(a, b [, tolerance]),\n"
@@ -532,6 +535,7 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
             return kTestsBootFailed;
         }
         step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // as for wait_until
     }
     step();  // what the entry script started gets its first frame
 
@@ -588,7 +592,13 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
                 std::vector<L::Value> r = call("start", id, name);
                 while (!r.empty() && r[0].AsString() == "wait") {
                     const std::string kind = r[1].AsString();
-                    if (kind == "frames") {
+                    if (kind == "poll") {
+                        // Waiting for the world outside: a breath of real time per
+                        // frame, so game time does not race far ahead of a server.
+                        step();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        stoppedWhy = stopped();
+                    } else if (kind == "frames") {
                         for (std::int64_t n = r[2].AsInteger(); n > 0 && stoppedWhy.empty(); --n) {
                             step();
                             stoppedWhy = stopped();

@@ -56,7 +56,11 @@ bool EndsWith(const std::string& s, std::string_view tail) {
 ScriptBytes ReadLoose(const fs::path& root, const fs::path& file) {
     std::error_code ec;
     fs::path real = fs::canonical(file, ec);
-    if (ec || !Below(root, real)) {
+    if (ec) {
+        Engine::Console::LogWarning("loose script " + file.string() + " cannot be read: " + ec.message());
+        return nullptr;
+    }
+    if (!Below(root, real)) {
         Engine::Console::LogWarning("loose script " + file.string() + " refused: it resolves outside " +
                                     root.string());
         return nullptr;

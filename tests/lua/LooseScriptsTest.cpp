@@ -78,6 +78,12 @@ TEST_F(LooseScriptsTest, AChangedOrAddedFileIsPickedUpAtTheNextStart) {
     Manager().Startup();
     EXPECT_EQ(Manager().DoFile("m").at(0).AsInteger(), 2);
     EXPECT_EQ(Manager().DoFile("n").at(0).AsString(), "new");
+    // Removed after the listing: said once, and nothing stale runs.
+    fs::remove(_loose / "game" / "m.lua");
+    _console->Clear();
+    auto env = Manager().NewTableAtGlobal();
+    EXPECT_THROW(Manager().DoFileWithResults("m", *env), LuaException);
+    EXPECT_EQ(_console->Count("m.lua cannot be read"), 1u);
 }
 
 TEST_F(LooseScriptsTest, WithoutTheFolderNothingChanges) {
