@@ -197,8 +197,8 @@ end
 local files = {}
 local driver = {}
 
--- Returns the file's id and its test names in definition order, or nil and
--- the error that stopped the file.
+-- Returns the file's id, its test names in definition order and the lines
+-- they start on, or nil and the error that stopped the file.
 function driver.load(text, chunkname)
   local order, seen = {}, {}
   local env = setmetatable({}, {
@@ -216,12 +216,16 @@ function driver.load(text, chunkname)
   if not chunk then return nil, err end
   local ok, runErr = xpcall(chunk, function(e) return debug.traceback(tostring(e), 2) end)
   if not ok then return nil, runErr end
-  local names = {}
+  local names, lines = {}, {}
   for _, k in ipairs(order) do
-    if type(rawget(env, k)) == "function" then names[#names + 1] = k end
+    local fn = rawget(env, k)
+    if type(fn) == "function" then
+      names[#names + 1] = k
+      lines[#lines + 1] = debug.getinfo(fn, "S").linedefined
+    end
   end
   files[#files + 1] = env
-  return #files, names
+  return #files, names, lines
 end
 
 local function trap(e)
@@ -284,6 +288,7 @@ struct Outcome {
     std::string message, trace;
     double seconds = 0;
     int frames = 0;
+    std::int64_t line = 0;  // where the test function starts; 0 when unknown
 };
 
 double Wall() {
@@ -383,7 +388,9 @@ void WriteJUnit(const std::string& path, const std::vector<Outcome>& results) {
         for (const auto& r : results) {
             if (r.suite != suite) continue;
             x << "    <testcase classname=\"" << Xml(r.suite) << "\" name=\"" << Xml(r.name) << "\" file=\""
-              << Xml(r.file) << "\" time=\"" << Seconds(r.seconds) << "\"";
+              << Xml(r.file) << "\"";
+            if (r.line > 0) x << " line=\"" << r.line << "\"";
+            x << " time=\"" << Seconds(r.seconds) << "\"";
             if (r.status == "pass") {
                 x << "/>\n";
                 continue;
@@ -575,17 +582,18 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
             continue;
         }
         const std::int64_t id = loaded[0].AsInteger();
-        std::vector<std::string> ordered;
-        L::Table list = loaded[1].AsTable();
+        std::vector<std::pair<std::string, std::int64_t>> ordered;  // name, line
+        L::Table list = loaded[1].AsTable(), lines = loaded[2].AsTable();
         for (std::int64_t i = 1; i <= list.Length(); ++i)
-            ordered.push_back(list.RawGet<std::string>(i));
+            ordered.emplace_back(list.RawGet<std::string>(i), lines.RawGet<std::int64_t>(i));
         if (ordered.empty()) std::cout << "emberstride test: " << shown << " has no test_* functions\n";
-        for (const std::string& name : ordered) {
+        for (const auto& [name, line] : ordered) {
             if (options.filter && !GlobMatch(*options.filter, suite + "." + name)) {
                 ++filtered;
                 continue;
             }
             Outcome o{suite, name, shown, "", "", ""};
+            o.line = line;
             const double began = Wall();
             const int firstFrame = Engine::Time::FrameCount();
             try {

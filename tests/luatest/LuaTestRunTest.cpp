@@ -182,7 +182,8 @@ TEST_F(LuaTestRunTest, AFailingTestGivesItsLineAJUnitFailureAndANonZeroExit) {
               std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<error message=\"" + shown + ":" + errorLine), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<testcase classname=\"failing_test\" name=\"test_passes\" file=\"" + shown + "\""),
+    EXPECT_NE(xml.find("<testcase classname=\"failing_test\" name=\"test_passes\" file=\"" + shown +
+                       "\" line=\"" + std::to_string(LineOf(fixture, "function test_passes()")) + "\""),
               std::string::npos)
         << xml;
 }
