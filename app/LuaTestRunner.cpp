@@ -54,8 +54,16 @@ local function where()
   end
 end
 
+local running = nil  -- the coroutine of the test in progress
+-- A check that failed outside the test's own routine (in a timer or network
+-- callback the test set up): the callback's host only logs the error, so the
+-- test is failed at its next wait or at its end.
+local stray = nil
+
 local function fail(message)
-  error(setmetatable({ message = where() .. ": " .. tostring(message) }, FAIL), 0)
+  local failure = setmetatable({ message = where() .. ": " .. tostring(message) }, FAIL)
+  if running and coroutine.running() ~= running and not stray then stray = failure end
+  error(failure, 0)
 end
 
 local function show(v, depth)
@@ -97,11 +105,18 @@ local function with(message, text)
   return text
 end
 
-local running = nil  -- the coroutine of the test in progress
-
 local function waiting(name)
   if not running or coroutine.running() ~= running then
     error(name .. " waits only inside a running test", 3)
+  end
+end
+
+local function pause(kind, amount)
+  coroutine.yield(kind, amount)
+  if stray then
+    local failure = stray
+    stray = nil
+    error(failure, 0)
   end
 end
 
@@ -171,13 +186,13 @@ function helpers.wait_frames(n)
   waiting("wait_frames")
   n = math.tointeger(n or 1)
   if not n or n < 0 then error("wait_frames needs a whole number of 0 or more", 2) end
-  if n > 0 then coroutine.yield("frames", n) end
+  if n > 0 then pause("frames", n) end
 end
 
 function helpers.wait_seconds(s)
   waiting("wait_seconds")
   if type(s) ~= "number" or s < 0 then error("wait_seconds needs a number of seconds of 0 or more", 2) end
-  if s > 0 then coroutine.yield("seconds", s) end
+  if s > 0 then pause("seconds", s) end
 end
 
 -- Steps frames until pred() holds. `limit` is in real seconds (default 10):
@@ -190,7 +205,7 @@ function helpers.wait_until(pred, limit, message)
     local value = pred()
     if value then return value end
     if wall() > deadline then fail(with(message, "still not true after " .. limit .. " s")) end
-    coroutine.yield("poll", 1)
+    pause("poll", 1)
   end
 end
 
@@ -255,6 +270,7 @@ function driver.resume()
 end
 
 function driver.start(id, name)
+  stray = nil
   local env = files[id]
   local test, setup, teardown = rawget(env, name), rawget(env, "setup"), rawget(env, "teardown")
   running = coroutine.create(function()
@@ -271,6 +287,8 @@ function driver.start(id, name)
       local ok, e = xpcall(teardown, trap, name)
       if not ok and not err then err = e end
     end
+    if stray and not err then err = stray end
+    stray = nil
     return err
   end)
   return driver.resume()
@@ -457,6 +475,8 @@ std::string TestUsage() {
            "    assert_true, assert_false, assert_nil, assert_not_nil, assert_near(a, b [, tolerance]),\n"
            "    assert_match(text, pattern), assert_error(fn [, pattern]) -> the error's text, "
            "fail(message)\n"
+           "  A check that fails in a callback the test set up (a timer, a server's answer) fails the\n"
+           "  test at its next wait or at its end.\n"
            "  --junit FILE         write the results as JUnit XML\n"
            "  --filter PATTERN     run only tests whose FILE.TEST matches the glob (* and ?); FILE is the\n"
            "                       file name without .lua, as in timer_test.test_fires_after_one_second\n"

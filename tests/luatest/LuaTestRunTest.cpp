@@ -165,6 +165,7 @@ TEST_F(LuaTestRunTest, AFailingTestGivesItsLineAJUnitFailureAndANonZeroExit) {
     const std::string shown = "tests/luatest/fixtures/failing/failing_test.lua";
     const std::string failLine = std::to_string(LineOf(fixture, "-- the failing line"));
     const std::string errorLine = std::to_string(LineOf(fixture, "-- the erring line"));
+    const std::string callbackLine = std::to_string(LineOf(fixture, "-- the callback's line"));
     EXPECT_NE(r.output.find("PASS  failing_test.test_passes"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("FAIL  failing_test.test_fails_a_check: " + shown + ":" + failLine +
                             ": arithmetic: expected 5, got 4"),
@@ -174,10 +175,15 @@ TEST_F(LuaTestRunTest, AFailingTestGivesItsLineAJUnitFailureAndANonZeroExit) {
                             ": attempt to index a nil value"),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("emberstride test: 3 tests, 1 passed, 1 failed, 1 errors"), std::string::npos)
+    EXPECT_NE(r.output.find("FAIL  failing_test.test_fails_in_a_timer_callback: " + shown + ":" +
+                            callbackLine + ": inside the timer: expected a true value, got false"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("not reached"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("emberstride test: 4 tests, 1 passed, 2 failed, 1 errors"), std::string::npos)
         << r.output;
     const std::string xml = ReadFile(junit);
-    EXPECT_NE(xml.find("tests=\"3\" failures=\"1\" errors=\"1\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("tests=\"4\" failures=\"2\" errors=\"1\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("<failure message=\"" + shown + ":" + failLine + ": arithmetic: expected 5, got 4\">"),
               std::string::npos)
         << xml;
@@ -192,7 +198,7 @@ TEST_F(LuaTestRunTest, TheFilterPicksTestsByFileAndName) {
     auto one =
         Emberstride("test tests/luatest/fixtures/failing --filter 'failing_test.test_pass*'" + Client());
     EXPECT_EQ(one.status, 0) << one.output;
-    EXPECT_NE(one.output.find("emberstride test: 1 tests, 1 passed, 0 failed, 0 errors, 2 filtered out"),
+    EXPECT_NE(one.output.find("emberstride test: 1 tests, 1 passed, 0 failed, 0 errors, 3 filtered out"),
               std::string::npos)
         << one.output;
     auto none = Emberstride("test tests/luatest/fixtures/failing --filter 'nothing.*'" + Client());
