@@ -45,6 +45,8 @@ struct RunOptions {
     // Where the whole run's mix goes (48 kHz stereo WAV).
     std::optional<std::string> audioOut;
     std::vector<SnapshotRequest> snapshots;
+    // Development: a folder of loose scripts that come before the script bundles.
+    std::optional<std::string> scriptsDir;
 };
 
 // Throws std::invalid_argument with a one-line reason.

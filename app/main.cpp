@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "api/ui/IDialogPresenter.h"
 #include "app/AppOptions.h"
 #include "app/DemoTemplate.h"
+#include "app/LuaTestRunner.h"
 #include "app/UpdateProgress.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -53,6 +55,7 @@
 #include "framework/effect/LuaEffect.h"
 #include "framework/logger/Logger.h"
 #include "framework/lua/LuaManager.h"
+#include "framework/lua/ScriptLoaders.h"
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
 #include "framework/ui/LuaBindings.h"
@@ -136,7 +139,11 @@ int Fail(const std::string& line) {
     return 2;
 }
 
-int Run(const RunOptions& o) {
+// `drive`, when given, runs the frames instead of the real-time loop (the test
+// runner steps them); it is told why the client cannot go on, "" while it can.
+using Driver = std::function<int(Engine::Runtime&, const std::function<std::string()>& failure)>;
+
+int Run(const RunOptions& o, const Driver& drive = {}) {
     // Framework classes scripts may reach, known before the Lua state starts.
     Framework::UI::RegisterLuaClasses();
     Game::RegisterLuaClasses();
@@ -160,6 +167,16 @@ int Run(const RunOptions& o) {
     if (o.reportUrl) BuildSettings::SetReportUrl(*o.reportUrl);
     Engine::Application::SetVersion(o.appVersion ? *o.appVersion : BuildSettings::AppVersion());
     Engine::Console::SetMinimumLevel(LevelOf(o.logLevel));
+    if (o.scriptsDir) {
+        try {
+            Framework::Lua::ScriptLoaderBase::SetLooseScriptsFolder(*o.scriptsDir);
+        } catch (const std::runtime_error& e) {
+            return Fail(e.what());
+        }
+        Engine::Console::LogWarning("emberstride: development mode: scripts in " +
+                                    Framework::Lua::ScriptLoaderBase::LooseScriptsFolder() +
+                                    " come before the script bundles (--scripts)");
+    }
 
     auto& factories = Framework::GameProcess::ManagerFactories::Current();
     factories.assetBundleManager = [] { return std::make_shared<Framework::Asset::AssetBundleManager>(); };
@@ -320,7 +337,16 @@ int Run(const RunOptions& o) {
         }
     });
 
-    int rc = runtime.Run();
+    int rc = drive ? drive(runtime,
+                           [&] {
+                               if (!fatalDialog.empty())
+                                   return "the dialog \"" + fatalDialog + "\" was shown";
+                               std::string failed = PhaseFailure();
+                               return failed.empty()
+                                          ? failed
+                                          : "phase \"" + CurrentPhase() + "\" ended with an error: " + failed;
+                           })
+                   : runtime.Run();
     for (const auto& snap : pendingSnapshots) {
         if (snap.phase || snap.seconds)
             Engine::Console::LogWarning("emberstride: the moment of snapshot " + snap.path +
@@ -360,6 +386,28 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::cout << Usage();
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "test") {
+        args.erase(args.begin());
+        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+            std::cout << TestUsage();
+            return 0;
+        }
+        signal(SIGINT, OnSignal);
+        signal(SIGTERM, OnSignal);
+        try {
+            RunOptions run;
+            TestOptions tests = ParseTestOptions(args, run);
+            int rc =
+                Run(run, [&tests](Engine::Runtime& runtime, const std::function<std::string()>& failure) {
+                    return DriveTests(runtime, tests, [&] {
+                        return g_stopSignal ? std::string("stopped by a signal") : failure();
+                    });
+                });
+            return rc;
+        } catch (const std::exception& e) {
+            return Fail(e.what());
+        }
     }
     if (args[0] != "run") return Fail("unknown command \"" + args[0] + "\" (try: emberstride run --help)");
     args.erase(args.begin());

@@ -3,7 +3,8 @@
 # builds the demo content into a server folder, writes the channel configuration
 # record, starts the content server and the demo game server on loopback ports,
 # then runs `emberstride` through the start-up phases. Extra arguments go to
-# `emberstride run` (for example --seconds 60 or --until GAME).
+# `emberstride run` (for example --seconds 60 or --until GAME); with `test`
+# first, the Lua tests run instead (`test demo/tests --scripts demo/content/assets/scripts`).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
@@ -59,6 +60,24 @@ cp -r "$BIN/builtin/." "$WORK/builtin/"
 start_server CONTENT_PORT "$WORK/content-server.log" 'http://127\.0\.0\.1:[0-9]+' \
     "$BIN/emberstride-content" serve "$WORK/site" --port 0 --quiet
 step "content and configuration server on http://127.0.0.1:$CONTENT_PORT/"
+
+# `test [DIR] [options]`: the Lua tests (default demo/tests) on these servers
+# instead of a run.
+if [ "${1:-}" = test ]; then
+    shift
+    if [ $# -eq 0 ] || [[ "$1" == --* ]]; then set -- demo/tests "$@"; fi
+    step "running the Lua tests: emberstride test $* (data folder $WORK/data)"
+    set +e
+    (cd "$ROOT" && "$BIN/emberstride" test "$@" \
+        --data "$WORK/data" \
+        --builtin "$WORK/builtin" \
+        --content-root "http://127.0.0.1:$CONTENT_PORT" \
+        --config-url "http://127.0.0.1:$CONTENT_PORT/configs/")
+    status=$?
+    set -e
+    step "the tests exited with status $status"
+    exit $status
+fi
 
 step "running the client (data folder $WORK/data)"
 set +e

@@ -31,6 +31,8 @@ std::shared_ptr<ILuaTable> LuaManager::Global() {
 void LuaManager::Startup() {
     Uninit();
 
+    // Loose scripts (development only) are listed afresh at each start.
+    ScriptLoaderBase::RescanLooseScripts();
     _loaders.clear();
     _loaders.push_back(std::make_unique<ThirdRDScriptLoader>());
     _loaders.push_back(std::make_unique<BaseScriptLoader>());

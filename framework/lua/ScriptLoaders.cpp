@@ -1,6 +1,11 @@
 #include "framework/lua/ScriptLoaders.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
 
 #include "api/asset/IAssetBundleManager.h"
 #include "api/core/Format.h"
@@ -20,6 +25,9 @@ struct ScriptStore {
     std::unordered_map<std::string, ScriptBytes> scripts;
     bool preloaded = false;
     std::shared_ptr<IScriptBundleSource> source;
+    // Loose scripts: the folder (canonical) and key -> file below it.
+    std::filesystem::path looseRoot;
+    std::map<std::string, std::filesystem::path> loose;
 };
 
 ScriptStore& Store() {
@@ -29,6 +37,42 @@ ScriptStore& Store() {
 
 std::string Lower(std::string s) {
     return Engine::ToLowerBundlePath(s);
+}
+
+namespace fs = std::filesystem;
+
+// Whether `path` (canonical) lies below `root` (canonical).
+bool Below(const fs::path& root, const fs::path& path) {
+    fs::path rel = path.lexically_relative(root);
+    return !rel.empty() && rel.is_relative() && *rel.begin() != ".." && *rel.begin() != ".";
+}
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The bytes of a loose script, or none when it cannot be read or its real
+// path has left the folder since the scan (a link changed under us).
+ScriptBytes ReadLoose(const fs::path& root, const fs::path& file) {
+    std::error_code ec;
+    fs::path real = fs::canonical(file, ec);
+    if (ec) {
+        Engine::Console::LogWarning("loose script " + file.string() + " cannot be read: " + ec.message());
+        return nullptr;
+    }
+    if (!Below(root, real)) {
+        Engine::Console::LogWarning("loose script " + file.string() + " refused: it resolves outside " +
+                                    root.string());
+        return nullptr;
+    }
+    std::ifstream in(real, std::ios::binary);
+    if (!in) {
+        Engine::Console::LogWarning("loose script " + file.string() + " cannot be read");
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return std::make_shared<const std::string>(ss.str());
 }
 
 }  // namespace
@@ -174,6 +218,66 @@ void ScriptLoaderBase::Preload() {
     }
 }
 
+// ---- loose scripts -------------------------------------------------------------------
+
+void ScriptLoaderBase::SetLooseScriptsFolder(const std::string& folder) {
+    ScriptStore& store = Store();
+    store.loose.clear();
+    store.looseRoot.clear();
+    if (folder.empty()) return;
+    std::error_code ec;
+    fs::path root = fs::canonical(folder, ec);
+    if (ec || !fs::is_directory(root, ec))
+        throw std::runtime_error("the loose scripts folder " + folder + " is not a folder");
+    store.looseRoot = root;
+}
+
+std::string ScriptLoaderBase::LooseScriptsFolder() {
+    return Store().looseRoot.string();
+}
+
+void ScriptLoaderBase::RescanLooseScripts() {
+    ScriptStore& store = Store();
+    store.loose.clear();
+    if (store.looseRoot.empty()) return;
+    const fs::path& root = store.looseRoot;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    // Links to folders are not followed; a link to a file is checked below.
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string name = Lower(it->path().filename().string());
+        if (!EndsWith(name, ".lua") && !EndsWith(name, ".lua.bytes")) continue;
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc)) continue;
+        files.push_back(it->path());
+    }
+    if (ec) Engine::Console::LogWarning("loose scripts folder " + root.string() + ": " + ec.message());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        std::error_code realEc;
+        fs::path real = fs::canonical(file, realEc);
+        if (realEc || !Below(root, real)) {
+            Engine::Console::LogWarning("loose script " + file.string() + " refused: it resolves outside " +
+                                        root.string());
+            continue;
+        }
+        std::string key = Lower(file.lexically_relative(root).generic_string());
+        if (EndsWith(key, ".lua")) key += ".bytes";
+        auto [at, added] = store.loose.emplace(key, file);
+        if (!added)
+            Engine::Console::LogWarning("loose scripts " + at->second.string() + " and " + file.string() +
+                                        " have one key \"" + key + "\"; the first is used");
+    }
+}
+
+std::vector<std::string> ScriptLoaderBase::LooseScriptKeys() {
+    std::vector<std::string> keys;
+    for (const auto& [key, file] : Store().loose)
+        keys.push_back(key);
+    return keys;
+}
+
 // ---- lookup --------------------------------------------------------------------------
 
 std::string ScriptLoaderBase::ModulePath(const std::string& name) {
@@ -184,8 +288,14 @@ std::string ScriptLoaderBase::ModulePath(const std::string& name) {
 }
 
 ScriptBytes ScriptLoaderBase::DoLoad(const std::string& path) const {
-    auto& scripts = Store().scripts;
-    auto it = scripts.find(Lower(path));
+    const std::string key = Lower(path);
+    // Keys come from the folder's own listing, never from the name asked for,
+    // so no module name can reach a file the scan did not find.
+    const ScriptStore& store = Store();
+    if (auto loose = store.loose.find(key); loose != store.loose.end())
+        if (ScriptBytes bytes = ReadLoose(store.looseRoot, loose->second)) return bytes;
+    auto& scripts = store.scripts;
+    auto it = scripts.find(key);
     return it == scripts.end() ? nullptr : it->second;
 }
 

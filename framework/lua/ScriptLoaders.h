@@ -103,6 +103,21 @@ public:
     // never calls it.
     static void ForgetScripts();
 
+    // Loose scripts for development: a folder of script files laid out as the
+    // scripts folder of the content (game/ui/Login.lua, or .lua.bytes) whose
+    // files come before the bundles' scripts of the same key. Off unless set.
+    // Throws std::runtime_error when `folder` is not a folder. An empty path
+    // turns it off. The folder is listed at the next Startup of the Lua host.
+    static void SetLooseScriptsFolder(const std::string& folder);
+    // The folder's canonical path, "" when off.
+    static std::string LooseScriptsFolder();
+    // Indexes the folder again (each Startup of the Lua host does, so files
+    // added since are found). Files whose real path is outside the folder
+    // (symbolic links that lead out) are refused with a warning.
+    static void RescanLooseScripts();
+    // The keys the folder gives, sorted.
+    static std::vector<std::string> LooseScriptKeys();
+
 protected:
     ScriptLoaderBase();
     // "a.b.c" -> "a/b/c".

@@ -1,0 +1,281 @@
+// `emberstride test` and `emberstride run --scripts` through the real
+// executable: the demo content is built and served from a content server on a
+// loopback port with its channel configuration, and the demo game server runs
+// as its own process, as for the other end-to-end tests.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ContentBuild.h"
+#include "tools/content/ContentConfig.h"
+#include "tools/content/ContentServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The 1-based line of the first line of `file` that holds `part`, 0 when none does.
+int LineOf(const fs::path& file, const std::string& part) {
+    std::ifstream in(file);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        if (line.find(part) != std::string::npos) return n;
+    }
+    return 0;
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+class LuaTestRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* source = std::getenv("EMBER_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        _source = source;
+        const fs::path bin = TestSupport::ChildProcess::BinDir();
+        ASSERT_TRUE(fs::exists(bin / "emberstride")) << bin;
+
+        // The demo game server, on a port of its choosing.
+        _gameServer = std::make_unique<TestSupport::ChildProcess>(
+            std::vector<std::string>{(bin / "emberstride-demo-server").string(), "--port", "0"},
+            _dir / "game-server.log");
+        std::smatch m;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string log;
+        while (!std::regex_search(log = _gameServer->Output(), m,
+                                  std::regex(R"(listening 127\.0\.0\.1:(\d+))"))) {
+            ASSERT_TRUE(_gameServer->Running()) << log;
+            ASSERT_LT(std::chrono::steady_clock::now(), until)
+                << "the demo game server did not start: " << log;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const int gamePort = std::stoi(m[1]);
+
+        fs::copy(bin / "builtin", _dir / "builtin", fs::copy_options::recursive);
+        Tools::Content::BuildOptions build;
+        build.source = _source / "demo" / "content";
+        build.output = _dir / "site";
+        build.streamingAssets = _dir / "builtin";
+        build.clean = true;
+        Tools::Content::Build(build);
+        auto info = Tools::Content::MakeChannelConfig(
+            Tools::Content::LoadChannelConfigSource(_source / "demo" / "content" / "channel-config.json"));
+        info.Host = "127.0.0.1";
+        info.Port = gamePort;
+        Tools::Content::WriteChannelConfig(
+            _dir / "site" / "configs" / "quillmere.android.release.zh_cn.bytes", info);
+        _content = std::make_unique<Tools::Content::ContentServer>(_dir / "site");
+        _content->Start();
+    }
+    void TearDown() override {
+        if (_content) _content->Stop();
+    }
+
+    // The client's options for this device and these servers.
+    std::string Client() const {
+        const std::string root = "http://127.0.0.1:" + std::to_string(_content->Port());
+        return " --data " + (_dir / "data").string() + " --builtin " + (_dir / "builtin").string() +
+               " --content-root " + root + " --config-url " + root + "/configs/";
+    }
+    TestSupport::CommandResult Emberstride(const std::string& args) const {
+        return TestSupport::RunCommand("cd " + _source.string() + " && " +
+                                       (TestSupport::ChildProcess::BinDir() / "emberstride").string() + " " +
+                                       args);
+    }
+    // A copy of the demo's scripts folder to edit.
+    fs::path LooseCopy(const std::string& name) const {
+        fs::path to = _dir / name;
+        fs::copy(_source / "demo" / "content" / "assets" / "scripts", to, fs::copy_options::recursive);
+        return to;
+    }
+    static void Replace(const fs::path& file, const std::string& from, const std::string& to) {
+        std::string text = ReadFile(file);
+        auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " in " << file;
+        text.replace(at, from.size(), to);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    TestSupport::TempDir _dir{"ember-luatest"};
+    fs::path _source;
+    std::unique_ptr<TestSupport::ChildProcess> _gameServer;
+    std::unique_ptr<Tools::Content::ContentServer> _content;
+};
+
+TEST_F(LuaTestRunTest, TheDemoTestsPassAndTheJUnitFileSaysSo) {
+    const fs::path junit = _dir / "out.xml";
+    auto r = Emberstride("test demo/tests --junit " + junit.string() + Client());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(
+                  "PASS  login_test.test_the_handshake_agrees_a_key_and_the_server_echoes_encrypted_text"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("PASS  timer_test.test_a_scaled_timer_fires_once_its_second_has_passed"),
+              std::string::npos);
+    EXPECT_NE(r.output.find("PASS  asset_test.test_a_text_asset_loads_from_the_login_bundle"),
+              std::string::npos);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.output, m, std::regex(R"(emberstride test: (\d+) tests, (\d+) passed, 0 failed, 0 errors)")))
+        << r.output;
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_GE(std::stoi(m[1]), 10);
+    EXPECT_EQ(Count(r.output, "\nPASS  "), std::stoi(m[1]));
+    const std::string xml = ReadFile(junit);
+    EXPECT_NE(
+        xml.find("<testsuites name=\"emberstride\" tests=\"" + m[1].str() + "\" failures=\"0\" errors=\"0\""),
+        std::string::npos)
+        << xml;
+    EXPECT_NE(
+        xml.find("<testcase classname=\"timer_test\" name=\"test_a_looping_timer_fires_once_a_period\""),
+        std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("<failure"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<error"), std::string::npos) << xml;
+}
+
+TEST_F(LuaTestRunTest, AFailingTestGivesItsLineAJUnitFailureAndANonZeroExit) {
+    const fs::path fixture = _source / "tests" / "luatest" / "fixtures" / "failing" / "failing_test.lua";
+    const fs::path junit = _dir / "failing.xml";
+    auto r = Emberstride("test tests/luatest/fixtures/failing --junit " + junit.string() + Client());
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string shown = "tests/luatest/fixtures/failing/failing_test.lua";
+    const std::string failLine = std::to_string(LineOf(fixture, "-- the failing line"));
+    const std::string errorLine = std::to_string(LineOf(fixture, "-- the erring line"));
+    const std::string callbackLine = std::to_string(LineOf(fixture, "-- the callback's line"));
+    EXPECT_NE(r.output.find("PASS  failing_test.test_passes"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("FAIL  failing_test.test_fails_a_check: " + shown + ":" + failLine +
+                            ": arithmetic: expected 5, got 4"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("ERROR failing_test.test_raises_an_error: " + shown + ":" + errorLine +
+                            ": attempt to index a nil value"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("FAIL  failing_test.test_fails_in_a_timer_callback: " + shown + ":" +
+                            callbackLine + ": inside the timer: expected a true value, got false"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("not reached"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("emberstride test: 4 tests, 1 passed, 2 failed, 1 errors"), std::string::npos)
+        << r.output;
+    const std::string xml = ReadFile(junit);
+    EXPECT_NE(xml.find("tests=\"4\" failures=\"2\" errors=\"1\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<failure message=\"" + shown + ":" + failLine + ": arithmetic: expected 5, got 4\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<error message=\"" + shown + ":" + errorLine), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<testcase classname=\"failing_test\" name=\"test_passes\" file=\"" + shown +
+                       "\" line=\"" + std::to_string(LineOf(fixture, "function test_passes()")) + "\""),
+              std::string::npos)
+        << xml;
+}
+
+TEST_F(LuaTestRunTest, TheFilterPicksTestsByFileAndName) {
+    auto one =
+        Emberstride("test tests/luatest/fixtures/failing --filter 'failing_test.test_pass*'" + Client());
+    EXPECT_EQ(one.status, 0) << one.output;
+    EXPECT_NE(one.output.find("emberstride test: 1 tests, 1 passed, 0 failed, 0 errors, 3 filtered out"),
+              std::string::npos)
+        << one.output;
+    auto none = Emberstride("test tests/luatest/fixtures/failing --filter 'nothing.*'" + Client());
+    EXPECT_EQ(none.status, 1) << none.output;
+    EXPECT_NE(none.output.find("no test ran (none matched)"), std::string::npos) << none.output;
+}
+
+TEST_F(LuaTestRunTest, LooseScriptsAreRunAndAChangeIsPickedUpAtTheNextStart) {
+    const fs::path loose = LooseCopy("scripts");
+    const fs::path main = loose / "game" / "main.lua";
+    Replace(main, "function start()\n",
+            "function start()\n    log.info(\"entry script from the loose folder, v1\")\n"
+            "    Engine.Application.Quit(0)\n    do return end\n");
+    // A file that leads outside the folder is refused, not read.
+    std::ofstream(_dir / "outside.lua") << "return 'outside'";
+    fs::create_symlink(_dir / "outside.lua", loose / "core" / "outside.lua");
+
+    auto first = Emberstride("run --agree --seconds 60 --scripts " + loose.string() + Client());
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(Count(first.output, "development mode: scripts in " + fs::canonical(loose).string() +
+                                      " come before the script bundles (--scripts)"),
+              1)
+        << first.output;
+    EXPECT_NE(first.output.find("entry script from the loose folder, v1"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("outside.lua refused: it resolves outside"), std::string::npos)
+        << first.output;
+
+    Replace(main, "loose folder, v1", "loose folder, v2");
+    auto second = Emberstride("run --agree --seconds 60 --scripts " + loose.string() + Client());
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("entry script from the loose folder, v2"), std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.output.find("loose folder, v1"), std::string::npos) << second.output;
+}
+
+TEST_F(LuaTestRunTest, WithoutScriptsTheBundlesServeAndTheTestRunnerTakesTheFolderToo) {
+    const fs::path loose = LooseCopy("scripts");
+    Replace(loose / "core" / "log.lua", "\nreturn log", "\nlog.origin = \"the loose folder\"\nreturn log");
+    auto bundles = Emberstride("test tests/luatest/fixtures/probe" + Client());
+    EXPECT_EQ(bundles.status, 0) << bundles.output;
+    EXPECT_NE(bundles.output.find("log origin: nil"), std::string::npos) << bundles.output;
+    EXPECT_EQ(bundles.output.find("development mode"), std::string::npos) << bundles.output;
+    auto folder = Emberstride("test tests/luatest/fixtures/probe --scripts " + loose.string() + Client());
+    EXPECT_EQ(folder.status, 0) << folder.output;
+    EXPECT_NE(folder.output.find("log origin: the loose folder"), std::string::npos) << folder.output;
+}
+
+TEST(LuaTestRunOptions, BadOptionsGiveOneLineAndStatusTwoAndHelpDocumentsTheRunner) {
+    const std::string bin = (TestSupport::ChildProcess::BinDir() / "emberstride").string();
+    TestSupport::TempDir dir("ember-luatest-options");
+    struct Case {
+        std::string args, says;
+    };
+    const std::vector<Case> cases = {
+        {"test", "emberstride test needs the folder of the tests"},
+        {"test " + (dir / "missing").string(), "is not a folder"},
+        {"test " + dir.Path().string() + " --frames 3", "--frames is for emberstride run"},
+        {"test " + dir.Path().string() + " --junit", "--junit needs a value"},
+        {"test " + dir.Path().string() + " --boot-limit 0", "--boot-limit needs a number of seconds above 0"},
+        {"run --scripts " + (dir / "missing").string() + " --data " + (dir / "data").string(),
+         "the loose scripts folder " + (dir / "missing").string() + " is not a folder"},
+        {"run --scripts ''", "--scripts needs a path, not an empty text"},
+    };
+    for (const auto& c : cases) {
+        auto r = TestSupport::RunCommand(bin + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(Count(r.output, "\n"), 1) << c.args << "\n" << r.output;
+    }
+    auto help = TestSupport::RunCommand(bin + " test --help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* part :
+         {"usage: emberstride test DIR [--junit FILE] [--filter PATTERN]", "wait_seconds(s)",
+          "assert_eq(actual, expected", "exit status: 0 every test passed"})
+        EXPECT_NE(help.output.find(part), std::string::npos) << part << "\n" << help.output;
+    auto runHelp = TestSupport::RunCommand(bin + " run --help");
+    EXPECT_NE(runHelp.output.find("--scripts DIR"), std::string::npos) << runHelp.output;
+}
+
+}  // namespace
