@@ -43,7 +43,7 @@ std::string Usage() {
            "                       [--log-level debug|info|warn|error] [--load-prefab NAME]\n"
            "                       [--channel 0|6|7|8] [--sdk-script FILE] [--pc-sdk PATH]\n"
            "                       [--analytics-log FILE] [--audio-out FILE.wav]\n"
-           "                       [--snapshot FILE.png [--snapshot-at PHASE|SECONDS]]...\n"
+           "                       [--snapshot FILE.png [--snapshot-at PHASE|SECONDS]]... [--console]\n"
            "  --data DIR           the writable data folder (default: $XDG_DATA_HOME/emberstride or\n"
            "                       ~/.local/share/emberstride)\n"
            "  --builtin DIR        the built-in content (default: the builtin folder beside the executable)\n"
@@ -73,6 +73,8 @@ std::string Usage() {
            "  --snapshot FILE.png  write a picture of the screen (repeatable); --snapshot-at PHASE|SECONDS\n"
            "                       after it says when (default: the end of the run)\n"
            "  --press TEXT         click the button captioned TEXT when it appears (repeatable)\n"
+           "  --console            show the in-game log console over the lower half of the screen from\n"
+           "                       the start (it shows in snapshots; clicks pass through it)\n"
            "exit status: 0 done, 2 bad options, 3 the limit came before --until, 4 the run failed\n"
            "(a phase failed, a dialog that stops the game was shown, or the channel SDK did not start)\n";
 }
@@ -141,6 +143,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.analyticsLog = value();
         } else if (a == "--audio-out") {
             o.audioOut = value();
+        } else if (a == "--console") {
+            o.console = true;
         } else if (a == "--snapshot") {
             o.snapshots.push_back({value(), std::nullopt, std::nullopt});
         } else if (a == "--snapshot-at") {

@@ -45,6 +45,8 @@ struct RunOptions {
     // Where the whole run's mix goes (48 kHz stereo WAV).
     std::optional<std::string> audioOut;
     std::vector<SnapshotRequest> snapshots;
+    // Open the in-game log console over the UI from the start (it shows in snapshots).
+    bool console = false;
 };
 
 // Throws std::invalid_argument with a one-line reason.

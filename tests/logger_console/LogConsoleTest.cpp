@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/lua/Lua.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/core/LogManager.h"
 #include "framework/logger/console/LogConsolrForm.h"
 #include "framework/logger/console/LuaLogConsole.h"
@@ -313,6 +314,29 @@ TEST_F(LogConsoleTest, ScriptsSetTheFiltersAndReadTheLabels) {
         "Framework.Logger.LogConsolrForm.SetWarnVisible(true); Framework.Logger.LogConsolrForm.Clear()");
     EXPECT_TRUE(LogConsolrForm::WarnVisible());
     EXPECT_TRUE(LogConsolrForm::Logs().empty());
+}
+
+TEST_F(LogConsoleTest, AConsoleOpenedAsAViewLetsThePointerThrough) {
+    auto* esGo = Engine::GameObject::Create("EventSystem");
+    auto* es = esGo->AddComponent<Engine::UI::EventSystem>();
+    LogConsolrForm* form = OpenConsole();
+    AddMany(3);
+    Step();
+    Engine::UI::PointerEventData data;
+    data.position = {200, 300};  // over the list's first rows
+    auto frontmost = [&]() -> Engine::GameObject* {
+        std::vector<Engine::UI::RaycastResult> hits;
+        es->RaycastAll(data, hits);
+        return hits.empty() ? nullptr : hits.front().gameObject.Get();
+    };
+    Engine::GameObject* hit = frontmost();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->Name().rfind("item_", 0), 0u) << hit->Name();
+    LogConsolrForm::Open(false);
+    EXPECT_FALSE(form->CatchInput());
+    EXPECT_EQ(frontmost(), nullptr);
+    LogConsolrForm::Open(true);
+    EXPECT_NE(frontmost(), nullptr);
 }
 
 }  // namespace

@@ -336,13 +336,26 @@ LogConsolrForm* LogConsolrForm::Current() {
     return S().open.empty() ? nullptr : S().open.back();
 }
 
-LogConsolrForm* LogConsolrForm::Open() {
+LogConsolrForm* LogConsolrForm::Open(bool catchInput) {
     SetEnabled(true);
     AttachFeed();
-    if (LogConsolrForm* open = Current()) return open;
-    LogConsolrForm* form = Build();
-    Engine::Object::DontDestroyOnLoad(form->GetGameObject());
+    LogConsolrForm* form = Current();
+    if (!form) {
+        form = Build();
+        Engine::Object::DontDestroyOnLoad(form->GetGameObject());
+    }
+    form->SetCatchInput(catchInput);
     return form;
+}
+
+void LogConsolrForm::SetCatchInput(bool catchInput) {
+    // Only the pointer is let through: the controls keep their looks.
+    if (auto* g = _group.Get()) g->blocksRaycasts = catchInput;
+}
+
+bool LogConsolrForm::CatchInput() const {
+    auto* g = _group.Get();
+    return !g || g->blocksRaycasts;
 }
 
 LogConsolrForm* LogConsolrForm::Build() {
@@ -352,9 +365,11 @@ LogConsolrForm* LogConsolrForm::Build() {
     rootGo->SetActive(false);
     auto* root = static_cast<RectTransform*>(rootGo->GetTransform());
     auto* canvas = rootGo->AddComponent<Engine::UI::Canvas>();
-    // Over every form, the wait overlay included.
+    // Over every form of every layer, the wait overlay included.
+    canvas->SetSortingLayerName("UI");
     canvas->SetSortingOrder(30000);
     rootGo->AddComponent<Engine::UI::GraphicRaycaster>();
+    auto* group = rootGo->AddComponent<Engine::UI::CanvasGroup>();
 
     // The lower half of the screen: a tool bar over the list and the detail view.
     RectTransform* panel = MakeRect("Panel", root, {0, 0}, {1, 0.5f});
@@ -363,6 +378,7 @@ LogConsolrForm* LogConsolrForm::Build() {
     AddImage(toolbar, kToolbar);
 
     auto* form = rootGo->AddComponent<LogConsolrForm>();
+    form->_group = group;
     form->_logToggle = MakeToggle("LogToggle", toolbar, 6, WHITE);
     form->_warnToggle = MakeToggle("WarnToggle", toolbar, 132, YELLOW);
     form->_errorToggle = MakeToggle("ErrorToggle", toolbar, 258, RED);

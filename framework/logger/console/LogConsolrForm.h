@@ -16,6 +16,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Console.h"
 #include "engine/core/Serialization.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Text.h"
 #include "framework/logger/console/LogRowList.h"
@@ -47,10 +48,13 @@ public:
     float _rowHeight = 40;
     // Filter switches shown on the form (optional); they follow the filters.
     Engine::Ref<Engine::UI::Toggle> _logToggle, _warnToggle, _errorToggle;
+    // Over the whole console (optional): switches its input on and off.
+    Engine::Ref<Engine::UI::CanvasGroup> _group;
 
     EMBER_COMPONENT(LogConsolrForm, "Framework.Logger.LogConsolrForm", EMBER_FIELD(_logInfo),
                     EMBER_FIELD(_scrollRect), EMBER_FIELD(_rowTemplate), EMBER_FIELD(_rowHeight),
-                    EMBER_FIELD(_logToggle), EMBER_FIELD(_warnToggle), EMBER_FIELD(_errorToggle));
+                    EMBER_FIELD(_logToggle), EMBER_FIELD(_warnToggle), EMBER_FIELD(_errorToggle),
+                    EMBER_FIELD(_group));
 
     ~LogConsolrForm() override;
 
@@ -82,7 +86,11 @@ public:
 
     // Switches consoles on and opens the built-in one on its own overlay
     // canvas, kept across scene loads; the open one when there is one.
-    static LogConsolrForm* Open();
+    // `catchInput` false makes it a view that pointers pass through to the
+    // game below (headless runs answer the game's forms through it).
+    static LogConsolrForm* Open(bool catchInput = true);
+    void SetCatchInput(bool catchInput);
+    bool CatchInput() const;
     // The built-in console's objects under a new root (not yet switched on or
     // opened); returns its component. Used by Open.
     static LogConsolrForm* Build();

@@ -19,7 +19,7 @@ void RegisterLuaClasses() {
         .Static("SetWarnVisible", &LogConsolrForm::SetWarnVisible)
         .Static("SetErrorVisible", &LogConsolrForm::SetErrorVisible)
         .Static("Clear", &LogConsolrForm::Clear)
-        .Static("Open", &LogConsolrForm::Open)
+        .Static("Open", [] { return LogConsolrForm::Open(); })
         .StaticProperty("LogVisible", &LogConsolrForm::LogVisible)
         .StaticProperty("WarnVisible", &LogConsolrForm::WarnVisible)
         .StaticProperty("ErrorVisible", &LogConsolrForm::ErrorVisible)
