@@ -46,7 +46,7 @@ LAYERS = {
     "framework/logger/console": ["framework/ui"],
     "framework/app": ["framework/ui", "framework/audio", "framework/effect", "sdk"],
     "game": ["framework/app"],
-    "app": ["game"],
+    "app": ["game", "framework/logger/console"],
     "tools": ["framework/config", "engine/assetbundle", "engine/sproto"],
     "demo": ["framework/network", "engine/sproto"],
 }
