@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Runtime.h"
 #include "engine/lua/Lua.h"
 #include "engine/ui/Canvas.h"
@@ -337,6 +338,48 @@ TEST_F(LogConsoleTest, AConsoleOpenedAsAViewLetsThePointerThrough) {
     EXPECT_EQ(frontmost(), nullptr);
     LogConsolrForm::Open(true);
     EXPECT_NE(frontmost(), nullptr);
+}
+
+TEST_F(LogConsoleTest, TheWheelScrollsTheListAndAClickSelectsTheRowUnderThePointer) {
+    Engine::Input::Reset();
+    Engine::GameObject::Create("EventSystem")->AddComponent<Engine::UI::EventSystem>();
+    LogConsolrForm* form = OpenConsole();
+    AddMany(100);
+    Step();
+    auto* content = form->_scrollRect->content.Get();
+    // At the bottom the content is moved up by its height less the view's: 4000 - 328.
+    ASSERT_NEAR(content->AnchoredPosition().y, 3672, 0.5f);
+    EXPECT_EQ(form->List().FirstVisibleIndex(), 91);
+
+    // Five wheel steps up over the list: 5 x 20 units, two and a half rows.
+    Engine::Input::SetMousePosition({200, 200, 0});
+    Engine::Input::SetMouseScrollDelta({0, 5});
+    Step();
+    Engine::Input::SetMouseScrollDelta({0, 0});
+    Step();
+    EXPECT_NEAR(content->AnchoredPosition().y, 3572, 0.5f);
+    EXPECT_EQ(form->List().FirstVisibleIndex(), 89);
+    for (int i = 0; i < form->List().RowCount(); ++i) {
+        int index = form->List().RowIndex(i);
+        if (index < 0) continue;
+        auto* text = form->List()
+                         .Row(i)
+                         ->GetTransform()
+                         ->GetChild(0)
+                         ->GetGameObject()
+                         ->GetComponent<Engine::UI::Text>();
+        EXPECT_EQ(text->GetText(), "line " + std::to_string(index) + "\n");
+    }
+
+    // The row under the pointer: the list's top edge is at 328 on the screen.
+    float fromTop = (328 - 200) + content->AnchoredPosition().y;
+    int under = static_cast<int>(fromTop / form->_rowHeight);
+    Engine::Input::SetMouseButton(0, true);
+    Step();
+    Engine::Input::SetMouseButton(0, false);
+    Step();
+    EXPECT_EQ(form->_logInfo->GetText(), "line " + std::to_string(under) + "\n");
+    Engine::Input::Reset();
 }
 
 }  // namespace
