@@ -44,6 +44,7 @@ std::string Usage() {
            "                       [--channel 0|6|7|8] [--sdk-script FILE] [--pc-sdk PATH]\n"
            "                       [--analytics-log FILE] [--audio-out FILE.wav]\n"
            "                       [--snapshot FILE.png [--snapshot-at PHASE|SECONDS]]... [--scripts DIR]\n"
+           "                       [--console]\n"
            "  --data DIR           the writable data folder (default: $XDG_DATA_HOME/emberstride or\n"
            "                       ~/.local/share/emberstride)\n"
            "  --builtin DIR        the built-in content (default: the builtin folder beside the executable)\n"
@@ -76,6 +77,8 @@ std::string Usage() {
            "  --scripts DIR        development: modules resolve from the script files in DIR (laid out as\n"
            "                       the content's scripts folder: game/ui/Login.lua) before the script\n"
            "                       bundles; edit a file and start again, no content build (default: off)\n"
+           "  --console            show the in-game log console over the lower half of the screen from\n"
+           "                       the start (it shows in snapshots; clicks pass through it)\n"
            "exit status: 0 done, 2 bad options, 3 the limit came before --until, 4 the run failed\n"
            "(a phase failed, a dialog that stops the game was shown, or the channel SDK did not start)\n"
            "emberstride test DIR [--junit FILE] [--filter PATTERN]: runs the Lua tests in DIR on the\n"
@@ -148,6 +151,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.audioOut = value();
         } else if (a == "--scripts") {
             o.scriptsDir = path();
+        } else if (a == "--console") {
+            o.console = true;
         } else if (a == "--snapshot") {
             o.snapshots.push_back({value(), std::nullopt, std::nullopt});
         } else if (a == "--snapshot-at") {

@@ -47,6 +47,8 @@ struct RunOptions {
     std::vector<SnapshotRequest> snapshots;
     // Development: a folder of loose scripts that come before the script bundles.
     std::optional<std::string> scriptsDir;
+    // Open the in-game log console over the UI from the start (it shows in snapshots).
+    bool console = false;
 };
 
 // Throws std::invalid_argument with a one-line reason.

@@ -54,6 +54,8 @@
 #include "framework/core/Services.h"
 #include "framework/effect/LuaEffect.h"
 #include "framework/logger/Logger.h"
+#include "framework/logger/console/LogConsolrForm.h"
+#include "framework/logger/console/LuaLogConsole.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/lua/ScriptLoaders.h"
 #include "framework/pool/PrefabPoolManager.h"
@@ -147,6 +149,9 @@ int Run(const RunOptions& o, const Driver& drive = {}) {
     // Framework classes scripts may reach, known before the Lua state starts.
     Framework::UI::RegisterLuaClasses();
     Game::RegisterLuaClasses();
+    Framework::Logger::Console::RegisterLuaClasses();
+    // The console lists every line from the first one on.
+    if (o.console) Framework::Logger::LogConsolrForm::AttachFeed();
     SceneFields scene;
     if (o.scenePath) scene = LoadScene(*o.scenePath, scene);
 
@@ -247,6 +252,8 @@ int Run(const RunOptions& o, const Driver& drive = {}) {
     go->SetActive(true);
     // The engine's after-scene-load start-up hook: the timer runtime joins the scene.
     Timer::TimerHelper::Init();
+    // A view: --agree and --press reach the forms below it.
+    if (o.console) Framework::Logger::LogConsolrForm::Open(false);
 
     // Pictures of the UI, each written once when its moment comes.
     std::vector<SnapshotRequest> pendingSnapshots = o.snapshots;

@@ -7,14 +7,17 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/assets/AssetTypes.h"
 #include "tests/core/Fixture.h"
 #include "tests/support/FaultServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -202,6 +205,61 @@ TEST_F(EmberstrideTest, SnapshotsAreWrittenAtTheirMomentsAsPng) {
         EXPECT_EQ(sig[2], 'N');
         EXPECT_EQ(sig[3], 'G');
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The picture of a run, decoded; fails the test when it cannot be read.
+std::shared_ptr<Engine::Texture2D> ReadPicture(const std::string& path) {
+    std::string bytes = TestSupport::ReadFileBytes(path);
+    std::string error;
+    auto picture = Engine::Texture2D::FromImage(
+        "snapshot", std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &error);
+    EXPECT_TRUE(picture) << path << ": " << error;
+    return picture;
+}
+
+bool Near(Engine::Color a, Engine::Color b) {
+    return std::fabs(a.r - b.r) < 0.02f && std::fabs(a.g - b.g) < 0.02f && std::fabs(a.b - b.b) < 0.02f;
+}
+
+TEST_F(EmberstrideTest, TheConsoleOptionPutsTheLogConsoleInTheSnapshot) {
+    auto with = (_dir / "console.png").string();
+    auto without = (_dir / "plain.png").string();
+    auto plain = RunEmberstride("run --data " + (_dir / "plain").string() + kQuiet +
+                                " --frames 6 --snapshot " + without);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    // The console is a view: the agreement form below it still takes the click.
+    auto r = RunEmberstride("run --data " + Data() + kQuiet +
+                            " --agree --until UPDATE --seconds 20 --console --snapshot " + with);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("the player accepts the user agreement (--agree)"), std::string::npos)
+        << r.output;
+    auto picture = ReadPicture(with);
+    auto before = ReadPicture(without);
+    ASSERT_TRUE(picture && before);
+    ASSERT_EQ(picture->Width(), 1280);
+    ASSERT_EQ(picture->Height(), 720);
+
+    // The console fills the lower half (rows counted from the bottom): its tool
+    // bar at the top of that half, the rows of the list on the left and the
+    // detail view on the right.
+    const Engine::Color toolbar{0.16f, 0.18f, 0.24f, 1}, row{0.12f, 0.13f, 0.17f, 1},
+        detail{0.10f, 0.11f, 0.15f, 1};
+    EXPECT_TRUE(Near(picture->GetPixel(1200, 344), toolbar)) << "the tool bar";
+    EXPECT_TRUE(Near(picture->GetPixel(20, 310), row)) << "a row of the list: the run's lines are listed";
+    EXPECT_TRUE(Near(picture->GetPixel(1200, 100), detail)) << "the detail view";
+    EXPECT_FALSE(Near(before->GetPixel(1200, 344), toolbar))
+        << "without --console the screen shows no console";
+    EXPECT_FALSE(Near(before->GetPixel(1200, 100), detail));
+    // The list's rows carry text: some pixels of the list are lit by glyphs.
+    int lit = 0;
+    for (int y = 0; y < 328; ++y)
+        for (int x = 24; x < 780; ++x)
+            if (picture->GetPixel(x, y).r > 0.5f) ++lit;
+    EXPECT_GT(lit, 200);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "framework/core/Facade.h"
 #include "framework/core/Services.h"
 #include "framework/effect/LuaEffect.h"
+#include "framework/logger/console/LuaLogConsole.h"
 #include "framework/lua/HostClasses.h"
 #include "framework/lua/LuaRoutine.h"
 #include "framework/network/ByteBuffer.h"
@@ -382,6 +383,7 @@ TEST(LuaHostDocs, ListMatchesTheRegistry) {
     Framework::AudioSound::RegisterLuaClasses();
     Framework::Effect::RegisterLuaClasses();
     SDK::RegisterLuaClasses();
+    Framework::Logger::Console::RegisterLuaClasses();
     const std::string generated = Framework::Lua::DescribeHostClasses();
     if (const char* write = std::getenv("EMBER_WRITE_LUA_API"); write && std::string(write) == "1") {
         std::ofstream(doc, std::ios::binary) << generated;

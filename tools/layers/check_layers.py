@@ -43,9 +43,10 @@ LAYERS = {
     "framework/audio": ["framework/lua", "framework/asset"],
     "framework/effect": ["framework/audio", "framework/pool"],
     "sdk": ["framework/lua"],
+    "framework/logger/console": ["framework/ui"],
     "framework/app": ["framework/ui", "framework/audio", "framework/effect", "sdk"],
     "game": ["framework/app"],
-    "app": ["game"],
+    "app": ["game", "framework/logger/console"],
     "tools": ["framework/config", "engine/assetbundle", "engine/sproto", "game"],
     "demo": ["framework/network", "engine/sproto"],
 }
@@ -56,8 +57,15 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
+# Sub-folders that are layers of their own, above the folder that holds them.
+NESTED = ("framework/logger/console",)
+
+
 def unit_of(path):
     """The table's folder of a repository path ("framework/core/Global.h" -> "framework/core")."""
+    for nested in NESTED:
+        if path.startswith(nested + "/"):
+            return nested
     parts = path.split("/")
     if parts[0] in ("engine", "framework") and len(parts) > 2:
         return parts[0] + "/" + parts[1]

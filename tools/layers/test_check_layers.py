@@ -49,6 +49,17 @@ class LayeringCheck(unittest.TestCase):
         self.assertTrue(any(f.startswith("framework/core/Global.cpp:1: framework/core may not include")
                             for f in faults), faults)
 
+    def test_a_nested_layer_stands_above_the_folder_that_holds_it(self):
+        with tree({
+            "framework/ui/UIManager.h": "#pragma once\n",
+            "framework/logger/console/LogConsolrForm.cpp": '#include "framework/ui/UIManager.h"\n',
+            "framework/logger/Logger.cpp": '#include "framework/logger/console/LogConsolrForm.h"\n',
+        }) as root:
+            faults = check_layers.check(root)
+        self.assertEqual(faults, ['framework/logger/Logger.cpp:1: framework/logger may not include '
+                                  '"framework/logger/console/LogConsolrForm.h" (framework/logger/console '
+                                  'is not below framework/logger)'])
+
     def test_a_folder_missing_from_the_table_fails(self):
         with tree({"framework/newthing/Thing.cpp": '#include "framework/core/Global.h"\n'}) as root:
             faults = check_layers.check(root)
