@@ -2,8 +2,11 @@
 // Entry points of the game's scene helpers for the executable.
 namespace Game {
 
-// Publishes MapCamera, FightCamera, FightSceneController and CameraShake to
-// Lua; call before the Lua state starts.
+// Publishes MapCamera, FightCamera, FightSceneController, CameraShake and the
+// visual helpers to Lua; call before the Lua state starts.
 void RegisterLuaClasses();
+// The visual helpers' part of RegisterLuaClasses (ChrSpeed, ClickEffemtCtl,
+// CoordinateUtilitys, ModelRendererMatrielFadeInOut, ScaleParticles, NoviceGuide ...).
+void RegisterVisualLuaClasses();
 
 }  // namespace Game
