@@ -151,6 +151,7 @@ void PenetrationClickEvent::Start() {
 }
 
 void PenetrationClickEvent::Release() {
+    _released = true;
     _uninit.Unsubscribe();
     _detectClickEvents = {};
     _table = nullptr;
@@ -168,8 +169,9 @@ void PenetrationClickEvent::OnPointerClick(PointerEventData& eventData) {
 
 void PenetrationClickEvent::Detect(GameObject* reached) {
     if (_detectClickEvents.IsEmpty() || !_detectClickEvents.IsAlive()) {
-        // The pass-through does not depend on the script hearing of it.
-        if (!_missingLogged) {
+        // The pass-through does not depend on the script hearing of it. After the
+        // Lua state has gone there is nobody to tell, and nothing to report.
+        if (!_released && !_missingLogged) {
             _missingLogged = true;
             LogError("PenetrationClickEvent on {0}: the table has no onDetectClickEvents",
                      {GetGameObject()->Name()});

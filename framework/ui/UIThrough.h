@@ -88,6 +88,7 @@ private:
     Engine::Lua::Function _detectClickEvents;
     Lua::UninitSubscription _uninit;
     bool _missingLogged = false;
+    bool _released = false;
 };
 
 // On an overlay: each pointer event it receives goes on to the nearest object

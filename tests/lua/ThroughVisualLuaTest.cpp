@@ -102,6 +102,20 @@ TEST_F(ThroughVisualLuaTest, TheMaskScriptHearsWhatEachClickReached) {
     EXPECT_TRUE(Eval(R"(return Engine.GameObject.Find("Mask"):GetComponent("Framework.UI.PenetrationClickEvent").Target == nil)")
                     .AsBool());
     EXPECT_TRUE(_console->Errors().empty());
+
+    // Once the state closes the mask forgets the function; clicks still pass through.
+    auto* pass = mask->GetGameObject()->GetComponent<Framework::UI::PenetrationClickEvent>();
+    EXPECT_TRUE(pass->HasDetectFunction());
+    lua.DoString(R"(Engine.GameObject.Find("Target"):GetComponent("Button").onClick:RemoveAllListeners())");
+    lua.Close();
+    EXPECT_FALSE(pass->HasDetectFunction());
+    pass->Target = target->GetGameObject();
+    int before = 0;
+    target->GetGameObject()->GetComponent<UI::Button>()->onClick.AddListener([&before] { ++before; });
+    Click({640, 360});
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(pass->Target.Get(), nullptr);
+    EXPECT_TRUE(_console->Errors().empty());
 }
 
 TEST_F(ThroughVisualLuaTest, NotifiersRaycastsAndAnglesFromScripts) {

@@ -89,6 +89,34 @@ TEST_F(UIThroughTest, AnOverlayWhoseOwnGraphicMissesRaysNeverHandsAnEventBackToI
     EXPECT_EQ(clicks, std::vector<std::string>{"Button"});
 }
 
+TEST_F(UIThroughTest, AnOverlayThatIsPassingAnEventIsNotHandedItAgain) {
+    MakeButton("Button");
+    // A lies over B, but A's hint is drawn behind B: B's walk from the hint climbs back to A.
+    auto sorted = [&](Transform* t, int order) {
+        auto* c = t->GetGameObject()->AddComponent<Canvas>();
+        c->SetOverrideSorting(true);
+        c->SetSortingOrder(order);
+    };
+    Image* a = MakeImage("A", canvas->GetTransform(), {0, 0}, {1280, 720});
+    a->GetGameObject()->AddComponent<ThroughUI>();
+    sorted(a->GetTransform(), 10);
+    Image* hint = MakeImage("Hint", a->GetTransform(), {0, 0}, {60, 60});
+    sorted(hint->GetTransform(), 1);
+    Image* b = MakeImage("B", canvas->GetTransform(), {0, 0}, {1280, 720});
+    b->GetGameObject()->AddComponent<ThroughUI>();
+    sorted(b->GetTransform(), 5);
+    runtime->Step(1.0f / 30);
+    std::vector<std::string> names;
+    for (GameObject* go : UIRaycasts::HitObjects(DataAt(At({0, 0}))))
+        names.push_back(go->Name());
+    ASSERT_EQ(names, (std::vector<std::string>{"A", "B", "Hint", "Label", "Button"}));
+    Click(At({0, 0}));
+    EXPECT_TRUE(clicks.empty());
+    // Off the hint, B hands the click on to the button.
+    Click(At({0, 0}) + Vector2{80, 0});
+    EXPECT_EQ(clicks, std::vector<std::string>{"Button"});
+}
+
 TEST_F(UIThroughTest, StackedOverlaysHandTheClickOnDown) {
     MakeButton("Button");
     MakeImage("Lower", canvas->GetTransform(), {0, 0}, {1280, 720})->GetGameObject()->AddComponent<ThroughUI>();
