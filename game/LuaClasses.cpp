@@ -41,7 +41,7 @@ void RegisterVisualLuaClasses() {
     // Scene data names these types: keep their registrations in the program.
     static const bool linked =
         ChrSpeed::_emberRegistered && PTspeed::_emberRegistered && Playspeed::_emberRegistered &&
-        fly::_emberRegistered && NewBehaviourScript::_emberRegistered && NewBehaviourScript1::_emberRegistered &&
+        fly::_emberRegistered && SceneObjectRender::_emberRegistered && NewBehaviourScript::_emberRegistered && NewBehaviourScript1::_emberRegistered &&
         ClickEffemtCtl::_emberRegistered && ClipObj::_emberRegistered && ScaleParticles::_emberRegistered &&
         NoviceGuide::_emberRegistered &&
         ModelRendererMatrielFadeInOut::ModelRendererMatrielFadeInOut::_emberRegistered;

@@ -36,6 +36,18 @@ void fly::Update() {
     GetTransform()->Translate({0, 0, -0.4f});
 }
 
+void SceneObjectRender::Awake() {
+    UI::Visibility::EnsureHooked();
+}
+
+void SceneObjectRender::OnBecameVisible() {
+    GetGameObject()->SetActive(false);
+}
+
+void SceneObjectRender::OnBecameInvisible() {
+    GetGameObject()->SetActive(true);
+}
+
 void NewBehaviourScript::Start() {
     if (!obj) return;
     for (int i = 0; i < NO; ++i) {

@@ -22,6 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Render.h"
+#include "engine/ui/Visibility.h"
 
 namespace Framework::UI {
 class UIManager;
@@ -64,6 +65,18 @@ public:
 
 protected:
     void Update() override;
+};
+
+// Shows its object when its renderer leaves every camera's view and hides it
+// when the renderer comes into view.
+class SceneObjectRender : public Engine::MonoBehaviour, public Engine::UI::IVisibilityHandler {
+public:
+    void OnBecameVisible() override;
+    void OnBecameInvisible() override;
+    EMBER_COMPONENT(SceneObjectRender, "SceneObjectRender");
+
+protected:
+    void Awake() override;
 };
 
 // At start: NO copies of obj scattered on the ground plane, copy i in

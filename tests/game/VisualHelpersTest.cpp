@@ -361,6 +361,31 @@ TEST_F(VisualHelpersTest, ClipObjShowsItsContentOnlyWhileTheMainCameraIsInside) 
     EXPECT_FALSE(g->Enabled());
 }
 
+TEST_F(VisualHelpersTest, SceneObjectRenderHidesItsObjectWhenItComesIntoView) {
+    GameObject* camGo = GameObject::Create("Camera");
+    auto* cam = camGo->AddComponent<UI::Camera>();
+    cam->orthographicSize = 5;
+    camGo->GetTransform()->SetPosition({0, 0, -10});
+    GameObject* tree = GameObject::Create("Tree");
+    auto* r = tree->AddComponent<UI::MeshRenderer>();
+    tree->AddComponent<SceneObjectRender>();
+    tree->GetTransform()->SetPosition({100, 0, 0});  // out of view
+    Step(2);
+    EXPECT_TRUE(tree->ActiveSelf());
+    EXPECT_FALSE(UI::Visibility::IsVisible(*r));
+    tree->GetTransform()->SetPosition({1, 1, 0});
+    Step();
+    EXPECT_TRUE(UI::Visibility::IsVisible(*r));
+    EXPECT_FALSE(tree->ActiveSelf());  // seen: hidden
+    // Shown again when out of every camera's view; a camera that culls its layer does not count.
+    tree->SetActive(true);
+    tree->SetLayer(4);
+    cam->cullingMask = ~(1 << 4);
+    Step();
+    EXPECT_FALSE(UI::Visibility::IsVisible(*r));
+    EXPECT_TRUE(tree->ActiveSelf());
+}
+
 // ---------------------------------------------------------------- small components and guide geometry
 
 TEST_F(VisualHelpersTest, SpeedKnobsAndFlyActEachFrame) {
