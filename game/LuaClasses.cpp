@@ -35,16 +35,17 @@ void RegisterLuaClasses() {
 }
 
 void RegisterVisualLuaClasses() {
-    using Engine::Lua::Bind;
     using Engine::Transform;
     using Engine::Vector3;
+    using Engine::Lua::Bind;
     // Scene data names these types: keep their registrations in the program.
-    static const bool linked =
-        ChrSpeed::_emberRegistered && PTspeed::_emberRegistered && Playspeed::_emberRegistered &&
-        fly::_emberRegistered && SceneObjectRender::_emberRegistered && NewBehaviourScript::_emberRegistered && NewBehaviourScript1::_emberRegistered &&
-        ClickEffemtCtl::_emberRegistered && ClipObj::_emberRegistered && ScaleParticles::_emberRegistered &&
-        NoviceGuide::_emberRegistered &&
-        ModelRendererMatrielFadeInOut::ModelRendererMatrielFadeInOut::_emberRegistered;
+    static const bool linked = ChrSpeed::_emberRegistered && PTspeed::_emberRegistered &&
+                               Playspeed::_emberRegistered && fly::_emberRegistered &&
+                               SceneObjectRender::_emberRegistered && NewBehaviourScript::_emberRegistered &&
+                               NewBehaviourScript1::_emberRegistered && ClickEffemtCtl::_emberRegistered &&
+                               ClipObj::_emberRegistered && ScaleParticles::_emberRegistered &&
+                               NoviceGuide::_emberRegistered &&
+                               ModelRendererMatrielFadeInOut::ModelRendererMatrielFadeInOut::_emberRegistered;
     (void)linked;
 
     Bind<ChrSpeed>("ChrSpeed").Base<Engine::MonoBehaviour>().Property("mySpeed", &ChrSpeed::mySpeed);
@@ -74,7 +75,9 @@ void RegisterVisualLuaClasses() {
         .Property("IsFaded", &Fade::IsFaded)
         .Method("FadeIn", [](Fade& f, std::vector<Transform*> transforms) { f.FadeIn(transforms); })
         .Method("FadeOut", &Fade::FadeOut);
-    Bind<ScaleParticles>("ScaleParticles").Base<Engine::MonoBehaviour>().Method("Apply", &ScaleParticles::Apply);
+    Bind<ScaleParticles>("ScaleParticles")
+        .Base<Engine::MonoBehaviour>()
+        .Method("Apply", &ScaleParticles::Apply);
     Bind<NoviceGuide>("NoviceGuide")
         .Base<Engine::MonoBehaviour>()
         .Property("yVelocitys", &NoviceGuide::yVelocitys)

@@ -235,8 +235,8 @@ Routine CoordinateUtilitys::MoveAtParabolic(Transform* t, Vector3 target, float 
 namespace ModelRendererMatrielFadeInOut {
 
 const std::vector<std::string>& ModelRendererMatrielFadeInOut::ColorProperties() {
-    static const std::vector<std::string> names = {"_TintColor", "_CoreColor",  "_Tint_Color", "_Color",
-                                                   "_Tint",      "_MainColor",  "_BaseColor",  "_Add-Color",
+    static const std::vector<std::string> names = {"_TintColor", "_CoreColor", "_Tint_Color", "_Color",
+                                                   "_Tint",      "_MainColor", "_BaseColor",  "_Add-Color",
                                                    "_EdgeColor", "_Base-Color"};
     return names;
 }
@@ -377,8 +377,8 @@ float NoviceGuide::GetSmoothDamp(float current, float diameter, float zValue) {
 Vector3 NoviceGuide::ScreenPointToLocalPointInRectangle(const UI::RectTransform* canvas, Vector3 world,
                                                         const UI::Camera* camera) {
     Vector2 local{0, 0};
-    if (!canvas ||
-        !UI::RectTransformUtility::ScreenPointToLocalPointInRectangle(canvas, {world.x, world.y}, camera, local))
+    if (!canvas || !UI::RectTransformUtility::ScreenPointToLocalPointInRectangle(canvas, {world.x, world.y},
+                                                                                 camera, local))
         return Vector3::Zero();
     return {local.x, local.y, 0};
 }

@@ -192,9 +192,9 @@ public:
     void FadeOut();
     bool IsFaded() const { return !_originals.empty(); }
 
-    EMBER_COMPONENT(ModelRendererMatrielFadeInOut, "ModelRendererMatrielFadeInOut.ModelRendererMatrielFadeInOut",
-                    EMBER_FIELD(maskVal), EMBER_FIELD(challengeTime), EMBER_FIELD(reverseTime),
-                    EMBER_FIELD(sceneRoot));
+    EMBER_COMPONENT(ModelRendererMatrielFadeInOut,
+                    "ModelRendererMatrielFadeInOut.ModelRendererMatrielFadeInOut", EMBER_FIELD(maskVal),
+                    EMBER_FIELD(challengeTime), EMBER_FIELD(reverseTime), EMBER_FIELD(sceneRoot));
 
 protected:
     void Start() override;
@@ -244,7 +244,8 @@ public:
     std::array<Engine::Vector3, 4> GetVectors();
     float GetSmoothDamp(float current, float diameter, float zValue);
     static Engine::Vector3 ScreenPointToLocalPointInRectangle(const Engine::UI::RectTransform* canvas,
-                                                              Engine::Vector3 world, const Engine::UI::Camera* camera);
+                                                              Engine::Vector3 world,
+                                                              const Engine::UI::Camera* camera);
 
     EMBER_COMPONENT(NoviceGuide, "NoviceGuide");
 };

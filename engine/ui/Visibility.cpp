@@ -67,7 +67,8 @@ bool Visibility::IsSeen(const Renderer& renderer) {
         int layer = go->Layer();
         if (layer < 0 || layer > 31 || (cam->cullingMask & (1 << layer)) == 0) continue;
         Vector3 v = cam->WorldToViewportPoint(at);
-        if (v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1 && v.z >= cam->nearClipPlane && v.z <= cam->farClipPlane)
+        if (v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1 && v.z >= cam->nearClipPlane &&
+            v.z <= cam->farClipPlane)
             return true;
     }
     return false;

@@ -84,34 +84,56 @@ std::vector<GameObject*> UIRaycasts::HitObjects(const PointerEventData& data) {
 
 bool UIRaycasts::Deliver(PointerEvent kind, GameObject* target, PointerEventData& data) {
     switch (kind) {
-        case PointerEvent::Click: return Run(target, data, ExecuteEvents::pointerClickHandler());
-        case PointerEvent::Down: return Run(target, data, ExecuteEvents::pointerDownHandler());
-        case PointerEvent::Up: return Run(target, data, ExecuteEvents::pointerUpHandler());
-        case PointerEvent::Enter: return Run(target, data, ExecuteEvents::pointerEnterHandler());
-        case PointerEvent::Exit: return Run(target, data, ExecuteEvents::pointerExitHandler());
-        case PointerEvent::BeginDrag: return Run(target, data, ExecuteEvents::beginDragHandler());
-        case PointerEvent::Drag: return Run(target, data, ExecuteEvents::dragHandler());
-        case PointerEvent::EndDrag: return Run(target, data, ExecuteEvents::endDragHandler());
-        case PointerEvent::Drop: return Run(target, data, ExecuteEvents::dropHandler());
-        case PointerEvent::Scroll: return Run(target, data, ExecuteEvents::scrollHandler());
-        case PointerEvent::Submit: return Run(target, data, ExecuteEvents::submitHandler());
+        case PointerEvent::Click:
+            return Run(target, data, ExecuteEvents::pointerClickHandler());
+        case PointerEvent::Down:
+            return Run(target, data, ExecuteEvents::pointerDownHandler());
+        case PointerEvent::Up:
+            return Run(target, data, ExecuteEvents::pointerUpHandler());
+        case PointerEvent::Enter:
+            return Run(target, data, ExecuteEvents::pointerEnterHandler());
+        case PointerEvent::Exit:
+            return Run(target, data, ExecuteEvents::pointerExitHandler());
+        case PointerEvent::BeginDrag:
+            return Run(target, data, ExecuteEvents::beginDragHandler());
+        case PointerEvent::Drag:
+            return Run(target, data, ExecuteEvents::dragHandler());
+        case PointerEvent::EndDrag:
+            return Run(target, data, ExecuteEvents::endDragHandler());
+        case PointerEvent::Drop:
+            return Run(target, data, ExecuteEvents::dropHandler());
+        case PointerEvent::Scroll:
+            return Run(target, data, ExecuteEvents::scrollHandler());
+        case PointerEvent::Submit:
+            return Run(target, data, ExecuteEvents::submitHandler());
     }
     return false;
 }
 
 bool UIRaycasts::CanHandle(PointerEvent kind, GameObject* go) {
     switch (kind) {
-        case PointerEvent::Click: return ExecuteEvents::CanHandleEvent<U::IPointerClickHandler>(go);
-        case PointerEvent::Down: return ExecuteEvents::CanHandleEvent<U::IPointerDownHandler>(go);
-        case PointerEvent::Up: return ExecuteEvents::CanHandleEvent<U::IPointerUpHandler>(go);
-        case PointerEvent::Enter: return ExecuteEvents::CanHandleEvent<U::IPointerEnterHandler>(go);
-        case PointerEvent::Exit: return ExecuteEvents::CanHandleEvent<U::IPointerExitHandler>(go);
-        case PointerEvent::BeginDrag: return ExecuteEvents::CanHandleEvent<U::IBeginDragHandler>(go);
-        case PointerEvent::Drag: return ExecuteEvents::CanHandleEvent<U::IDragHandler>(go);
-        case PointerEvent::EndDrag: return ExecuteEvents::CanHandleEvent<U::IEndDragHandler>(go);
-        case PointerEvent::Drop: return ExecuteEvents::CanHandleEvent<U::IDropHandler>(go);
-        case PointerEvent::Scroll: return ExecuteEvents::CanHandleEvent<U::IScrollHandler>(go);
-        case PointerEvent::Submit: return ExecuteEvents::CanHandleEvent<U::ISubmitHandler>(go);
+        case PointerEvent::Click:
+            return ExecuteEvents::CanHandleEvent<U::IPointerClickHandler>(go);
+        case PointerEvent::Down:
+            return ExecuteEvents::CanHandleEvent<U::IPointerDownHandler>(go);
+        case PointerEvent::Up:
+            return ExecuteEvents::CanHandleEvent<U::IPointerUpHandler>(go);
+        case PointerEvent::Enter:
+            return ExecuteEvents::CanHandleEvent<U::IPointerEnterHandler>(go);
+        case PointerEvent::Exit:
+            return ExecuteEvents::CanHandleEvent<U::IPointerExitHandler>(go);
+        case PointerEvent::BeginDrag:
+            return ExecuteEvents::CanHandleEvent<U::IBeginDragHandler>(go);
+        case PointerEvent::Drag:
+            return ExecuteEvents::CanHandleEvent<U::IDragHandler>(go);
+        case PointerEvent::EndDrag:
+            return ExecuteEvents::CanHandleEvent<U::IEndDragHandler>(go);
+        case PointerEvent::Drop:
+            return ExecuteEvents::CanHandleEvent<U::IDropHandler>(go);
+        case PointerEvent::Scroll:
+            return ExecuteEvents::CanHandleEvent<U::IScrollHandler>(go);
+        case PointerEvent::Submit:
+            return ExecuteEvents::CanHandleEvent<U::ISubmitHandler>(go);
     }
     return false;
 }
@@ -206,7 +228,8 @@ void PenetrationClickEvent::PassEvent(PointerEventData& data, PointerEvent kind)
 
 bool PenetrationClickEvent::TryPassEvent(PointerEventData& data, int layer, PointerEvent kind) {
     // The receiver is the object that took the press, else the one under the pointer.
-    GameObject* receiver = data.pointerPress ? data.pointerPress.Get() : data.pointerCurrentRaycast.gameObject.Get();
+    GameObject* receiver =
+        data.pointerPress ? data.pointerPress.Get() : data.pointerCurrentRaycast.gameObject.Get();
     GameObject* found = nullptr;
     for (GameObject* hit : UIRaycasts::HitObjects(data))
         if (hit != receiver && hit->Layer() == layer) found = hit;
@@ -336,7 +359,8 @@ Engine::Transform* ChangeRayCast::GetTransformInGrid(U::GraphicRaycaster* raycas
 }
 
 Engine::Transform* ChangeRayCast::GetTransformInGrid2(U::GraphicRaycaster* raycaster,
-                                                      const PointerEventData& eventData1, const std::string& name) {
+                                                      const PointerEventData& eventData1,
+                                                      const std::string& name) {
     return GetTransformInGrid(raycaster, eventData1.position, name);
 }
 
@@ -358,11 +382,13 @@ void MathUIFun::GetAnglePos2(Engine::Transform* _root, float offsetVal, const En
     GetAnglePos3(_root, offsetVal, a->Position(), b->Position());
 }
 
-void MathUIFun::GetAnglePos3(Engine::Transform* _root, float offsetVal, Engine::Vector3 a, Engine::Vector3 b) {
+void MathUIFun::GetAnglePos3(Engine::Transform* _root, float offsetVal, Engine::Vector3 a,
+                             Engine::Vector3 b) {
     if (!_root) return;
     Engine::Vector3 point{b.x, b.y, (b - a).y + offsetVal};
     Engine::Vector3 forward = point - _root->Position();
-    if (forward.SqrMagnitude() > 0) _root->SetRotation(Engine::Quaternion::LookRotation(forward, Engine::Vector3::Up()));
+    if (forward.SqrMagnitude() > 0)
+        _root->SetRotation(Engine::Quaternion::LookRotation(forward, Engine::Vector3::Up()));
     Engine::Vector3 euler = _root->LocalEulerAngles();
     _root->SetLocalEulerAngles({0, euler.y, 0});
 }

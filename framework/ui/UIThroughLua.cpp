@@ -48,7 +48,9 @@ void RegisterThroughLuaClasses() {
         .Method("PassEvent", [](PenetrationClickEvent& p, PointerEventData& data,
                                 const std::string& fn) { p.PassEvent(data, EventNamed(fn)); })
         .Static("TryPointerClick",
-                [](PointerEventData& data, int layer) { return PenetrationClickEvent::TryPointerClick(data, layer); })
+                [](PointerEventData& data, int layer) {
+                    return PenetrationClickEvent::TryPointerClick(data, layer);
+                })
         .Static("TryPassEvent", [](PointerEventData& data, int layer, const std::string& fn) {
             return PenetrationClickEvent::TryPassEvent(data, layer, EventNamed(fn));
         });
@@ -56,7 +58,9 @@ void RegisterThroughLuaClasses() {
     L::Bind<ThroughUI>("Framework.UI.ThroughUI")
         .Base<Engine::MonoBehaviour>()
         .Static("ExecutePointerClick",
-                [](GameObject* self, PointerEventData& data) { return ThroughUI::ExecutePointerClick(self, data); })
+                [](GameObject* self, PointerEventData& data) {
+                    return ThroughUI::ExecutePointerClick(self, data);
+                })
         .Static("IsDestroy", [](Engine::Object* o) { return ThroughUI::IsDestroy(o); });
 
     BindNotifier<UIEventNotifier>("Framework.UI.UIEventNotifier");
@@ -65,19 +69,21 @@ void RegisterThroughLuaClasses() {
     L::Bind<ChangeRayCast>("Framework.UI.ChangeRayCast")
         .Static("MousePosOnUi", &ChangeRayCast::MousePosOnUi)
         .Static("CheckGuiRaycastObjects", &ChangeRayCast::CheckGuiRaycastObjects)
-        .Static("TransformInList",
-                [](Engine::Vector2 pos, Engine::Transform* t) { return ChangeRayCast::TransformInList(pos, t); })
-        .Static("GetTransformInGrid", [](Engine::UI::GraphicRaycaster* r, Engine::Vector2 pos,
-                                         const std::string& name) {
-            return ChangeRayCast::GetTransformInGrid(r, pos, name);
-        })
-        .Static("GetTransformInGrid2", [](Engine::UI::GraphicRaycaster* r, const PointerEventData& data,
-                                          const std::string& name) {
-            return ChangeRayCast::GetTransformInGrid2(r, data, name);
-        });
+        .Static(
+            "TransformInList",
+            [](Engine::Vector2 pos, Engine::Transform* t) { return ChangeRayCast::TransformInList(pos, t); })
+        .Static("GetTransformInGrid",
+                [](Engine::UI::GraphicRaycaster* r, Engine::Vector2 pos, const std::string& name) {
+                    return ChangeRayCast::GetTransformInGrid(r, pos, name);
+                })
+        .Static("GetTransformInGrid2",
+                [](Engine::UI::GraphicRaycaster* r, const PointerEventData& data, const std::string& name) {
+                    return ChangeRayCast::GetTransformInGrid2(r, data, name);
+                });
 
     L::Bind<MathUIFun>("Framework.UI.MathUIFun")
-        .Static("GetAngle", [](Engine::Transform* a, Engine::Transform* b) { return MathUIFun::GetAngle(a, b); })
+        .Static("GetAngle",
+                [](Engine::Transform* a, Engine::Transform* b) { return MathUIFun::GetAngle(a, b); })
         .Static("GetAnglePos", &MathUIFun::GetAnglePos)
         .Static("GetAnglePos2", [](Engine::Transform* root, float offset, Engine::Transform* a,
                                    Engine::Transform* b) { MathUIFun::GetAnglePos2(root, offset, a, b); })

@@ -83,7 +83,8 @@ TEST_F(VisualHelpersTest, MoveAtParabolicEndsForTargetsItCouldNeverComeCloseTo) 
 TEST_F(VisualHelpersTest, MoveAtParabolicStopsWhenItsObjectIsDestroyed) {
     GameObject* go = GameObject::Create("Shell");
     Step(1, 0.05f);
-    Coroutine move = Host()->StartCoroutine(CoordinateUtilitys::MoveAtParabolic(go->GetTransform(), {10, 0, 0}, 1, 3));
+    Coroutine move =
+        Host()->StartCoroutine(CoordinateUtilitys::MoveAtParabolic(go->GetTransform(), {10, 0, 0}, 1, 3));
     Step(2, 0.05f);
     Object::Destroy(go);
     Step(3, 0.05f);
@@ -428,7 +429,8 @@ TEST_F(VisualHelpersTest, NewBehaviourScriptScattersCopiesInTheirRanges) {
         EXPECT_GE(p.z, static_cast<float>(i));
         EXPECT_LE(p.z, static_cast<float>(i) + 1);
         EXPECT_EQ(p.y, 0);
-        EXPECT_LT(Quaternion::Angle(copies[i]->GetTransform()->Rotation(), Quaternion::Euler(-90, 0, 0)), 0.01f);
+        EXPECT_LT(Quaternion::Angle(copies[i]->GetTransform()->Rotation(), Quaternion::Euler(-90, 0, 0)),
+                  0.01f);
     }
 }
 
@@ -450,7 +452,8 @@ TEST_F(VisualHelpersTest, GuideSmoothingSettlesOnTheTargetWithoutOvershoot) {
         EXPECT_EQ(c, Vector3(-4.5f, 4.5f, 40));
 
     auto* canvas = GameObject::CreateWith<UI::RectTransform>("Canvas")->AddComponent<UI::Canvas>();
-    auto* rt = static_cast<UI::RectTransform*>(GameObject::CreateWith<UI::RectTransform>("Hole")->GetTransform());
+    auto* rt =
+        static_cast<UI::RectTransform*>(GameObject::CreateWith<UI::RectTransform>("Hole")->GetTransform());
     rt->SetParent(canvas->GetTransform(), false);
     rt->SetSizeDelta({100, 50});
     Step();

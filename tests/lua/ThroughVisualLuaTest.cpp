@@ -99,8 +99,10 @@ TEST_F(ThroughVisualLuaTest, TheMaskScriptHearsWhatEachClickReached) {
     Click({640, 360});
     EXPECT_EQ(Log(), (std::vector<std::string>{"Target", "nil"}));
     EXPECT_EQ(Eval("return clicks").AsInteger(), 1);
-    EXPECT_TRUE(Eval(R"(return Engine.GameObject.Find("Mask"):GetComponent("Framework.UI.PenetrationClickEvent").Target == nil)")
-                    .AsBool());
+    EXPECT_TRUE(
+        Eval(
+            R"(return Engine.GameObject.Find("Mask"):GetComponent("Framework.UI.PenetrationClickEvent").Target == nil)")
+            .AsBool());
     EXPECT_TRUE(_console->Errors().empty());
 
     // Once the state closes the mask forgets the function; clicks still pass through.

@@ -119,8 +119,12 @@ TEST_F(UIThroughTest, AnOverlayThatIsPassingAnEventIsNotHandedItAgain) {
 
 TEST_F(UIThroughTest, StackedOverlaysHandTheClickOnDown) {
     MakeButton("Button");
-    MakeImage("Lower", canvas->GetTransform(), {0, 0}, {1280, 720})->GetGameObject()->AddComponent<ThroughUI>();
-    MakeImage("Upper", canvas->GetTransform(), {0, 0}, {1280, 720})->GetGameObject()->AddComponent<ThroughUI>();
+    MakeImage("Lower", canvas->GetTransform(), {0, 0}, {1280, 720})
+        ->GetGameObject()
+        ->AddComponent<ThroughUI>();
+    MakeImage("Upper", canvas->GetTransform(), {0, 0}, {1280, 720})
+        ->GetGameObject()
+        ->AddComponent<ThroughUI>();
     runtime->Step(1.0f / 30);
     Click(At({0, 0}));
     EXPECT_EQ(clicks, std::vector<std::string>{"Button"});
