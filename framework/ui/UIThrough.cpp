@@ -220,9 +220,11 @@ void PenetrationClickEvent::PassEvent(PointerEventData& data, PointerEvent kind)
         return;
     }
     Engine::Ref<PenetrationClickEvent> keep(this);
+    Engine::Ref<GameObject> reached(found);
     UIRaycasts::Deliver(kind, found, data);
     if (!keep) return;
-    Detect(found);
+    // A click that destroyed its target reports nil.
+    Detect(reached.Get());
     if (keep) Target = {};
 }
 
