@@ -2,9 +2,11 @@
 // components of the game themselves.
 #include "engine/lua/Lua.h"
 #include "game/AssetPacker.h"
+#include "framework/core/Global.h"
 #include "game/FightScene.h"
 #include "game/GameScene.h"
 #include "game/MapCamera.h"
+#include "game/VisualHelpers.h"
 
 namespace Game {
 
@@ -108,6 +110,68 @@ void RegisterLuaClasses() {
         .Property("time", &CameraShake::time)
         .Method("StartCameraShake", &CameraShake::StartCameraShake);
     BindAssetPacker();
+    RegisterVisualLuaClasses();
+}
+
+void RegisterVisualLuaClasses() {
+    using Engine::Transform;
+    using Engine::Vector3;
+    using Engine::Lua::Bind;
+    // Scene data names these types: keep their registrations in the program.
+    static const bool linked = ChrSpeed::_emberRegistered && PTspeed::_emberRegistered &&
+                               Playspeed::_emberRegistered && fly::_emberRegistered &&
+                               SceneObjectRender::_emberRegistered && NewBehaviourScript::_emberRegistered &&
+                               NewBehaviourScript1::_emberRegistered && ClickEffemtCtl::_emberRegistered &&
+                               ClipObj::_emberRegistered && ScaleParticles::_emberRegistered &&
+                               NoviceGuide::_emberRegistered &&
+                               ModelRendererMatrielFadeInOut::ModelRendererMatrielFadeInOut::_emberRegistered;
+    (void)linked;
+
+    Bind<ChrSpeed>("ChrSpeed").Base<Engine::MonoBehaviour>().Property("mySpeed", &ChrSpeed::mySpeed);
+    Bind<PTspeed>("PTspeed").Base<Engine::MonoBehaviour>().Property("mSpeed", &PTspeed::mSpeed);
+    Bind<Playspeed>("Playspeed").Base<Engine::MonoBehaviour>().Property("mySpeed", &Playspeed::mySpeed);
+    Bind<ClickEffemtCtl>("ClickEffemtCtl")
+        .Base<Engine::MonoBehaviour>()
+        .Property("isActive", &ClickEffemtCtl::isActive)
+        .Property("deleteTime", &ClickEffemtCtl::deleteTime)
+        .Property("timer", &ClickEffemtCtl::timer)
+        .Property("playCount", [](const ClickEffemtCtl& c) { return static_cast<int>(c.play_list.size()); })
+        .Property("idleCount", [](const ClickEffemtCtl& c) { return static_cast<int>(c.unplay_list.size()); })
+        .Method("PlayAt", &ClickEffemtCtl::PlayAt);
+    Bind<CoordinateUtilitys>("CoordinateUtilitys")
+        // The move runs on the application's routine host; scripts get its handle.
+        .Static("MoveAtParabolic", [](Transform* t, Vector3 target, float speed, float maxHeight) {
+            return Framework::Core::Global::StartCoroutine(
+                CoordinateUtilitys::MoveAtParabolic(t, target, speed, maxHeight));
+        });
+    using Fade = ModelRendererMatrielFadeInOut::ModelRendererMatrielFadeInOut;
+    Bind<Fade>("ModelRendererMatrielFadeInOut.ModelRendererMatrielFadeInOut")
+        .Base<Engine::MonoBehaviour>()
+        .Property("maskVal", &Fade::maskVal)
+        .Property("challengeTime", &Fade::challengeTime)
+        .Property("reverseTime", &Fade::reverseTime)
+        .Property("afterScaletime", &Fade::afterScaletime)
+        .Property("IsFaded", &Fade::IsFaded)
+        .Method("FadeIn", [](Fade& f, std::vector<Transform*> transforms) { f.FadeIn(transforms); })
+        .Method("FadeOut", &Fade::FadeOut);
+    Bind<ScaleParticles>("ScaleParticles")
+        .Base<Engine::MonoBehaviour>()
+        .Method("Apply", &ScaleParticles::Apply);
+    Bind<NoviceGuide>("NoviceGuide")
+        .Base<Engine::MonoBehaviour>()
+        .Property("yVelocitys", &NoviceGuide::yVelocitys)
+        .Method("GetWorldCorners",
+                [](NoviceGuide& g, Engine::UI::RectTransform* image) {
+                    auto c = g.GetWorldCorners(image);
+                    return std::vector<Vector3>(c.begin(), c.end());
+                })
+        .Method("GetVectors",
+                [](NoviceGuide& g) {
+                    auto c = g.GetVectors();
+                    return std::vector<Vector3>(c.begin(), c.end());
+                })
+        .Method("GetSmoothDamp", &NoviceGuide::GetSmoothDamp)
+        .Static("ScreenPointToLocalPointInRectangle", &NoviceGuide::ScreenPointToLocalPointInRectangle);
 }
 
 }  // namespace Game

@@ -256,4 +256,26 @@ std::ostream& operator<<(std::ostream& os, const Rect& r) {
     return os << "(x:" << r.x << ", y:" << r.y << ", width:" << r.width << ", height:" << r.height << ")";
 }
 
+float Mathf::SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                        float deltaTime) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    if (deltaTime <= 0) return current;
+    float omega = 2.0f / smoothTime;
+    float x = omega * deltaTime;
+    // A cheap stand-in for exp(-x), close enough over the steps a frame takes.
+    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float maxChange = maxSpeed * smoothTime;
+    float change = Clamp(current - target, -maxChange, maxChange);
+    float goal = current - change;
+    float temp = (velocity + omega * change) * deltaTime;
+    velocity = (velocity - omega * temp) * decay;
+    float out = goal + (change + temp) * decay;
+    // Arriving is never overshooting: stop at the target.
+    if ((target - current > 0.0f) == (out > target)) {
+        out = target;
+        velocity = 0;
+    }
+    return out;
+}
+
 }  // namespace Engine

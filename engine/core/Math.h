@@ -71,6 +71,11 @@ inline float SmoothStep(float from, float to, float t) {
     t = -2.0f * t * t * t + 3.0f * t * t;
     return to * t + from * (1.0f - t);
 }
+// Moves current towards target like a critically damped spring that settles in
+// about smoothTime seconds, never faster than maxSpeed and never past the
+// target; velocity carries the motion from one call to the next.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                 float deltaTime);
 }  // namespace Mathf
 
 struct Vector2 {

@@ -225,6 +225,8 @@ void BindUI() {
         .Method("IsPointerOverGameObject",
                 [](const EventSystem& e, int id) { return e.IsPointerOverGameObject(id); });
 
+    Bind<GraphicRaycaster>("Engine.UI.GraphicRaycaster").Base<Behaviour>();
+
     Bind<LayoutRebuilder>("Engine.UI.LayoutRebuilder")
         .Static("MarkLayoutForRebuild", &LayoutRebuilder::MarkLayoutForRebuild)
         .Static("ForceRebuildLayoutImmediate", &LayoutRebuilder::ForceRebuildLayoutImmediate);

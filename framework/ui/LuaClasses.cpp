@@ -2,6 +2,7 @@
 #include "engine/lua/Lua.h"
 #include "framework/ui/LuaBindings.h"
 #include "framework/ui/UIComponents.h"
+#include "framework/ui/UIThrough.h"
 
 namespace Framework::UI {
 
@@ -11,6 +12,7 @@ void RegisterLuaClasses() {
     using Engine::Lua::Bind;
     RegisterFormLuaClasses();
     RegisterTweenAminLuaClasses();
+    RegisterThroughLuaClasses();
     Bind<LoopRotation>("Framework.UI.LoopRotation")
         .Base<Engine::MonoBehaviour>()
         .Property("_speed", &LoopRotation::_speed);
