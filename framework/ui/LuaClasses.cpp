@@ -11,6 +11,7 @@ void RegisterLuaClasses() {
     using Engine::Lua::Bind;
     RegisterFormLuaClasses();
     RegisterTweenAminLuaClasses();
+    RegisterListLuaClasses();
     Bind<LoopRotation>("Framework.UI.LoopRotation")
         .Base<Engine::MonoBehaviour>()
         .Property("_speed", &LoopRotation::_speed);
