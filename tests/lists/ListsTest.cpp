@@ -425,6 +425,18 @@ TEST_F(MoveRenderTest, ItemsFlyInFromTwoViewportsBelowTimedByTheirPlaceInTheRend
     UITest::ExpectNear(shown.at(7)->Rect()->AnchoredPosition3D(), {110, -430, 0});
     EXPECT_EQ(list->FlyInCount(), 0);
     EXPECT_TRUE(Unlocked());
+    // Scrolled two rows: entries 8 to 11 fly in, timed 0.1 to 0.4 s by their
+    // place in this render (by data index, 11 would take 1.2 s).
+    ScrollTo(220);
+    list->UpdateRender(true);
+    EXPECT_EQ(list->FlyInCount(), 4);
+    RectTransform* eleven = Showing(*list).at(11)->Rect();
+    for (int i = 0; i < 3; ++i)
+        runtime->Step(0.1f);
+    EXPECT_TRUE(Locked());
+    runtime->Step(0.1f);
+    UITest::ExpectNear(eleven->AnchoredPosition3D(), {110, -650, 0});
+    EXPECT_TRUE(Unlocked());
 }
 
 TEST_F(MoveRenderTest, HorizontalFlyInsStartOneViewportToTheLeft) {
