@@ -103,9 +103,13 @@ TEST_F(ListLuaTest, AScriptSetsUpRendersLocatesAndSelects) {
     EXPECT_EQ(Eval("return filled[#filled]").AsInteger(), 49);
     EXPECT_TRUE(Eval("return found").AsBool());
     EXPECT_EQ(Eval("return selected").AsString(), Eval("return '49:' .. last.Id").AsString());
-    _lua->DoString("list:LocateRenderItemAtIndex(4, 0)");
+    // A jump to entry 4 moves the content; the scroll view hears it in the
+    // next frame and the listener renders rows 2 to 5.
+    _lua->DoString("filled = {} list:LocateRenderItemAtIndex(4, 0)");
     _runtime->Step(1.0f / 30.0f);
     EXPECT_EQ(Eval("return content.anchoredPosition.y").AsNumber(), 220);
+    _runtime->Step(1.0f / 30.0f);
+    EXPECT_EQ(Eval("table.sort(filled) return table.concat(filled, ' ')").AsString(), "4 5 6 7 8 9 10 11");
 }
 
 TEST_F(ListLuaTest, AScriptRunsTheFlyInRenderAndHearsTheLocateArrive) {
