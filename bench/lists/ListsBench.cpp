@@ -2,7 +2,10 @@
 // (the recycling render alone, the render with a whole engine frame, and with
 // items that register UI entities), and a data change of 100,000 entries.
 // The "allocs/frame" counter counts heap allocations over the timed frames,
-// after a warm-up pass.
+// after a warm-up pass. Without engine frames the runtime's lists of enabled
+// behaviours are never compacted and grow now and then (a few reallocations
+// in the whole run); with frames, the allocations left are the engine frame's
+// own (the UI pass looking up the canvases).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -130,6 +133,7 @@ void Run(benchmark::State& state, bool entities, bool step) {
     }
     std::size_t allocs = g_allocs.load(std::memory_order_relaxed) - before;
     benchmark::DoNotOptimize(scene.filled);
+    state.counters["allocs total"] = static_cast<double>(allocs);
     state.counters["allocs/frame"] =
         static_cast<double>(allocs) /
         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -153,6 +157,15 @@ void BM_SetDataCount100k(benchmark::State& state) {
     }
 }
 
+// The timing loop alone: what the harness itself allocates around the loop.
+void BM_HarnessOnly(benchmark::State& state) {
+    std::size_t before = g_allocs.load(std::memory_order_relaxed);
+    for (auto _ : state)
+        benchmark::ClobberMemory();
+    state.counters["allocs total"] = static_cast<double>(g_allocs.load(std::memory_order_relaxed) - before);
+}
+
+BENCHMARK(BM_HarnessOnly);
 BENCHMARK(BM_ScrollViewportPerFrame);
 BENCHMARK(BM_ScrollViewportPerFrameWithEngineFrame);
 BENCHMARK(BM_ScrollViewportPerFrameWithUIEntities);
