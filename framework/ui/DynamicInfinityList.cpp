@@ -179,10 +179,14 @@ int DynamicInfinityListRender::Recycle() {
         const float top = mRectMask.Rect.YMax(), bottom = mRectMask.Rect.YMin();
         const int rows = (count + ColumnCount - 1) / ColumnCount;
         // Row r spans [-block * r - height, -block * r].
-        int first = static_cast<int>(std::floor((-top - CellSize.y) / block)) - 1;
-        int last = static_cast<int>(std::ceil(-bottom / block)) + 1;
-        first = std::max(first, 0);
-        last = std::min(last, rows - 1);
+        // Bounded before the cast: a content flung far away (or NaN) must not overflow an int.
+        auto row = [rows](float r) {
+            if (!(r > -1.0f)) return -1;
+            if (!(r < static_cast<float>(rows))) return rows;
+            return static_cast<int>(r);
+        };
+        int first = std::max(0, row(std::floor((-top - CellSize.y) / block)) - 1);
+        int last = std::min(rows - 1, row(std::ceil(-bottom / block)) + 1);
         for (int r = first; r <= last; ++r) {
             int end = std::min(count, (r + 1) * ColumnCount);
             for (int i = r * ColumnCount; i < end; ++i) {

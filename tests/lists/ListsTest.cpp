@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -165,6 +166,12 @@ TEST_F(ListsTest, GridGeometryPoolAndContentFollowTheCellFormulas) {
     // A data change frees every item.
     list->RefreshDataProvider();
     EXPECT_TRUE(Showing(*list).empty());
+    // Content flung far off (or broken) shows nothing.
+    for (float y : {1e12f, -1e12f, std::numeric_limits<float>::quiet_NaN()}) {
+        ScrollTo(y);
+        list->UpdateRender();
+        EXPECT_TRUE(Showing(*list).empty()) << y;
+    }
 }
 
 TEST_F(ListsTest, ScrollingTenThousandEntriesFillsEachEntryOnceAsItComesIntoView) {
