@@ -497,6 +497,35 @@ TEST_F(MoveRenderTest, ItsLocateCallsBackOnArrivalBeforeTheFinalPosition) {
     EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 550);
 }
 
+TEST_F(ListsTest, TheSampleOwnerAndItemShowIndexesAndLogClicksAndSelections) {
+    // A template whose item is the sample item, with a text and a button.
+    RectTransform* tpl = MakeBox("SampleItem", canvas->GetTransform(), {0, 0}, {100, 100});
+    tpl->GetGameObject()->SetActive(false);
+    tpl->SetAnchorMin({0, 1});
+    tpl->SetAnchorMax({0, 1});
+    tpl->SetPivot({0, 0});
+    auto* sample = tpl->GetGameObject()->AddComponent<DynamicItem>();
+    sample->text = MakeRect("Label", tpl)->GetGameObject()->AddComponent<Text>();
+    sample->button = MakeRect("Button", tpl)->GetGameObject()->AddComponent<Button>();
+    itemTemplate = sample;
+    auto* list = MakeList();
+    content->GetGameObject()->AddComponent<SetLoopList>()->dataCount = 30;
+    runtime->Step(1.0f / 30.0f);  // Start sets the list up
+    auto shown = Showing(*list);
+    ASSERT_EQ(shown.size(), 8u);
+    auto* three = dynamic_cast<DynamicItem*>(shown.at(3));
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->text->GetText(), "3");
+    three->button->onClick.Invoke();
+    three->Select(true);
+    auto logs = console->Texts(LogType::Log);
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "Click3"), logs.end());
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "ON Select" + three->Name()), logs.end());
+    // The scroll view's notification renders the rows coming in.
+    scroll->SetVerticalNormalizedPosition(0);
+    EXPECT_TRUE(Showing(*list).count(29));
+}
+
 TEST_F(ListsTest, AClearedToolsListSetsUpAgainWithItsOwnItems) {
     auto* list = MakeList<DynamicInfinityListRenderTools>();
     ASSERT_TRUE(list->InitRendererList({}, {}));
