@@ -11,6 +11,7 @@
 // origin at the content's top-left corner with y up, so cells lie at negative
 // y; an item's anchored position is its cell's (x, y), so item templates are
 // anchored at the content's top-left with their pivot at their bottom-left.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
