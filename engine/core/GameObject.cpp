@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/core/Console.h"
@@ -303,26 +304,55 @@ void GameObject::RefreshActivation() {
     ApplyActivation(now);
 }
 
+namespace {
+// Working lists of one activation change. A hook may activate other objects,
+// so each nesting level has its own; they are kept, so that objects toggled
+// every frame (recycled list items) cost no allocation.
+struct ActivationScratch {
+    std::vector<Ref<GameObject>> changed;
+    std::vector<GameObject*> stack;
+    std::vector<Ref<Component>> components;
+};
+struct ActivationLevel {
+    ActivationScratch& s;
+    std::size_t& depth;
+    ~ActivationLevel() {
+        s.changed.clear();
+        s.stack.clear();
+        s.components.clear();
+        --depth;
+    }
+};
+}  // namespace
+
 void GameObject::ApplyActivation(bool nowActive) {
+    static thread_local std::vector<std::unique_ptr<ActivationScratch>> levels;
+    static thread_local std::size_t depth = 0;
+    if (levels.size() <= depth) levels.push_back(std::make_unique<ActivationScratch>());
+    ActivationScratch& s = *levels[depth];
+    ++depth;
+    ActivationLevel level{s, depth};
     // Flip the flags of the affected subtree first, then run the calls parent first,
     // so that a callback sees the final state of the whole subtree.
-    std::vector<Ref<GameObject>> changed;
-    std::vector<GameObject*> stack{this};
-    while (!stack.empty()) {
-        GameObject* go = stack.back();
-        stack.pop_back();
+    s.stack.push_back(this);
+    while (!s.stack.empty()) {
+        GameObject* go = s.stack.back();
+        s.stack.pop_back();
         if (go != this && !go->_activeSelf) continue;
         if (Lifecycle::IsDestroying(go)) continue;
         go->_activeInHierarchy = nowActive;
-        changed.emplace_back(go);
+        s.changed.emplace_back(go);
         const auto& ch = go->_transform->Children();
         for (auto it = ch.rbegin(); it != ch.rend(); ++it)
-            stack.push_back((*it)->GetGameObject());
+            s.stack.push_back((*it)->GetGameObject());
     }
-    for (auto& r : changed) {
+    for (auto& r : s.changed) {
         GameObject* go = r.Get();
         if (!go || go->_activeInHierarchy != nowActive) continue;
-        for (auto& cr : detail::ComponentRefs(go)) {
+        s.components.clear();
+        for (const auto& c : go->Components())
+            s.components.emplace_back(c.get());
+        for (auto& cr : s.components) {
             Component* c = cr.Get();
             if (!c || c->_gameObject != go || go->_activeInHierarchy != nowActive) continue;
             if (nowActive)

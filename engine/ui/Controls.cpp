@@ -565,6 +565,9 @@ void ScrollRect::LateUpdate() {
         _velocity = Vector2::Lerp(_velocity, v, std::min(1.0f, dt * 10));
     }
     _prevPosition = c->AnchoredPosition();
+    // Content moved by code (a script, a list jumping to an entry) is heard
+    // too, once, in the frame after the move.
+    NotifyIfMoved();
 }
 
 }  // namespace Engine::UI

@@ -13,6 +13,7 @@ void RegisterLuaClasses() {
     RegisterFormLuaClasses();
     RegisterTweenAminLuaClasses();
     RegisterThroughLuaClasses();
+    RegisterListLuaClasses();
     Bind<LoopRotation>("Framework.UI.LoopRotation")
         .Base<Engine::MonoBehaviour>()
         .Property("_speed", &LoopRotation::_speed);

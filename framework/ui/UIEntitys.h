@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Serialization.h"
 #include "framework/core/BaseBehaviour.h"
+#include "framework/ui/IDynamicInfinityItem.h"
 
 namespace Framework::UI {
 
@@ -74,15 +75,15 @@ public:
     void OnNameChange(const std::string& value) { Rekey(FormatKey(_rawcommand, value)); }
 };
 
-class DynamicUIEntity : public BaseUIEntity {
+class DynamicUIEntity : public BaseUIEntity, public IDynamicInfinityItem {
 public:
     std::string _rawcommand;
     std::vector<Engine::Ref<DynamicUIEntityChild>> childs;
     EMBER_COMPONENT(DynamicUIEntity, "Framework.UI.DynamicUIEntity", EMBER_FIELD(_rawcommand),
                     EMBER_FIELD(childs));
     // The list passes the data index plus 1.
-    void OnIndexChange(int index);
-    void OnSelected() {}
+    void OnIndexChange(int index) override;
+    void OnSelected() override {}
 };
 
 class InstanceUIEntity : public BaseUIEntity {

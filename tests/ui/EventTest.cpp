@@ -267,6 +267,17 @@ TEST_F(ScrollTest, ADragMovesTheContentAndRaisesValueChanged) {
     EXPECT_NEAR(changes.back(), 0.0f, 1e-4f);
 }
 
+TEST_F(ScrollTest, ContentMovedByCodeRaisesValueChangedOnceInTheNextLateUpdate) {
+    runtime->Step(1.0f / 30);
+    changes.clear();
+    content->SetAnchoredPosition({0, 200});
+    EXPECT_TRUE(changes.empty());
+    runtime->Step(1.0f / 30);
+    runtime->Step(1.0f / 30);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_NEAR(changes[0], 1.0f - 200.0f / 800.0f, 1e-4f);
+}
+
 TEST_F(ScrollTest, ElasticContentSpringsBackAfterTheDrag) {
     scroll->movementType = ScrollRect::MovementType::Elastic;
     MouseAt({640, 300}, false);
