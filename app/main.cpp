@@ -53,6 +53,7 @@
 #include "framework/effect/LuaEffect.h"
 #include "framework/logger/Logger.h"
 #include "framework/lua/LuaManager.h"
+#include "framework/network/Networker.h"
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
 #include "framework/ui/LuaBindings.h"
@@ -336,6 +337,8 @@ int Run(const RunOptions& o) {
     }
     std::string phase = CurrentPhase();
     std::string phaseFailure = PhaseFailure();
+    // Game-server links still open end with an orderly close, not a reset at exit.
+    Framework::Network::Networker::CloseAll();
     runtime.Shutdown();
     Framework::UI::DialogPresenter::OnFatalShown().Unsubscribe(fatalSub);
     if (stopReason.empty()) stopReason = "the app quit";
