@@ -425,18 +425,28 @@ void Networker::CloseAll() {
     const std::set<Networker*> open = Open();
     for (Networker* n : open) {
         if (!n->_client) continue;
-        n->OnConnected.Clear();
-        n->OnRead.Clear();
-        n->OnClose.Clear();
-        n->OnError.Clear();
-        auto link = n->_client;
-        holds.push_back(n->Detach());
-        asio::post(link->strand, [link] { link->RequestClose(); });
-        links.push_back(std::move(link));
+        links.push_back(n->_client);
+        holds.push_back(n->End());
     }
     for (const auto& link : links)
         link->WaitShut(std::chrono::steady_clock::now() + link->sendTimeout + std::chrono::seconds(1));
     holds.clear();  // a networker kept only by its connection goes now
+}
+
+void Networker::Abandon() {
+    auto hold = End();
+}
+
+std::shared_ptr<Networker> Networker::End() {
+    if (!_client) return nullptr;
+    OnConnected.Clear();
+    OnRead.Clear();
+    OnClose.Clear();
+    OnError.Clear();
+    auto link = _client;
+    auto hold = Detach();
+    asio::post(link->strand, [link] { link->RequestClose(); });
+    return hold;
 }
 
 std::size_t Networker::OpenCount() {

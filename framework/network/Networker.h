@@ -19,7 +19,8 @@
 // closing, a read or write failure ending the loop) or Close(): dropping the
 // last reference meanwhile does not cut the connection, its events still
 // arrive. Owned any other way, destroying it closes the connection silently.
-// CloseAll() closes every connection still being made or open (at process end).
+// CloseAll() closes every connection still being made or open (at process end);
+// Abandon() closes this one whatever its state (its owner's Lua state closes).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,9 @@ public:
     // at most the send time-out per connection. Networkers kept alive only by
     // their connection are then released. Main thread; for process end.
     static void CloseAll();
+    // Ends the connection whether it is open or still being made, as Close()
+    // does otherwise (no further callbacks, written bytes still sent).
+    void Abandon();
     // Connections being made or open now (main thread).
     static std::size_t OpenCount();
 
@@ -119,6 +123,9 @@ private:
     // Forgets the connection; returns the self-reference it held, for the
     // caller to drop once it no longer touches this object.
     [[nodiscard]] std::shared_ptr<Networker> Detach();
+    // Clears the subscribers, detaches and asks the link to close; returns what
+    // Detach returned.
+    [[nodiscard]] std::shared_ptr<Networker> End();
 
     std::string _host;
     int _port;

@@ -147,6 +147,40 @@ TEST_F(SurfaceLuaTest, AConnectionTheScriptNoLongerHoldsKeepsDeliveringUntilClos
     EXPECT_EQ(Framework::Network::Networker::OpenCount(), 0u);
 }
 
+TEST_F(SurfaceLuaTest, ClosingTheLuaStateEndsTheConnectionsItsScriptsMade) {
+    int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t n = sizeof a;
+    getsockname(server, reinterpret_cast<sockaddr*>(&a), &n);
+    listen(server, 1);
+    bool orderly = false;
+    std::thread peer([&] {
+        int c = accept(server, nullptr, nullptr);
+        char buf[64];
+        ssize_t got = 0;
+        while ((got = read(c, buf, sizeof buf)) > 0) {
+        }
+        orderly = got == 0;
+        close(c);
+    });
+    _lua->Set("port", static_cast<int>(ntohs(a.sin_port)));
+    _lua->DoString(R"LUA(
+        held = Framework.Network.Networker("127.0.0.1", port)
+        held.OnConnected:Add(function(ok) connected = ok end)
+        held:Connect(nil, nil, nil, nil)
+    )LUA");
+    ASSERT_TRUE(Until("connected == true"));
+    EXPECT_EQ(Framework::Network::Networker::OpenCount(), 1u);
+    _lua->Close();
+    EXPECT_EQ(Framework::Network::Networker::OpenCount(), 0u) << "nothing could hear its events any more";
+    peer.join();
+    close(server);
+    EXPECT_TRUE(orderly);
+}
+
 TEST_F(SurfaceLuaTest, ByteHelpersTakeThePartsArguments) {
     auto r = _lua->DoString(R"LUA(
         local w = Framework.Network.ByteBuffer(nil)
