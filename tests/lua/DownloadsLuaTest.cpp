@@ -274,4 +274,30 @@ TEST_F(DownloadsLuaTest, CoroutineUitlitysFromTheAppStartsNumbersAndStopsRoutine
     EXPECT_EQ(Eval("return cu:Start(function() end) ~= nil and cu.NextNumber").AsInteger(), 3);
 }
 
+TEST_F(DownloadsLuaTest, ACallWithArgumentsNoFormTakesNamesTheMemberAndTheTypes) {
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Framework.Downloader.DownloaderHelper.CreateFileDownloader(true, true, true)",
+         "no overload of 'Framework.Downloader.DownloaderHelper.CreateFileDownloader' takes (boolean, "
+         "boolean, "
+         "boolean)"},
+        {"Framework.Downloader.HttpHelper.ReadUrlRoutine('x', 5)",
+         "bad argument #2 to 'Framework.Downloader.HttpHelper.ReadUrlRoutine'"},
+        {"Framework.Updater.UpdateQueue():GetTask()",
+         "bad argument #1 to 'Framework.Updater.UpdateQueue.GetTask' (string expected, got no value)"},
+        {"Framework.Downloader.DownloaderHelper.CreateBufferDownloader():ToText(1, 2)",
+         "no overload of 'Framework.Downloader.IBufferDownloader.ToText' takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        auto r = _lua->DoString(std::string("return pcall(function() return ") + c.call + " end)");
+        ASSERT_EQ(r.size(), 2u);
+        ASSERT_FALSE(r[0].AsBool());
+        EXPECT_NE(r[1].AsString().find(c.message), std::string::npos) << r[1].AsString();
+    }
+}
+
 }  // namespace
