@@ -3,7 +3,7 @@
 // registry Framework.Common.CoroutineUitlitys.
 //
 // Members that give a routine start it on the framework's host
-// (Global.StartCoroutine) and return its handle (nil when the host is not
+// (Global.StartCoroutine) and return its handle (an empty one when the host is not
 // active): a Lua routine waits for it with coroutine.yield(handle). The host
 // object the routine belongs to (downloader, queue, loader) stays alive while
 // the routine runs, whatever Lua still holds.
