@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
+
 namespace Engine::Utf {
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -119,6 +121,13 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
 
 std::string ToLower(std::string_view text) {
     std::string out;
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        out.assign(text);  // the usual path: ASCII, lowered in place
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     out.reserve(text.size());
     locale_t loc = nullptr;
     for (std::size_t i = 0; i < text.size();) {
