@@ -98,9 +98,10 @@ void SetTimeout(int fd, int option, std::chrono::milliseconds ms) {
 }
 
 // Networkers whose connection is being made or is open (main thread).
+// Never destroyed: a networker may go during static destruction.
 std::set<Networker*>& Open() {
-    static std::set<Networker*> open;
-    return open;
+    static auto* open = new std::set<Networker*>;
+    return *open;
 }
 
 }  // namespace
