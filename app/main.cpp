@@ -58,6 +58,7 @@
 #include "framework/logger/console/LuaLogConsole.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/lua/ScriptLoaders.h"
+#include "framework/network/Networker.h"
 #include "framework/pool/PrefabPoolManager.h"
 #include "framework/timer/TimerHelper.h"
 #include "framework/ui/LuaBindings.h"
@@ -369,6 +370,8 @@ int Run(const RunOptions& o, const Driver& drive = {}) {
     }
     std::string phase = CurrentPhase();
     std::string phaseFailure = PhaseFailure();
+    // Game-server links still open end with an orderly close, not a reset at exit.
+    Framework::Network::Networker::CloseAll();
     runtime.Shutdown();
     Framework::UI::DialogPresenter::OnFatalShown().Unsubscribe(fatalSub);
     if (stopReason.empty()) stopReason = "the app quit";

@@ -1,5 +1,6 @@
 #include "engine/assetbundle/AssetBundleFile.h"
 #include "engine/core/Crc32.h"
+#include "engine/core/Utf.h"
 
 #include <algorithm>
 #include <array>
@@ -127,10 +128,7 @@ bool IsKnownBundleAssetType(std::uint32_t value) {
 }
 
 std::string ToLowerBundlePath(std::string_view path) {
-    std::string out(path);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return Utf::ToLower(path);
 }
 
 // ---------------------------------------------------------------------------

@@ -54,8 +54,8 @@ const char* BundleAssetTypeName(BundleAssetType type);
 std::optional<BundleAssetType> BundleAssetTypeFromName(std::string_view name);
 bool IsKnownBundleAssetType(std::uint32_t value);
 
-// ASCII letters lowered, every other byte kept: the form asset paths are stored
-// and looked up in.
+// Letters lowered with Unicode's mapping (Utf::ToLower), malformed bytes kept:
+// the form asset paths are stored and looked up in.
 std::string ToLowerBundlePath(std::string_view path);
 
 struct BundleAssetEntry {

@@ -1,5 +1,10 @@
 #include "engine/core/Utf.h"
 
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+
 namespace Engine::Utf {
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -84,6 +89,65 @@ std::string FromUtf32(std::string_view b, bool bigEndian) {
         AppendUtf8(out, cp);
     }
     if (i < b.size()) AppendUtf8(out, 0xFFFD);
+    return out;
+}
+
+namespace {
+
+// The C.UTF-8 character type: Unicode's lower-case mapping, whatever the
+// process locale is. Null when the C library has none (ASCII only then).
+locale_t UnicodeCType() {
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+// One well-formed UTF-8 sequence at s[i]; 0 when there is none.
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || c >= 0xF5 || i + n > s.size()) return 0;
+    cp = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const char32_t min = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string ToLower(std::string_view text) {
+    std::string out;
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        out.assign(text);  // the usual path: ASCII, lowered in place
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    out.reserve(text.size());
+    locale_t loc = nullptr;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+            ++i;
+            continue;
+        }
+        if (!loc) loc = UnicodeCType();
+        char32_t cp = 0;
+        const std::size_t n = DecodeUtf8(text, i, cp);
+        if (n == 0 || !loc) {
+            out.push_back(c);  // not UTF-8 (or no Unicode table): kept as it is
+            ++i;
+            continue;
+        }
+        AppendUtf8(out, static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc)));
+        i += n;
+    }
     return out;
 }
 

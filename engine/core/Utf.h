@@ -18,4 +18,10 @@ std::string SanitizeUtf8(std::string_view bytes);
 std::string FromUtf16(std::string_view bytes, bool bigEndian);
 std::string FromUtf32(std::string_view bytes, bool bigEndian);
 
+// Letters lowered with Unicode's lower-case mapping, as the platform's
+// lower-casing does ("É" -> "é", "Ä" -> "ä", "A" -> "a"); bytes that are not
+// well-formed UTF-8 are kept as they are. The form in which asset paths and
+// bundle names are stored and looked up.
+std::string ToLower(std::string_view text);
+
 }  // namespace Engine::Utf

@@ -2,11 +2,14 @@
 // The app library sits above the Lua host, so it adds these to the host classes.
 #include "framework/app/BindApp.h"
 
+#include <memory>
+
 #include "engine/core/Console.h"
 #include "engine/lua/Lua.h"
 #include "framework/app/App.h"
 #include "framework/core/Global.h"
 #include "framework/lua/HostClasses.h"
+#include "framework/thread/CoroutineUitlitys.h"
 
 namespace Framework::AppCore {
 
@@ -58,7 +61,11 @@ void BindApp() {
             [](App& a, L::Function fn) { return a.AddOnGameFixedUpdateEvent(FrameCallback(std::move(fn))); })
         .Method("RemoveOnGameFixedUpdateEvent", &App::RemoveOnGameFixedUpdateEvent)
         .Method("StartupGame", &App::StartupGame)
-        .Method("QuitGame", &App::QuitGame);
+        .Method("QuitGame", &App::QuitGame)
+        // CreateCoroutineUitlitys() -> a routine registry of the scripts' own
+        .Method("CreateCoroutineUitlitys", [](App& a) {
+            return std::shared_ptr<Common::ICoroutineUitlitys>(a.CreateCoroutineUitlitys());
+        });
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ bool AssetBundleLoader::WatchDownload(const std::string& path, bool loadWhenDone
     StopWatching();
     auto* updater = Core::Global::UpdaterManager();
     Downloader::DownloadFileUnitPtr unit = updater ? updater->GetDownloadUnit(path) : nullptr;
-    if (!unit || unit->IsDone()) return false;
+    if (!unit || unit->IsComplete()) return false;  // a failed unit waits for its next round
     _unit = unit;
     _isDownloading = true;
     std::weak_ptr<bool> alive = _alive;
@@ -46,8 +46,25 @@ bool AssetBundleLoader::WatchDownload(const std::string& path, bool loadWhenDone
         if (loadWhenDone) SetLoaded(ok ? Engine::AssetBundle::LoadFromFile(path) : nullptr);
     };
     _onComplete = unit->OnComplete.Subscribe([finished] { finished(true); });
-    _onError = unit->OnError.Subscribe([finished](const std::string&) { finished(false); });
+    // A failed round of the background queue is tried again later: an
+    // asynchronous load goes on waiting (StillDownloading) until the unit
+    // completes or the queue gives it up; a synchronous one ends here.
+    if (loadWhenDone) _onError = unit->OnError.Subscribe([finished](const std::string&) { finished(false); });
     return true;
+}
+
+bool AssetBundleLoader::StillDownloading() {
+    if (!_isDownloading) return false;
+    if (_unit && !_unit->IsComplete()) {
+        auto* updater = Core::Global::UpdaterManager();
+        const bool queued = updater && updater->CheckFileDownloading(_path);
+        const bool transferring = _unit->IsStartDownLoad && !_unit->IsDone();
+        if (queued || transferring) return true;
+    }
+    // Completed, given up, or the queue is gone.
+    _isDownloading = false;
+    StopWatching();
+    return false;
 }
 
 AssetBundlePtr AssetBundleLoader::Load(ABLocationType location) {
@@ -82,7 +99,7 @@ Engine::Routine AssetBundleLoader::DoLoadAsync() {
         if (!AssetBundleUtility::GetAssetBundleFileUrl(_path) && !_path.empty()) WatchDownload(_path, false);
     }
     _isLoading = true;
-    auto downloading = [this] { return _isDownloading; };
+    auto downloading = [this] { return StillDownloading(); };
     co_await Engine::WaitWhile(downloading);
     if (_path.empty()) {
         _ab.reset();

@@ -7,6 +7,10 @@
 // downloading the file, Load() returns none and loads the file when that
 // download completes; LoadAsync() waits for it. Main thread only; the loader
 // must outlive the routines it hands out.
+//
+// An asynchronous load waits through the background queue's failed rounds (the
+// unit is tried again later) and ends once the unit completes or the queue
+// gives it up (it leaves the queue's units); it never waits for ever.
 #include <memory>
 #include <string>
 
@@ -49,6 +53,8 @@ private:
     // Watches the updater's unit of the file; false when there is none.
     bool WatchDownload(const std::string& path, bool loadWhenDone);
     void StopWatching();
+    // Whether an asynchronous load still waits for the updater's unit of _path.
+    bool StillDownloading();
 
     AssetBundlePtr _ab;
     std::string _path;

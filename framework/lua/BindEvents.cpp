@@ -18,6 +18,7 @@
 #include "engine/core/Task.h"
 #include "engine/lua/Lua.h"
 #include "framework/asset/FileHelper.h"
+#include "framework/core/Services.h"
 #include "framework/lua/Bindings.h"
 #include "framework/lua/LuaCallFunction.h"
 #include "framework/lua/LuaManager.h"
@@ -95,6 +96,29 @@ struct UninitHandle {
     std::weak_ptr<UninitEvent> event;
 };
 
+// A connection made by a script. It outlives the script's references while it
+// is open, but not the Lua state its handlers live in: it ends when the Lua
+// manager closes that state.
+std::shared_ptr<Network::Networker> ScriptNetworker(std::string host, int port,
+                                                    Network::Networker::ErrorHandler onError) {
+    using Network::Networker;
+    auto* lua = Core::Services::GetService<ILuaManager>();
+    if (!lua) return std::make_shared<Networker>(std::move(host), port, std::move(onError));
+    std::weak_ptr<UninitEvent> event = lua->OnUninitShared();
+    auto id = std::make_shared<Engine::SubscriptionId>(0);
+    std::shared_ptr<Networker> net(new Networker(std::move(host), port, std::move(onError)),
+                                   [event, id](Networker* n) {
+                                       delete n;
+                                       if (auto e = event.lock()) e->Unsubscribe(*id);
+                                   });
+    std::weak_ptr<Networker> weak = net;
+    *id = lua->OnUninit().Subscribe([weak, event, id] {
+        if (auto n = weak.lock()) n->Abandon();
+        if (auto e = event.lock()) e->Unsubscribe(*id);
+    });
+    return net;
+}
+
 }  // namespace
 
 void BindEvents() {
@@ -105,13 +129,15 @@ void BindEvents() {
     BindEventHandle<CloseTag>("Framework.Network.Networker.CloseEvent");
     BindEventHandle<ErrorTag, const std::string&>("Framework.Network.Networker.ErrorEvent");
     Bind<Networker>("Framework.Network.Networker")
+        // Networker(host, port) / Networker(host, port, onError)
+        .Factory([](std::string host, int port) { return ScriptNetworker(std::move(host), port, {}); })
         .Factory([](std::string host, int port, L::Function onError) {
             Networker::ErrorHandler handler;
             if (!onError.IsEmpty())
                 handler = [fn = std::move(onError)](const std::string& message) {
                     if (fn.IsAlive()) fn.Action(message);
                 };
-            return std::make_shared<Networker>(std::move(host), port, std::move(handler));
+            return ScriptNetworker(std::move(host), port, std::move(handler));
         })
         .Property("OnConnected",
                   [](Networker& n) { return NetEvent<ConnectedTag>(n, &Networker::OnConnected); })

@@ -16,8 +16,8 @@ using L::Bind;
 using Skynet::Crypt;
 
 void BindNetwork() {
+    // Its constructors come with its events (BindEvents).
     Bind<Networker>("Framework.Network.Networker")
-        .Constructor<std::string, int>()
         .Property("Host", &Networker::Host)
         .Property("Port", &Networker::Port)
         .Property("IsConnected", &Networker::IsConnected)

@@ -13,6 +13,8 @@ void BindEvents();    // connection events and constructor, byte helpers, Lua ho
 void BindServices();  // loggers, threads and tasks, timers, phases, update addresses, records
 void BindLua();       // Framework.Lua.*: the manager, Lua-bound behaviours, forwarders, fields
 void BindAssets();    // assets, bundles, file helper, pools, the updater's queue queries
+void BindDownloads();  // downloaders, HTTP reads, the update queue's tasks and events, the bundle
+                       // loader's routines, background-queue units, CoroutineUitlitys
 void BindTween();     // Engine.Tween.*: easing, tween and sequence handles, entry points and shortcuts
 std::string TweenLeftOut();  // the tween members scripts do not get, for docs/lua-api.md
 void BindAudio();  // Engine.AudioSource and the listener, clips; particle, animator, trail, collider

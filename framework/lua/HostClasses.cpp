@@ -35,6 +35,7 @@ void RegisterHostClasses() {
     Bindings::BindEvents();
     Bindings::BindLua();
     Bindings::BindAssets();
+    Bindings::BindDownloads();
     Bindings::BindUI();
     Bindings::BindAudio();
     Bindings::BindTween();

@@ -6,8 +6,11 @@
 #include <array>
 #include <asio.hpp>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <exception>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/core/Console.h"
@@ -94,6 +97,13 @@ void SetTimeout(int fd, int option, std::chrono::milliseconds ms) {
     ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
 }
 
+// Networkers whose connection is being made or is open (main thread).
+// Never destroyed: a networker may go during static destruction.
+std::set<Networker*>& Open() {
+    static auto* open = new std::set<Networker*>;
+    return *open;
+}
+
 }  // namespace
 
 // Everything below except `owner` and `connected` is touched only on the
@@ -131,6 +141,23 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
 
     Networker* owner = nullptr;  // main thread
     bool connected = false;      // main thread
+
+    // Set once the socket is closed, for CloseAll to wait on.
+    std::mutex shutMutex;
+    std::condition_variable shutCv;
+    bool shut = false;
+
+    void MarkShut() {
+        {
+            std::lock_guard lock(shutMutex);
+            shut = true;
+        }
+        shutCv.notify_all();
+    }
+    bool WaitShut(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(shutMutex);
+        return shutCv.wait_until(lock, deadline, [this] { return shut; });
+    }
 
     void Post(int kind, std::string text = {}) {
         Engine::MainThread::Post([self = shared_from_this(), kind, text = std::move(text)]() mutable {
@@ -213,6 +240,7 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
         asio::error_code ignored;
         socket.close(ignored);
         fd.store(-1);
+        MarkShut();
         Post(kConnectFailed, Format("链接服务器异常:\n\t{0}", {detail}));
     }
 
@@ -305,7 +333,7 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
     // flush what Write queued, for at most the send time-out, then close.
     void RequestClose() {
         closing = true;
-        if (ended) return;
+        if (ended) return MarkShut();
         resolver.cancel();
         if (!writing && queue.empty()) return Shut();
         closeTimer.expires_after(sendTimeout);
@@ -322,6 +350,7 @@ struct Networker::Link : std::enable_shared_from_this<Networker::Link> {
         socket.shutdown(tcp::socket::shutdown_send, ignored);
         socket.close(ignored);
         fd.store(-1);
+        MarkShut();
     }
 
     // The loop is over on its own: close the socket and tell the owner.
@@ -342,7 +371,7 @@ Networker::~Networker() {
     *_alive = false;
     if (!_client) return;
     auto link = _client;
-    Detach();
+    (void)Detach();  // holds no self-reference, or this would not be running
     asio::post(link->strand, [link] { link->RequestClose(); });
 }
 
@@ -366,6 +395,8 @@ void Networker::Connect(ConnectedHandler onConnected, ReadHandler onRead, CloseH
     link->sendTimeout = _sendTimeout;
     link->receiveTimeout = _receiveTimeout;
     _client = link;
+    _keepAlive = weak_from_this().lock();
+    Open().insert(this);
     asio::post(link->strand, [link] { link->Start(); });
 }
 
@@ -385,8 +416,42 @@ void Networker::Close() {
     OnClose.Clear();
     OnError.Clear();
     auto link = _client;
-    Detach();
+    auto hold = Detach();
     asio::post(link->strand, [link] { link->RequestClose(); });
+}
+
+void Networker::CloseAll() {
+    std::vector<std::shared_ptr<Link>> links;
+    std::vector<std::shared_ptr<Networker>> holds;
+    const std::set<Networker*> open = Open();
+    for (Networker* n : open) {
+        if (!n->_client) continue;
+        links.push_back(n->_client);
+        holds.push_back(n->End());
+    }
+    for (const auto& link : links)
+        link->WaitShut(std::chrono::steady_clock::now() + link->sendTimeout + std::chrono::seconds(1));
+    holds.clear();  // a networker kept only by its connection goes now
+}
+
+void Networker::Abandon() {
+    auto hold = End();
+}
+
+std::shared_ptr<Networker> Networker::End() {
+    if (!_client) return nullptr;
+    OnConnected.Clear();
+    OnRead.Clear();
+    OnClose.Clear();
+    OnError.Clear();
+    auto link = _client;
+    auto hold = Detach();
+    asio::post(link->strand, [link] { link->RequestClose(); });
+    return hold;
+}
+
+std::size_t Networker::OpenCount() {
+    return Open().size();
 }
 
 bool Networker::IsConnected() const {
@@ -408,18 +473,23 @@ bool Networker::ReceivePaused() const {
     return _client && _client->paused.load();
 }
 
-void Networker::Detach() {
-    if (!_client) return;
+std::shared_ptr<Networker> Networker::Detach() {
+    if (!_client) return nullptr;
     _client->owner = nullptr;
     _client->connected = false;
     _client.reset();
+    Open().erase(this);
+    return std::move(_keepAlive);
 }
 
 void Networker::Deliver(const std::shared_ptr<Link>& link, int kind, Bytes data, std::string text) {
     const std::shared_ptr<bool> alive = _alive;
+    // The self-reference may be dropped below (the connection ends, a handler
+    // closes): this object then goes when this call returns, not inside it.
+    const std::shared_ptr<Networker> hold = _keepAlive;
     switch (kind) {
         case kConnectFailed:
-            Detach();
+            (void)Detach();
             if (!OnError.Empty()) OnError(text);
             if (!*alive) return;
             if (!OnConnected.Empty()) {
@@ -460,7 +530,7 @@ void Networker::Deliver(const std::shared_ptr<Link>& link, int kind, Bytes data,
             if (!OnError.Empty()) OnError(text);
             break;
         case kClosed:
-            Detach();
+            (void)Detach();
             OnClose();
             break;
     }

@@ -13,6 +13,14 @@
 // OnConnected subscribers are dropped after it fires (once per Connect); the
 // other callbacks given to Connect stay subscribed. Close() removes every
 // subscriber, so a closed connection reports nothing.
+//
+// A Networker owned by a std::shared_ptr (as scripts own theirs) keeps itself
+// alive from Connect until its connection has ended (connect failure, the peer
+// closing, a read or write failure ending the loop) or Close(): dropping the
+// last reference meanwhile does not cut the connection, its events still
+// arrive. Owned any other way, destroying it closes the connection silently.
+// CloseAll() closes every connection still being made or open (at process end);
+// Abandon() closes this one whatever its state (its owner's Lua state closes).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +77,17 @@ public:
     void Close();
     bool IsConnected() const;
 
+    // Closes every connection still being made or open, as Close() does (bytes
+    // already written are still sent), and waits until their sockets are shut,
+    // at most the send time-out per connection. Networkers kept alive only by
+    // their connection are then released. Main thread; for process end.
+    static void CloseAll();
+    // Ends the connection whether it is open or still being made, as Close()
+    // does otherwise (no further callbacks, written bytes still sent).
+    void Abandon();
+    // Connections being made or open now (main thread).
+    static std::size_t OpenCount();
+
     Engine::Event<bool> OnConnected;
     Engine::Event<const Bytes&> OnRead;
     Engine::Event<> OnClose;
@@ -101,11 +120,18 @@ protected:
 private:
     friend struct Link;
     void Deliver(const std::shared_ptr<Link>& link, int kind, Bytes data, std::string text);
-    void Detach();
+    // Forgets the connection; returns the self-reference it held, for the
+    // caller to drop once it no longer touches this object.
+    [[nodiscard]] std::shared_ptr<Networker> Detach();
+    // Clears the subscribers, detaches and asks the link to close; returns what
+    // Detach returned.
+    [[nodiscard]] std::shared_ptr<Networker> End();
 
     std::string _host;
     int _port;
     std::shared_ptr<Link> _client;
+    // Set while _client lives, when this object is owned by a shared_ptr.
+    std::shared_ptr<Networker> _keepAlive;
     // Cleared by the destructor: a handler may drop this object while one of
     // its events is being raised.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -7,6 +7,7 @@
 
 #include "framework/asset/AssetBundleLoader.h"
 #include "framework/asset/AssetBundleUtility.h"
+#include "framework/records/AssetPathMaper.h"
 #include "tests/asset/AssetTestSupport.h"
 
 using namespace AssetTest;
@@ -430,6 +431,50 @@ TEST_F(BundleManagerTest, TheStandAloneLoaderLoadsOutsideTheCacheAndWaitsForDown
     ASSERT_TRUE(async.AB());
     EXPECT_FALSE(async.IsLoading());
     EXPECT_EQ(async.AB()->SourcePath().generic_string(), local);
+}
+
+}  // namespace
+
+namespace {
+
+// Case beyond ASCII, through every piece that lower-cases: the content tool
+// writes the file list and the bundle, the path map answers the bundle manager,
+// the bundle answers the asset load.
+TEST(BundleNameCase, AnAssetPathWithCapitalsBeyondAsciiIsFoundInAnyCase) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir("ember-asset-case");
+    const fs::path src = dir.Path() / "src";
+    fs::create_directories(src / "assets" / "ui");
+    std::ofstream(src / "manifest.json") << R"({ "version": "1.0.0", "bundles": [
+        { "name": "ui/été.ab", "location": "BuiltIn", "assets": ["ui/"] } ] })";
+    std::ofstream(src / "assets" / "ui" / "Été.txt", std::ios::binary) << "summer";
+    Tools::Content::BuildOptions o;
+    o.source = src;
+    o.output = dir.Path() / "site";
+    o.streamingAssets = dir.Path() / "builtin";
+    auto result = Tools::Content::Build(o);
+    std::vector<ABFileInfo> infos;
+    ASSERT_TRUE(Framework::Asset::BinaryFileTools::TryGetABFileInfos(
+        Tools::Content::ReadFileBytes(result.updateFolder / "fileInfos.bytes"), infos));
+    ASSERT_EQ(infos.size(), 1u);
+    ASSERT_EQ(infos[0].LoadInfo.AssetPaths.size(), 1u);
+    EXPECT_EQ(infos[0].LoadInfo.AssetPaths[0], "assets/assetspackages/ui/été.txt") << "stored lower-cased";
+
+    Framework::Asset::AssetPathMaper map(infos);
+    for (const char* query : {"Assets/AssetsPackages/ui/Été.txt", "ASSETS/ASSETSPACKAGES/UI/ÉTÉ.TXT",
+                              "assets/assetspackages/ui/été.txt"}) {
+        SCOPED_TRACE(query);
+        std::string bundle;
+        ASSERT_TRUE(map.TryGetBundleName(query, bundle));
+        EXPECT_EQ(bundle, "ui/été.ab");
+        auto ab = Engine::AssetBundle::LoadFromFile(dir.Path() / "builtin" / "AssetBundles" / bundle);
+        ASSERT_TRUE(ab);
+        auto text =
+            std::dynamic_pointer_cast<Engine::TextAsset>(ab->LoadAsset(query, Engine::AssetType::Any()));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Text(), "summer");
+        ab->Unload(true);
+    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ std::map<std::string, std::string> OrderScripts() {
         {"game/mix.lua", Identity("game")},         {"base/dup.lua", Identity("base")},
         {"game/dup.lua", Identity("game")},         {"core/x.lua", Identity("core")},
         {"game/x.lua", Identity("game")},           {"game/ui/login.lua", Identity("game")},
+        {"game/ui/Été.lua", Identity("game")},
     };
 }
 
@@ -56,6 +57,9 @@ TEST_F(LuaManagerTest,
         {"ui.login", "game", "game/ui/login.lua"},
         {"UI.Login", "game", "game/UI/Login.lua"},
         {"ORDER.A", "perf", "3rd/perf/ORDER/A.lua"},
+        // Case beyond ASCII: stored lower-cased as the engine lists it, found in any case.
+        {"ui.été", "game", "game/ui/été.lua"},
+        {"UI.ÉTÉ", "game", "game/UI/ÉTÉ.lua"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);

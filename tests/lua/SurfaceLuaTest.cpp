@@ -8,11 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <thread>
 
 #include "framework/core/Global.h"
 #include "framework/lua/LuaCallFunction.h"
 #include "framework/network/Crypt.h"
+#include "framework/network/Networker.h"
 #include "tests/lua/LuaHostFixture.h"
 #include "tests/support/FrameDriver.h"
 
@@ -92,6 +94,91 @@ TEST_F(SurfaceLuaTest, TheConstructorsErrorHandlerAndTheFourEventsReachTheScript
     _lua->DoString("echoNet:Close()");
     echo.join();
     close(server);
+}
+
+TEST_F(SurfaceLuaTest, AConnectionTheScriptNoLongerHoldsKeepsDeliveringUntilCloseAll) {
+    int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t n = sizeof a;
+    getsockname(server, reinterpret_cast<sockaddr*>(&a), &n);
+    listen(server, 1);
+    std::promise<void> go;
+    std::string heard;
+    bool orderly = false;
+    std::thread peer([&, ready = go.get_future()] {
+        int c = accept(server, nullptr, nullptr);
+        ready.wait();
+        (void)!write(c, "late", 4);
+        char buf[64];
+        for (;;) {
+            ssize_t got = read(c, buf, sizeof buf);
+            if (got <= 0) {
+                orderly = got == 0;
+                break;
+            }
+            heard.append(buf, static_cast<std::size_t>(got));
+        }
+        close(c);
+    });
+    _lua->Set("port", static_cast<int>(ntohs(a.sin_port)));
+    _lua->DoString(R"LUA(
+        got, connected = "", false
+        do
+            local net = Framework.Network.Networker("127.0.0.1", port)
+            net.OnConnected:Add(function(ok) connected = ok; if ok then net:Write("hello") end end)
+            net.OnRead:Add(function(bytes) got = got .. bytes end)
+            net:Connect(nil, nil, nil, nil)
+        end
+    )LUA");
+    ASSERT_TRUE(Until("connected"));
+    // Nothing in Lua holds the connection any more, and a full collection runs.
+    _lua->DoString("collectgarbage() collectgarbage()");
+    EXPECT_EQ(Framework::Network::Networker::OpenCount(), 1u);
+    go.set_value();
+    EXPECT_TRUE(Until("got == 'late'")) << "the echo is delivered, not dropped";
+    Framework::Network::Networker::CloseAll();
+    peer.join();
+    close(server);
+    EXPECT_TRUE(orderly) << "the link ends with an orderly close";
+    EXPECT_EQ(heard, "hello");
+    EXPECT_EQ(Framework::Network::Networker::OpenCount(), 0u);
+}
+
+TEST_F(SurfaceLuaTest, ClosingTheLuaStateEndsTheConnectionsItsScriptsMade) {
+    int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t n = sizeof a;
+    getsockname(server, reinterpret_cast<sockaddr*>(&a), &n);
+    listen(server, 1);
+    bool orderly = false;
+    std::thread peer([&] {
+        int c = accept(server, nullptr, nullptr);
+        char buf[64];
+        ssize_t got = 0;
+        while ((got = read(c, buf, sizeof buf)) > 0) {
+        }
+        orderly = got == 0;
+        close(c);
+    });
+    _lua->Set("port", static_cast<int>(ntohs(a.sin_port)));
+    _lua->DoString(R"LUA(
+        held = Framework.Network.Networker("127.0.0.1", port)
+        held.OnConnected:Add(function(ok) connected = ok end)
+        held:Connect(nil, nil, nil, nil)
+    )LUA");
+    ASSERT_TRUE(Until("connected == true"));
+    EXPECT_EQ(Framework::Network::Networker::OpenCount(), 1u);
+    _lua->Close();
+    EXPECT_EQ(Framework::Network::Networker::OpenCount(), 0u) << "nothing could hear its events any more";
+    peer.join();
+    close(server);
+    EXPECT_TRUE(orderly);
 }
 
 TEST_F(SurfaceLuaTest, ByteHelpersTakeThePartsArguments) {

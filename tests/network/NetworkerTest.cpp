@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/time.h>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -398,6 +399,73 @@ TEST(NetworkNetworker, ReceivingPausesWhileTheMainThreadFallsBehind) {
     EXPECT_EQ(rec.received.size(), total);
     EXPECT_TRUE(rec.received == data);
     EXPECT_THAT(rec.events, ElementsAre("connected", "close"));
+}
+
+}  // namespace
+
+namespace {
+
+// Reads until the stream ends; false when it ended with an error (a reset)
+// rather than the peer's orderly close.
+bool RecvUntilOrderlyEnd(int fd, Bytes& out) {
+    std::uint8_t chunk[4096];
+    for (;;) {
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n == 0) return true;
+        if (n < 0) return false;
+        out.insert(out.end(), chunk, chunk + n);
+    }
+}
+
+TEST(NetworkNetworker, ASharedConnectionWithoutOwnersLivesUntilItsLinkEnds) {
+    LoopbackPeer peer;
+    std::promise<void> go;
+    peer.Serve([&, ready = go.get_future().share()](int fd, int) {
+        ready.wait();
+        SendAll(fd, Pattern(100));
+        // The server ends the connection after it has sent.
+    });
+    auto net = std::make_shared<Networker>("127.0.0.1", peer.Port());
+    std::weak_ptr<Networker> weak = net;
+    auto rec = std::make_shared<Recorder>();
+    rec->Attach(*net);
+    ASSERT_TRUE(PumpUntil([&] { return net->IsConnected(); }));
+    net.reset();
+    EXPECT_FALSE(weak.expired()) << "the open connection keeps it";
+    EXPECT_EQ(Networker::OpenCount(), 1u);
+    go.set_value();
+    ASSERT_TRUE(PumpUntil([&] { return rec->closes > 0; }));
+    EXPECT_EQ(rec->received, Pattern(100)) << "events still arrive";
+    EXPECT_THAT(rec->events, ElementsAre("connected", "close"));
+    EXPECT_TRUE(weak.expired()) << "released once the connection ended";
+    EXPECT_EQ(Networker::OpenCount(), 0u);
+}
+
+TEST(NetworkNetworker, CloseAllEndsOpenLinksInOrderAfterWhatWasWritten) {
+    LoopbackPeer peer;
+    Bytes got;
+    bool orderly = false;
+    peer.Serve([&](int fd, int) { orderly = RecvUntilOrderlyEnd(fd, got); });
+    auto net = std::make_shared<Networker>("127.0.0.1", peer.Port());
+    std::weak_ptr<Networker> weak = net;
+    int events = 0;
+    net->Connect([&](bool ok) { events += ok ? 0 : 1; }, nullptr, [&] { ++events; },
+                 [&](const std::string&) { ++events; });
+    ASSERT_TRUE(PumpUntil([&] { return net->IsConnected(); }));
+    net->Write(Pattern(5000, 3));
+    net.reset();
+    // And one whose connect is still on its way.
+    auto pending = std::make_shared<Networker>("127.0.0.1", ClosedPort());
+    pending->Connect(nullptr, nullptr, nullptr, nullptr);
+    Networker::CloseAll();
+    EXPECT_EQ(Networker::OpenCount(), 0u);
+    EXPECT_TRUE(weak.expired()) << "a networker kept only by its link is released";
+    peer.Join();
+    EXPECT_TRUE(orderly) << "the peer sees an orderly end, not a reset";
+    EXPECT_EQ(got, Pattern(5000, 3)) << "what was written left first";
+    Engine::MainThread::Drain();
+    EXPECT_EQ(events, 0) << "a closed connection reports nothing";
+    EXPECT_FALSE(pending->IsConnected());
 }
 
 }  // namespace

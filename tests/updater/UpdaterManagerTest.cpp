@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "framework/asset/AssetBundleLoader.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/core/Services.h"
 #include "framework/downloader/HttpDownloadHelper.h"
@@ -530,6 +531,84 @@ TEST_F(UpdaterManagerTest, AListNamingABundleOrAnAssetPathTwiceFailsTheStepWithT
         EXPECT_EQ(m.MustQueue(), nullptr);
         EXPECT_NE(ErrorOf(RunToEnd(m.StartMustUpdate())), "") << "no way on to the game";
     }
+}
+
+TEST_F(UpdaterManagerTest, ABackgroundUnitWhoseSizeQueryFailsIsPassedAtOnceAndFetchedInALaterRound) {
+    ServeSite({{"first.ab", ABLocationType::Default, 1, PatternBytes(4000, 1)},
+               {"second.ab", ABLocationType::Default, 2, PatternBytes(4000, 2)}});
+    // Only the first request for first.ab, its size query, fails.
+    _server.SetFault(_site.urlPrefix + "first.ab", Fault::ServerErrorFirst(1));
+    // Registered for the loader; the registry owns it.
+    auto& m = *Framework::Core::Services::AddService<Framework::Updater::IUpdaterManager>(
+        std::make_shared<UpdaterManager>());
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    // A script loads the bundle while it waits in the queue.
+    Framework::Asset::AssetBundleLoader loader("first.ab");
+    int loads = 0;
+    loader.OnLoaded.Subscribe([&](Framework::Asset::AssetBundleLoader&) { ++loads; });
+    Engine::Coroutine load = _host->StartCoroutine(loader.LoadAsync());
+    _runtime->Step(0.1f);
+    EXPECT_TRUE(loader.IsDownloading());
+
+    _host->StartCoroutine(m.StartDefaultUpdate());
+    ASSERT_TRUE(StepUntil(
+        [&] { return !static_cast<UpdaterManager&>(m).DefaultQueue()->IsRunning() && load.IsDone(); }));
+    EXPECT_EQ(_dialogs->CountText(kFailedText), 0u);
+    bool logged = false;
+    for (const auto& l : _log->Lines(Engine::LogType::Error))
+        logged = logged || (l.find("first.ab") != std::string::npos &&
+                            l.find("-------url 异常---") != std::string::npos);
+    EXPECT_TRUE(logged) << "the failed size query is logged";
+    // The queue went on to second.ab at once and came back for first.ab.
+    std::vector<std::string> gets;
+    for (const auto& r : _server.Requests())
+        if (r.method == "GET" && r.path.find(".ab") != std::string::npos)
+            gets.push_back(r.path.substr(_site.urlPrefix.size()));
+    EXPECT_EQ(gets, (std::vector<std::string>{"second.ab", "first.ab"}));
+    EXPECT_TRUE(fs::exists(RecordPath("first.ab")));
+    EXPECT_TRUE(fs::exists(RecordPath("second.ab")));
+    // The load waited through the failed round and got the bundle.
+    EXPECT_EQ(loads, 1);
+    ASSERT_TRUE(loader.AB());
+    loader.AB()->Unload(true);
+}
+
+TEST_F(UpdaterManagerTest, TheBundleLoaderNeverWaitsForEverOnAUnitTheQueueGaveUp) {
+    ServeSite({{"bad.ab", ABLocationType::Default, 1, PatternBytes(3000, 1)},
+               {"good.ab", ABLocationType::Default, 2, PatternBytes(3000, 2)}});
+    _server.SetFault(_site.urlPrefix + "bad.ab", Fault::NotFound());
+    // Registered for the loader; the registry owns it.
+    auto& m = *Framework::Core::Services::AddService<Framework::Updater::IUpdaterManager>(
+        std::make_shared<UpdaterManager>());
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    const std::string path = BundlePath("bad.ab").string();
+
+    // Started while the unit waits: it waits through every failed round, then ends.
+    Framework::Asset::AssetBundleLoader early("bad.ab");
+    int earlyLoads = 0;
+    bool givenUpWhenLoaded = false;
+    early.OnLoaded.Subscribe([&](Framework::Asset::AssetBundleLoader&) {
+        ++earlyLoads;
+        givenUpWhenLoaded = !m.CheckFileDownloading(path);
+    });
+    Engine::Coroutine earlyLoad = _host->StartCoroutine(early.LoadAsync());
+    _host->StartCoroutine(m.StartDefaultUpdate());
+    ASSERT_TRUE(StepUntil([&] { return earlyLoad.IsDone(); }));
+    EXPECT_EQ(earlyLoads, 1);
+    EXPECT_TRUE(givenUpWhenLoaded) << "it waited until the queue gave the unit up";
+    EXPECT_GE(_server.RequestsFor(_site.urlPrefix + "bad.ab", "HEAD").size(),
+              static_cast<std::size_t>(static_cast<UpdaterManager&>(m).DefaultQueue()->MaxRounds()));
+    EXPECT_FALSE(early.AB()) << "no copy of the bundle exists";
+    EXPECT_FALSE(early.IsDownloading());
+
+    // Started after the unit was given up: nothing to wait for.
+    Framework::Asset::AssetBundleLoader late("bad.ab");
+    Engine::Coroutine lateLoad = _host->StartCoroutine(late.LoadAsync());
+    EXPECT_FALSE(late.IsDownloading());
+    ASSERT_TRUE(StepUntil([&] { return lateLoad.IsDone(); }));
+    EXPECT_FALSE(late.AB());
+    ASSERT_TRUE(StepUntil([&] { return !static_cast<UpdaterManager&>(m).DefaultQueue()->IsRunning(); }));
+    EXPECT_TRUE(fs::exists(RecordPath("good.ab")));
 }
 
 TEST_F(UpdaterManagerTest, AFailingBackgroundUnitIsLeftWithoutTheDialogAndTheQueueGoesOn) {
