@@ -65,26 +65,27 @@ function Engine.Animator:IsInTransition(arg1) end
 function Engine.Animator:Play(arg1, arg2) end
 
 ---@class Engine.Application
----@field dataPath string (static) (read-only)
----@field identifier string (static) (read-only)
----@field isMobilePlatform boolean (static) (read-only)
----@field isPlaying boolean (static) (read-only)
----@field persistentDataPath string (static) (read-only)
----@field platform string (static) (read-only)
----@field productName string (static) (read-only)
----@field runInBackground boolean (static)
----@field streamingAssetsPath string (static) (read-only)
----@field targetFrameRate integer (static)
----@field temporaryCachePath string (static) (read-only)
----@field version string (static) (read-only)
+---@field dataPath string (static) (read-only) Folder of the application's data.
+---@field identifier string (static) (read-only) The application identifier.
+---@field isMobilePlatform boolean (static) (read-only) Whether it runs on a mobile platform.
+---@field isPlaying boolean (static) (read-only) Whether the player is running.
+---@field persistentDataPath string (static) (read-only) Folder for data kept between runs.
+---@field platform string (static) (read-only) The platform it runs on.
+---@field productName string (static) (read-only) The product name.
+---@field runInBackground boolean (static) Whether it keeps running when not focused.
+---@field streamingAssetsPath string (static) (read-only) Folder of the streaming assets.
+---@field targetFrameRate integer (static) Frame rate the player aims for.
+---@field temporaryCachePath string (static) (read-only) Folder for temporary files.
+---@field version string (static) (read-only) The application version.
 Engine.Application = {}
 
----@param arg1 string
-function Engine.Application.OpenURL(arg1) end
+---Opens a URL with the system's handler.
+---@param url string
+function Engine.Application.OpenURL(url) end
 
----@param arg1 integer
+---@param code integer
 ---@overload fun()
-function Engine.Application.Quit(arg1) end
+function Engine.Application.Quit(code) end
 
 ---@class Engine.AssetBundle : Engine.Object
 ---@field IsUnloaded boolean (read-only)
@@ -135,8 +136,8 @@ function Engine.AudioSource:Stop() end
 function Engine.AudioSource:UnPause() end
 
 ---@class Engine.Behaviour : Engine.Component
----@field enabled boolean
----@field isActiveAndEnabled boolean (read-only)
+---@field enabled boolean Whether the behaviour is enabled.
+---@field isActiveAndEnabled boolean (read-only) Enabled and on an active object.
 Engine.Behaviour = {}
 
 ---@class Engine.BoxCollider : Engine.Behaviour
@@ -175,62 +176,68 @@ function Engine.Camera:ScreenToWorldPoint(arg1) end
 function Engine.Camera:WorldToScreenPoint(arg1) end
 
 ---@class Engine.Color
----@field a number
----@field b number
----@field g number
----@field r number
----@field black Engine.Color (static) (read-only)
----@field blue Engine.Color (static) (read-only)
----@field clear Engine.Color (static) (read-only)
----@field green Engine.Color (static) (read-only)
----@field red Engine.Color (static) (read-only)
----@field white Engine.Color (static) (read-only)
+---@field a number Alpha.
+---@field b number Blue.
+---@field g number Green.
+---@field r number Red.
+---@field black Engine.Color (static) (read-only) Black.
+---@field blue Engine.Color (static) (read-only) Blue.
+---@field clear Engine.Color (static) (read-only) Fully transparent.
+---@field green Engine.Color (static) (read-only) Green.
+---@field red Engine.Color (static) (read-only) Red.
+---@field white Engine.Color (static) (read-only) White.
 ---@operator mul(number): Engine.Color
 ---@overload fun(): Engine.Color
----@overload fun(arg1: number, arg2: number, arg3: number): Engine.Color
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Color
+---@overload fun(r: number, g: number, b: number): Engine.Color
+---@overload fun(r: number, g: number, b: number, a: number): Engine.Color
 Engine.Color = {}
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@param arg4 number
+---@param r number
+---@param g number
+---@param b number
+---@param a number
 ---@return Engine.Color
 ---@overload fun(): Engine.Color
----@overload fun(arg1: number, arg2: number, arg3: number): Engine.Color
-function Engine.Color.New(arg1, arg2, arg3, arg4) end
+---@overload fun(r: number, g: number, b: number): Engine.Color
+function Engine.Color.New(r, g, b, a) end
 
----@param arg1 Engine.Color
----@param arg2 Engine.Color
----@param arg3 number
+---The colour between a and b at t (0 to 1).
+---@param a Engine.Color
+---@param b Engine.Color
+---@param t number
 ---@return Engine.Color
-function Engine.Color.Lerp(arg1, arg2, arg3) end
+function Engine.Color.Lerp(a, b, t) end
 
 ---@class Engine.Component : Engine.Object
----@field gameObject Engine.GameObject? (read-only)
----@field tag string (read-only)
----@field transform Engine.Transform? (read-only)
+---@field gameObject Engine.GameObject? (read-only) The object the component is on.
+---@field tag string (read-only) The tag of its object.
+---@field transform Engine.Transform? (read-only) The transform of its object.
 Engine.Component = {}
 
----@param arg1 string
+---Whether its object has that tag.
+---@param tag string
 ---@return boolean
-function Engine.Component:CompareTag(arg1) end
+function Engine.Component:CompareTag(tag) end
 
----@param arg1 string
+---A component of that type name on its object, or nil.
+---@param type string
 ---@return Engine.Component?
-function Engine.Component:GetComponent(arg1) end
+function Engine.Component:GetComponent(type) end
 
 ---@class Engine.Console
 Engine.Console = {}
 
----@param arg1 string
-function Engine.Console.Log(arg1) end
+---Writes a line to the log.
+---@param message string
+function Engine.Console.Log(message) end
 
----@param arg1 string
-function Engine.Console.LogError(arg1) end
+---Writes an error to the log.
+---@param message string
+function Engine.Console.LogError(message) end
 
----@param arg1 string
-function Engine.Console.LogWarning(arg1) end
+---Writes a warning to the log.
+---@param message string
+function Engine.Console.LogWarning(message) end
 
 ---@class Engine.Coroutine
 Engine.Coroutine = {}
@@ -247,66 +254,77 @@ function Engine.Coroutine:IsStopped() end
 function Engine.Coroutine:StartCoroutine() end
 
 ---@class Engine.GameObject : Engine.Object
----@field activeInHierarchy boolean (read-only)
----@field activeSelf boolean (read-only)
----@field layer integer
----@field tag string
----@field transform Engine.Transform? (read-only)
----@overload fun(arg1: string): Engine.GameObject
+---@field activeInHierarchy boolean (read-only) Whether it and all its parents are active.
+---@field activeSelf boolean (read-only) Its own active flag.
+---@field layer integer The layer it is on.
+---@field tag string Its tag.
+---@field transform Engine.Transform? (read-only) Its transform.
+---@overload fun(name: string): Engine.GameObject
 ---@overload fun(): Engine.GameObject
 Engine.GameObject = {}
 
----@param arg1 string
+---A new, empty object with that name.
+---@param name string
 ---@return Engine.GameObject
 ---@overload fun(): Engine.GameObject
-function Engine.GameObject.New(arg1) end
+function Engine.GameObject.New(name) end
 
----@param arg1 string
+---Adds a component by type name and returns it.
+---@param typeName string
 ---@return Engine.Component?
-function Engine.GameObject:AddComponent(arg1) end
+function Engine.GameObject:AddComponent(typeName) end
 
----@param arg1 string
+---Whether it has that tag.
+---@param tag string
 ---@return boolean
-function Engine.GameObject:CompareTag(arg1) end
+function Engine.GameObject:CompareTag(tag) end
 
----@param arg1 string
+---A component of that type name, or nil.
+---@param type string
 ---@return Engine.Component?
-function Engine.GameObject:GetComponent(arg1) end
+function Engine.GameObject:GetComponent(type) end
 
----@param arg1 boolean
-function Engine.GameObject:SetActive(arg1) end
+---Turns the object on or off.
+---@param active boolean
+function Engine.GameObject:SetActive(active) end
 
----@param arg1 string
+---The active object at that name or path, or nil.
+---@param path string
 ---@return Engine.GameObject?
-function Engine.GameObject.Find(arg1) end
+function Engine.GameObject.Find(path) end
 
----@param arg1 string
+---An active object with that tag, or nil.
+---@param tag string
 ---@return Engine.GameObject?
-function Engine.GameObject.FindWithTag(arg1) end
+function Engine.GameObject.FindWithTag(tag) end
 
 ---@class Engine.Input
----@field mousePosition Engine.Vector3 (static) (read-only)
----@field mouseScrollDelta Engine.Vector2 (static) (read-only)
----@field multiTouchEnabled boolean (static)
----@field touchCount integer (static) (read-only)
----@field touchSupported boolean (static) (read-only)
+---@field mousePosition Engine.Vector3 (static) (read-only) Pointer position in screen pixels.
+---@field mouseScrollDelta Engine.Vector2 (static) (read-only) Scroll this frame.
+---@field multiTouchEnabled boolean (static) Whether several touches are tracked.
+---@field touchCount integer (static) (read-only) Touches this frame.
+---@field touchSupported boolean (static) (read-only) Whether the device has touch input.
 Engine.Input = {}
 
----@param arg1 integer
+---Whether a mouse button is held.
+---@param button integer
 ---@return boolean
-function Engine.Input.GetMouseButton(arg1) end
+function Engine.Input.GetMouseButton(button) end
 
----@param arg1 integer
+---Whether a mouse button went down this frame.
+---@param button integer
 ---@return boolean
-function Engine.Input.GetMouseButtonDown(arg1) end
+function Engine.Input.GetMouseButtonDown(button) end
 
----@param arg1 integer
+---Whether a mouse button went up this frame.
+---@param button integer
 ---@return boolean
-function Engine.Input.GetMouseButtonUp(arg1) end
+function Engine.Input.GetMouseButtonUp(button) end
 
----@param arg1 integer
+---The touch at an index (0-based) of this frame.
+---@param index integer
 ---@return Engine.Touch
-function Engine.Input.GetTouch(arg1) end
+function Engine.Input.GetTouch(index) end
 
 ---@class Engine.LayerMask
 Engine.LayerMask = {}
@@ -353,36 +371,42 @@ function Engine.Material:SetFloat(arg1, arg2) end
 ---@class Engine.MonoBehaviour : Engine.Behaviour
 Engine.MonoBehaviour = {}
 
+---Cancels every pending invoke.
 function Engine.MonoBehaviour:CancelInvoke() end
 
+---Whether an invoke is pending.
 ---@return boolean
 function Engine.MonoBehaviour:IsInvoking() end
 
+---Stops the routines the behaviour started.
 function Engine.MonoBehaviour:StopAllCoroutines() end
 
 ---@class Engine.Object
----@field name string
+---@field name string The object's name.
 Engine.Object = {}
 
+---An id unique to this object in the run.
 ---@return integer
 function Engine.Object:GetInstanceID() end
 
----@param arg1 Engine.Object?
----@param arg2 number
----@overload fun(arg1: Engine.Object?)
-function Engine.Object.Destroy(arg1, arg2) end
+---@param obj Engine.Object?
+---@param delay number
+---@overload fun(obj: Engine.Object?)
+function Engine.Object.Destroy(obj, delay) end
 
----@param arg1 Engine.Object?
-function Engine.Object.DestroyImmediate(arg1) end
+---Destroys the object at once.
+---@param obj Engine.Object?
+function Engine.Object.DestroyImmediate(obj) end
 
----@param arg1 Engine.Object?
-function Engine.Object.DontDestroyOnLoad(arg1) end
+---Keeps the object when the scene changes.
+---@param obj Engine.Object?
+function Engine.Object.DontDestroyOnLoad(obj) end
 
----@param arg1 Engine.GameObject?
----@param arg2 Engine.Transform?
+---@param original Engine.GameObject?
+---@param parent Engine.Transform?
 ---@return Engine.GameObject?
----@overload fun(arg1: Engine.GameObject?): Engine.GameObject?
-function Engine.Object.Instantiate(arg1, arg2) end
+---@overload fun(original: Engine.GameObject?): Engine.GameObject?
+function Engine.Object.Instantiate(original, parent) end
 
 ---@class Engine.ParticleSystem : Engine.MonoBehaviour
 ---@field duration number
@@ -415,125 +439,139 @@ function Engine.ParticleSystem:Stop(arg1) end
 ---@class Engine.PlayerPrefs
 Engine.PlayerPrefs = {}
 
+---Deletes every key.
 function Engine.PlayerPrefs.DeleteAll() end
 
----@param arg1 string
-function Engine.PlayerPrefs.DeleteKey(arg1) end
+---Deletes a key.
+---@param key string
+function Engine.PlayerPrefs.DeleteKey(key) end
 
----@param arg1 string
----@param arg2 number
+---@param key string
+---@param defaultValue number
 ---@return number
----@overload fun(arg1: string): number
-function Engine.PlayerPrefs.GetFloat(arg1, arg2) end
+---@overload fun(key: string): number
+function Engine.PlayerPrefs.GetFloat(key, defaultValue) end
 
----@param arg1 string
----@param arg2 integer
+---@param key string
+---@param defaultValue integer
 ---@return integer
----@overload fun(arg1: string): integer
-function Engine.PlayerPrefs.GetInt(arg1, arg2) end
+---@overload fun(key: string): integer
+function Engine.PlayerPrefs.GetInt(key, defaultValue) end
 
----@param arg1 string
----@param arg2 string
+---@param key string
+---@param defaultValue string
 ---@return string
----@overload fun(arg1: string): string
-function Engine.PlayerPrefs.GetString(arg1, arg2) end
+---@overload fun(key: string): string
+function Engine.PlayerPrefs.GetString(key, defaultValue) end
 
----@param arg1 string
+---Whether the key is stored.
+---@param key string
 ---@return boolean
-function Engine.PlayerPrefs.HasKey(arg1) end
+function Engine.PlayerPrefs.HasKey(key) end
 
+---Writes the stored values to disk.
 ---@return boolean
 function Engine.PlayerPrefs.Save() end
 
----@param arg1 string
----@param arg2 number
-function Engine.PlayerPrefs.SetFloat(arg1, arg2) end
+---Stores a number.
+---@param key string
+---@param value number
+function Engine.PlayerPrefs.SetFloat(key, value) end
 
----@param arg1 string
----@param arg2 integer
-function Engine.PlayerPrefs.SetInt(arg1, arg2) end
+---Stores an integer.
+---@param key string
+---@param value integer
+function Engine.PlayerPrefs.SetInt(key, value) end
 
----@param arg1 string
----@param arg2 string
-function Engine.PlayerPrefs.SetString(arg1, arg2) end
+---Stores a string.
+---@param key string
+---@param value string
+function Engine.PlayerPrefs.SetString(key, value) end
 
 ---@class Engine.Prefab : Engine.Object
 Engine.Prefab = {}
 
 ---@class Engine.Quaternion
----@field eulerAngles Engine.Vector3 (read-only)
----@field w number
----@field x number
----@field y number
----@field z number
----@field identity Engine.Quaternion (static) (read-only)
+---@field eulerAngles Engine.Vector3 (read-only) The rotation as Euler angles in degrees.
+---@field w number W component.
+---@field x number X component.
+---@field y number Y component.
+---@field z number Z component.
+---@field identity Engine.Quaternion (static) (read-only) No rotation.
 ---@operator mul(Engine.Quaternion): Engine.Quaternion
 ---@operator mul(Engine.Vector3): Engine.Vector3
 ---@overload fun(): Engine.Quaternion
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Quaternion
+---@overload fun(x: number, y: number, z: number, w: number): Engine.Quaternion
 Engine.Quaternion = {}
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@param arg4 number
+---@param x number
+---@param y number
+---@param z number
+---@param w number
 ---@return Engine.Quaternion
 ---@overload fun(): Engine.Quaternion
-function Engine.Quaternion.New(arg1, arg2, arg3, arg4) end
+function Engine.Quaternion.New(x, y, z, w) end
 
----@param arg1 Engine.Quaternion
----@param arg2 Engine.Quaternion
+---Angle in degrees between two rotations.
+---@param a Engine.Quaternion
+---@param b Engine.Quaternion
 ---@return number
-function Engine.Quaternion.Angle(arg1, arg2) end
+function Engine.Quaternion.Angle(a, b) end
 
----@param arg1 number
----@param arg2 Engine.Vector3
+---A rotation of an angle in degrees about an axis.
+---@param angleDeg number
+---@param axis Engine.Vector3
 ---@return Engine.Quaternion
-function Engine.Quaternion.AngleAxis(arg1, arg2) end
+function Engine.Quaternion.AngleAxis(angleDeg, axis) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
+---A rotation from Euler angles in degrees.
+---@param xDeg number
+---@param yDeg number
+---@param zDeg number
 ---@return Engine.Quaternion
----@overload fun(arg1: Engine.Vector3): Engine.Quaternion
-function Engine.Quaternion.Euler(arg1, arg2, arg3) end
+---@overload fun(euler: Engine.Vector3): Engine.Quaternion
+function Engine.Quaternion.Euler(xDeg, yDeg, zDeg) end
 
----@param arg1 Engine.Quaternion
+---The opposite rotation.
+---@param rotation Engine.Quaternion
 ---@return Engine.Quaternion
-function Engine.Quaternion.Inverse(arg1) end
+function Engine.Quaternion.Inverse(rotation) end
 
----@param arg1 Engine.Quaternion
----@param arg2 Engine.Quaternion
+---The rotation a then b (a * b).
+---@param a Engine.Quaternion
+---@param b Engine.Quaternion
 ---@return Engine.Quaternion
-function Engine.Quaternion.Mul(arg1, arg2) end
+function Engine.Quaternion.Mul(a, b) end
 
----@param arg1 Engine.Quaternion
----@param arg2 Engine.Vector3
+---A vector turned by a rotation.
+---@param rotation Engine.Quaternion
+---@param vector Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Quaternion.Rotate(arg1, arg2) end
+function Engine.Quaternion.Rotate(rotation, vector) end
 
----@param arg1 Engine.Quaternion
----@param arg2 Engine.Quaternion
----@param arg3 number
+---Spherical interpolation between two rotations at t.
+---@param a Engine.Quaternion
+---@param b Engine.Quaternion
+---@param t number
 ---@return Engine.Quaternion
-function Engine.Quaternion.Slerp(arg1, arg2, arg3) end
+function Engine.Quaternion.Slerp(a, b, t) end
 
 ---@class Engine.Rect
----@field height number
----@field width number
----@field x number
----@field y number
+---@field height number Height.
+---@field width number Width.
+---@field x number Left edge.
+---@field y number Bottom edge.
 ---@overload fun(): Engine.Rect
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Rect
+---@overload fun(x: number, y: number, width: number, height: number): Engine.Rect
 Engine.Rect = {}
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@param arg4 number
+---@param x number
+---@param y number
+---@param width number
+---@param height number
 ---@return Engine.Rect
 ---@overload fun(): Engine.Rect
-function Engine.Rect.New(arg1, arg2, arg3, arg4) end
+function Engine.Rect.New(x, y, width, height) end
 
 ---@class Engine.Renderer : Engine.Behaviour
 ---@field material Engine.Material? (read-only)
@@ -544,16 +582,17 @@ function Engine.Rect.New(arg1, arg2, arg3, arg4) end
 Engine.Renderer = {}
 
 ---@class Engine.Screen
----@field dpi number (static) (read-only)
----@field fullScreen boolean (static) (read-only)
----@field height integer (static) (read-only)
----@field sleepTimeout integer (static)
----@field width integer (static) (read-only)
+---@field dpi number (static) (read-only) Screen density in dots per inch.
+---@field fullScreen boolean (static) (read-only) Whether it runs full screen.
+---@field height integer (static) (read-only) Height in pixels.
+---@field sleepTimeout integer (static) Seconds before the screen dims (-1: never).
+---@field width integer (static) (read-only) Width in pixels.
 Engine.Screen = {}
 
----@param arg1 integer
----@param arg2 integer
-function Engine.Screen.SetResolution(arg1, arg2) end
+---Sets the resolution in pixels.
+---@param width integer
+---@param height integer
+function Engine.Screen.SetResolution(width, height) end
 
 ---@class Engine.SortingLayer
 Engine.SortingLayer = {}
@@ -574,11 +613,11 @@ function Engine.SortingLayer.NameToID(arg1) end
 Engine.Sprite = {}
 
 ---@class Engine.SystemInfo
----@field deviceModel string (static) (read-only)
----@field deviceName string (static) (read-only)
----@field deviceUniqueIdentifier string (static) (read-only)
----@field operatingSystem string (static) (read-only)
----@field systemMemorySize integer (static) (read-only)
+---@field deviceModel string (static) (read-only) Device model.
+---@field deviceName string (static) (read-only) Device name.
+---@field deviceUniqueIdentifier string (static) (read-only) An identifier unique to the device.
+---@field operatingSystem string (static) (read-only) Operating system and version.
+---@field systemMemorySize integer (static) (read-only) Memory in megabytes.
 Engine.SystemInfo = {}
 
 ---@class Engine.TextAsset : Engine.Object
@@ -599,31 +638,31 @@ function Engine.Texture2D:GetPixel(arg1, arg2) end
 
 ---@class Engine.Time
 ---@field captureFramerate integer (static)
----@field deltaTime number (static) (read-only)
----@field fixedDeltaTime number (static)
----@field fixedTime number (static) (read-only)
+---@field deltaTime number (static) (read-only) Seconds since the last frame, scaled.
+---@field fixedDeltaTime number (static) Seconds per fixed step.
+---@field fixedTime number (static) (read-only) Time of the latest fixed step.
 ---@field fixedUnscaledDeltaTime number (static) (read-only)
 ---@field fixedUnscaledTime number (static) (read-only)
----@field frameCount integer (static) (read-only)
+---@field frameCount integer (static) (read-only) Frames since start.
 ---@field inFixedTimeStep boolean (static) (read-only)
----@field maximumDeltaTime number (static)
+---@field maximumDeltaTime number (static) Longest frame time counted.
 ---@field maximumParticleDeltaTime number (static)
----@field realtimeSinceStartup number (static) (read-only)
+---@field realtimeSinceStartup number (static) (read-only) Real seconds since start.
 ---@field renderedFrameCount integer (static) (read-only)
 ---@field smoothDeltaTime number (static) (read-only)
----@field time number (static) (read-only)
----@field timeScale number (static)
----@field timeSinceLevelLoad number (static) (read-only)
----@field unscaledDeltaTime number (static) (read-only)
----@field unscaledTime number (static) (read-only)
+---@field time number (static) (read-only) Scaled seconds since start.
+---@field timeScale number (static) Speed of scaled time (1: normal).
+---@field timeSinceLevelLoad number (static) (read-only) Seconds since the scene loaded.
+---@field unscaledDeltaTime number (static) (read-only) Seconds since the last frame, unscaled.
+---@field unscaledTime number (static) (read-only) Unscaled seconds since start.
 Engine.Time = {}
 
 ---@class Engine.Touch
----@field deltaPosition Engine.Vector2
----@field fingerId integer
----@field phase Engine.TouchPhase
----@field position Engine.Vector2
----@field tapCount integer
+---@field deltaPosition Engine.Vector2 Movement since the last frame.
+---@field fingerId integer Id of the finger.
+---@field phase Engine.TouchPhase Phase of the touch.
+---@field position Engine.Vector2 Position in screen pixels.
+---@field tapCount integer Number of taps.
 Engine.Touch = {}
 
 ---@class Engine.TrailRenderer : Engine.MonoBehaviour
@@ -633,71 +672,82 @@ Engine.TrailRenderer = {}
 function Engine.TrailRenderer:Clear() end
 
 ---@class Engine.Transform : Engine.Component
----@field childCount integer (read-only)
----@field eulerAngles Engine.Vector3
----@field forward Engine.Vector3 (read-only)
----@field localEulerAngles Engine.Vector3
----@field localPosition Engine.Vector3
----@field localRotation Engine.Quaternion
----@field localScale Engine.Vector3
----@field lossyScale Engine.Vector3 (read-only)
----@field parent Engine.Transform?
----@field position Engine.Vector3
----@field right Engine.Vector3 (read-only)
----@field root Engine.Transform? (read-only)
----@field rotation Engine.Quaternion
----@field up Engine.Vector3 (read-only)
+---@field childCount integer (read-only) Number of children.
+---@field eulerAngles Engine.Vector3 World rotation as Euler angles in degrees.
+---@field forward Engine.Vector3 (read-only) World forward direction.
+---@field localEulerAngles Engine.Vector3 Local rotation as Euler angles in degrees.
+---@field localPosition Engine.Vector3 Position relative to the parent.
+---@field localRotation Engine.Quaternion Rotation relative to the parent.
+---@field localScale Engine.Vector3 Scale relative to the parent.
+---@field lossyScale Engine.Vector3 (read-only) Approximate world scale.
+---@field parent Engine.Transform? The parent, or nil.
+---@field position Engine.Vector3 World position.
+---@field right Engine.Vector3 (read-only) World right direction.
+---@field root Engine.Transform? (read-only) The topmost parent.
+---@field rotation Engine.Quaternion World rotation.
+---@field up Engine.Vector3 (read-only) World up direction.
 Engine.Transform = {}
 
+---Unparents every child.
 function Engine.Transform:DetachChildren() end
 
----@param arg1 string
+---A descendant at a path ("a/b"), or nil.
+---@param path string
 ---@return Engine.Transform?
-function Engine.Transform:Find(arg1) end
+function Engine.Transform:Find(path) end
 
----@param arg1 integer
+---The child at an index (0-based).
+---@param index integer
 ---@return Engine.Transform?
-function Engine.Transform:GetChild(arg1) end
+function Engine.Transform:GetChild(index) end
 
+---The path of names from the root.
 ---@return string
 function Engine.Transform:GetPath() end
 
+---Index among its siblings.
 ---@return integer
 function Engine.Transform:GetSiblingIndex() end
 
----@param arg1 Engine.Vector3
+---A world position in local space.
+---@param worldPoint Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Transform:InverseTransformPoint(arg1) end
+function Engine.Transform:InverseTransformPoint(worldPoint) end
 
----@param arg1 Engine.Transform?
+---Whether it is the transform or below it.
+---@param parent Engine.Transform?
 ---@return boolean
-function Engine.Transform:IsChildOf(arg1) end
+function Engine.Transform:IsChildOf(parent) end
 
----@param arg1 Engine.Vector3
----@param arg2 boolean
----@overload fun(self: Engine.Transform, arg1: Engine.Vector3)
-function Engine.Transform:Rotate(arg1, arg2) end
+---@param eulers Engine.Vector3
+---@param worldPoint boolean
+---@overload fun(self: Engine.Transform, eulers: Engine.Vector3)
+function Engine.Transform:Rotate(eulers, worldPoint) end
 
+---Moves it first among its siblings.
 function Engine.Transform:SetAsFirstSibling() end
 
+---Moves it last among its siblings.
 function Engine.Transform:SetAsLastSibling() end
 
----@param arg1 Engine.Transform?
----@param arg2 boolean
----@overload fun(self: Engine.Transform, arg1: Engine.Transform?)
-function Engine.Transform:SetParent(arg1, arg2) end
+---@param parent Engine.Transform?
+---@param worldPositionStays boolean
+---@overload fun(self: Engine.Transform, parent: Engine.Transform?)
+function Engine.Transform:SetParent(parent, worldPositionStays) end
 
----@param arg1 integer
-function Engine.Transform:SetSiblingIndex(arg1) end
+---Moves it to an index among its siblings.
+---@param index integer
+function Engine.Transform:SetSiblingIndex(index) end
 
----@param arg1 Engine.Vector3
+---A local position in world space.
+---@param localPoint Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Transform:TransformPoint(arg1) end
+function Engine.Transform:TransformPoint(localPoint) end
 
----@param arg1 Engine.Vector3
----@param arg2 boolean
----@overload fun(self: Engine.Transform, arg1: Engine.Vector3)
-function Engine.Transform:Translate(arg1, arg2) end
+---@param translation Engine.Vector3
+---@param worldPoint boolean
+---@overload fun(self: Engine.Transform, translation: Engine.Vector3)
+function Engine.Transform:Translate(translation, worldPoint) end
 
 Engine.Tween = {}
 
@@ -1326,178 +1376,197 @@ function Engine.UI.ToggleGroup:AnyTogglesOn() end
 function Engine.UI.ToggleGroup:SetAllTogglesOff() end
 
 ---@class Engine.Vector2
----@field magnitude number (read-only)
----@field normalized Engine.Vector2 (read-only)
----@field sqrMagnitude number (read-only)
----@field x number
----@field y number
----@field one Engine.Vector2 (static) (read-only)
----@field zero Engine.Vector2 (static) (read-only)
+---@field magnitude number (read-only) Length.
+---@field normalized Engine.Vector2 (read-only) Same direction, length 1.
+---@field sqrMagnitude number (read-only) Squared length.
+---@field x number X component.
+---@field y number Y component.
+---@field one Engine.Vector2 (static) (read-only) (1, 1).
+---@field zero Engine.Vector2 (static) (read-only) (0, 0).
 ---@operator add(Engine.Vector2): Engine.Vector2
 ---@operator div(number): Engine.Vector2
 ---@operator mul(number): Engine.Vector2
 ---@operator sub(Engine.Vector2): Engine.Vector2
 ---@operator unm: Engine.Vector2
 ---@overload fun(): Engine.Vector2
----@overload fun(arg1: number, arg2: number): Engine.Vector2
+---@overload fun(x: number, y: number): Engine.Vector2
 Engine.Vector2 = {}
 
----@param arg1 number
----@param arg2 number
+---@param x number
+---@param y number
 ---@return Engine.Vector2
 ---@overload fun(): Engine.Vector2
-function Engine.Vector2.New(arg1, arg2) end
+function Engine.Vector2.New(x, y) end
 
----@param arg1 Engine.Vector2
----@param arg2 Engine.Vector2
+---a + b.
+---@param a Engine.Vector2
+---@param b Engine.Vector2
 ---@return Engine.Vector2
-function Engine.Vector2.Add(arg1, arg2) end
+function Engine.Vector2.Add(a, b) end
 
----@param arg1 Engine.Vector2
----@param arg2 Engine.Vector2
+---Distance between two points.
+---@param a Engine.Vector2
+---@param b Engine.Vector2
 ---@return number
-function Engine.Vector2.Distance(arg1, arg2) end
+function Engine.Vector2.Distance(a, b) end
 
----@param arg1 Engine.Vector2
----@param arg2 Engine.Vector2
+---Dot product.
+---@param a Engine.Vector2
+---@param b Engine.Vector2
 ---@return number
-function Engine.Vector2.Dot(arg1, arg2) end
+function Engine.Vector2.Dot(a, b) end
 
----@param arg1 Engine.Vector2
----@param arg2 Engine.Vector2
+---Whether a equals b.
+---@param a Engine.Vector2
+---@param b Engine.Vector2
 ---@return boolean
-function Engine.Vector2.Equals(arg1, arg2) end
+function Engine.Vector2.Equals(a, b) end
 
----@param arg1 Engine.Vector2
----@param arg2 Engine.Vector2
----@param arg3 number
+---The point between a and b at t (0 to 1).
+---@param a Engine.Vector2
+---@param b Engine.Vector2
+---@param t number
 ---@return Engine.Vector2
-function Engine.Vector2.Lerp(arg1, arg2, arg3) end
+function Engine.Vector2.Lerp(a, b, t) end
 
----@param arg1 Engine.Vector2
----@param arg2 number
+---a scaled by s.
+---@param a Engine.Vector2
+---@param s number
 ---@return Engine.Vector2
-function Engine.Vector2.Mul(arg1, arg2) end
+function Engine.Vector2.Mul(a, s) end
 
----@param arg1 Engine.Vector2
----@param arg2 Engine.Vector2
+---a - b.
+---@param a Engine.Vector2
+---@param b Engine.Vector2
 ---@return Engine.Vector2
-function Engine.Vector2.Sub(arg1, arg2) end
+function Engine.Vector2.Sub(a, b) end
 
 ---@class Engine.Vector3
----@field magnitude number (read-only)
----@field normalized Engine.Vector3 (read-only)
----@field sqrMagnitude number (read-only)
----@field x number
----@field y number
----@field z number
----@field back Engine.Vector3 (static) (read-only)
----@field down Engine.Vector3 (static) (read-only)
----@field forward Engine.Vector3 (static) (read-only)
----@field left Engine.Vector3 (static) (read-only)
----@field one Engine.Vector3 (static) (read-only)
----@field right Engine.Vector3 (static) (read-only)
----@field up Engine.Vector3 (static) (read-only)
----@field zero Engine.Vector3 (static) (read-only)
+---@field magnitude number (read-only) Length.
+---@field normalized Engine.Vector3 (read-only) Same direction, length 1.
+---@field sqrMagnitude number (read-only) Squared length.
+---@field x number X component.
+---@field y number Y component.
+---@field z number Z component.
+---@field back Engine.Vector3 (static) (read-only) (0, 0, -1).
+---@field down Engine.Vector3 (static) (read-only) (0, -1, 0).
+---@field forward Engine.Vector3 (static) (read-only) (0, 0, 1).
+---@field left Engine.Vector3 (static) (read-only) (-1, 0, 0).
+---@field one Engine.Vector3 (static) (read-only) (1, 1, 1).
+---@field right Engine.Vector3 (static) (read-only) (1, 0, 0).
+---@field up Engine.Vector3 (static) (read-only) (0, 1, 0).
+---@field zero Engine.Vector3 (static) (read-only) (0, 0, 0).
 ---@operator add(Engine.Vector3): Engine.Vector3
 ---@operator div(number): Engine.Vector3
 ---@operator mul(number): Engine.Vector3
 ---@operator sub(Engine.Vector3): Engine.Vector3
 ---@operator unm: Engine.Vector3
 ---@overload fun(): Engine.Vector3
----@overload fun(arg1: number, arg2: number, arg3: number): Engine.Vector3
+---@overload fun(x: number, y: number, z: number): Engine.Vector3
 Engine.Vector3 = {}
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
+---@param x number
+---@param y number
+---@param z number
 ---@return Engine.Vector3
 ---@overload fun(): Engine.Vector3
-function Engine.Vector3.New(arg1, arg2, arg3) end
+function Engine.Vector3.New(x, y, z) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
+---a + b.
+---@param a Engine.Vector3
+---@param b Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Vector3.Add(arg1, arg2) end
+function Engine.Vector3.Add(a, b) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
+---Cross product.
+---@param a Engine.Vector3
+---@param b Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Vector3.Cross(arg1, arg2) end
+function Engine.Vector3.Cross(a, b) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
+---Distance between two points.
+---@param a Engine.Vector3
+---@param b Engine.Vector3
 ---@return number
-function Engine.Vector3.Distance(arg1, arg2) end
+function Engine.Vector3.Distance(a, b) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
+---Dot product.
+---@param a Engine.Vector3
+---@param b Engine.Vector3
 ---@return number
-function Engine.Vector3.Dot(arg1, arg2) end
+function Engine.Vector3.Dot(a, b) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
+---Whether a equals b.
+---@param a Engine.Vector3
+---@param b Engine.Vector3
 ---@return boolean
-function Engine.Vector3.Equals(arg1, arg2) end
+function Engine.Vector3.Equals(a, b) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
----@param arg3 number
+---The point between a and b at t (0 to 1).
+---@param a Engine.Vector3
+---@param b Engine.Vector3
+---@param t number
 ---@return Engine.Vector3
-function Engine.Vector3.Lerp(arg1, arg2, arg3) end
+function Engine.Vector3.Lerp(a, b, t) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
----@param arg3 number
+---current moved towards target by at most maxDelta.
+---@param current Engine.Vector3
+---@param target Engine.Vector3
+---@param maxDelta number
 ---@return Engine.Vector3
-function Engine.Vector3.MoveTowards(arg1, arg2, arg3) end
+function Engine.Vector3.MoveTowards(current, target, maxDelta) end
 
----@param arg1 Engine.Vector3
----@param arg2 number
+---a scaled by s.
+---@param a Engine.Vector3
+---@param s number
 ---@return Engine.Vector3
-function Engine.Vector3.Mul(arg1, arg2) end
+function Engine.Vector3.Mul(a, s) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
+---a and b multiplied component by component.
+---@param a Engine.Vector3
+---@param b Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Vector3.Scale(arg1, arg2) end
+function Engine.Vector3.Scale(a, b) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
+---a - b.
+---@param a Engine.Vector3
+---@param b Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Vector3.Sub(arg1, arg2) end
+function Engine.Vector3.Sub(a, b) end
 
 ---@class Engine.Vector4
----@field magnitude number (read-only)
----@field w number
----@field x number
----@field y number
----@field z number
+---@field magnitude number (read-only) Length.
+---@field w number W component.
+---@field x number X component.
+---@field y number Y component.
+---@field z number Z component.
 ---@operator add(Engine.Vector4): Engine.Vector4
 ---@operator mul(number): Engine.Vector4
 ---@operator sub(Engine.Vector4): Engine.Vector4
 ---@overload fun(): Engine.Vector4
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Vector4
+---@overload fun(x: number, y: number, z: number, w: number): Engine.Vector4
 Engine.Vector4 = {}
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@param arg4 number
+---@param x number
+---@param y number
+---@param z number
+---@param w number
 ---@return Engine.Vector4
 ---@overload fun(): Engine.Vector4
-function Engine.Vector4.New(arg1, arg2, arg3, arg4) end
+function Engine.Vector4.New(x, y, z, w) end
 
----@param arg1 Engine.Vector4
----@param arg2 Engine.Vector4
+---Dot product.
+---@param a Engine.Vector4
+---@param b Engine.Vector4
 ---@return number
-function Engine.Vector4.Dot(arg1, arg2) end
+function Engine.Vector4.Dot(a, b) end
 
----@param arg1 Engine.Vector4
----@param arg2 Engine.Vector4
----@param arg3 number
+---The point between a and b at t (0 to 1).
+---@param a Engine.Vector4
+---@param b Engine.Vector4
+---@param t number
 ---@return Engine.Vector4
-function Engine.Vector4.Lerp(arg1, arg2, arg3) end
+function Engine.Vector4.Lerp(a, b, t) end
 
 ---@class FightCamera : Engine.MonoBehaviour
 FightCamera = {}
