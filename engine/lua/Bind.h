@@ -12,7 +12,7 @@
 // member without parameters takes the summary alone). Types come from the C++
 // signature; a name may carry its own ("callback: fun(asset: Engine.Object?)")
 // where the signature says too little, and "-> T" at the end names the results.
-// An overload without a summary shares the first one given for its name.
+// An overload whose summary is "" shares the first one given for its name.
 // Both must be string literals (they are kept by pointer).
 //
 // Registration is process-wide; states opened afterwards see the class under

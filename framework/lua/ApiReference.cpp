@@ -123,14 +123,14 @@ Form MakeForm(const L::Callable& c, bool method, const char* sharedSummary) {
         }
         f.params.push_back(std::move(p));
     }
-    const char* summary = c.summary ? c.summary : sharedSummary;
+    const char* summary = c.summary && *c.summary ? c.summary : sharedSummary;
     if (summary) f.summary = summary;
     return f;
 }
 
 const char* SharedSummary(const L::OverloadSet& set) {
     for (const auto& c : set.overloads)
-        if (c.summary) return c.summary;
+        if (c.summary && *c.summary) return c.summary;
     return nullptr;
 }
 

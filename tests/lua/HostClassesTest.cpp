@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -412,7 +413,7 @@ TEST(LuaHostDocs, ListMatchesTheRegistry) {
     // Types come from the C++ signatures: host classes by their Lua names, nil where a pointer may be null.
     for (const char* line :
          {"- `:LoadAsset(assetName: string, kind: string?, isCache: boolean) → Engine.Object?`",
-          "- `:SetActive(value: boolean)`", "- static `.Find(name: string) → Engine.GameObject?`"})
+          "- `:SetActive(active: boolean)`", "- static `.Find(path: string) → Engine.GameObject?`"})
         EXPECT_NE(md.find(line), std::string::npos) << line;
 }
 
@@ -427,8 +428,9 @@ TEST(LuaHostDocs, EveryBoundMemberHasNamesAndASummary) {
     EXPECT_TRUE(list.empty()) << "bound members still lacking names or a summary:\n" << list;
     // No placeholder parameter names are left in the reference.
     const std::string md = Framework::Lua::DescribeHostClasses();
-    for (const char* placeholder : {"(arg1", "(a)", "(a, b"})
-        EXPECT_EQ(md.find(placeholder), std::string::npos) << placeholder;
+    const std::regex placeholder(R"([(,] ?(arg[0-9]+|[a-d]): )");
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(md, found, placeholder)) << "placeholder name: " << found.str();
 }
 
 // The annotations load in a plain Lua state, declare every bound class and enumeration with a
@@ -475,9 +477,9 @@ TEST(LuaHostDocs, EditorAnnotationsLoadAndDeclareEveryClass) {
 
     // Every type named in an annotation is Lua's own or declared in the file.
     std::istringstream lines(text);
-    std::set<std::string> types = {"nil",   "any",      "boolean",  "string",        "number", "integer",
-                                   "table", "function", "userdata", "lightuserdata", "thread", "fun",
-                                   "self"};
+    std::set<std::string> types = {"nil",     "any",   "boolean",  "string",   "number",
+                                   "integer", "table", "function", "userdata", "lightuserdata",
+                                   "thread",  "fun",   "self"};
     for (std::string line; std::getline(lines, line);)
         for (const char* tag : {"---@class ", "---@enum "})
             if (line.rfind(tag, 0) == 0) {
@@ -513,11 +515,12 @@ TEST(LuaHostDocs, EditorAnnotationsLoadAndDeclareEveryClass) {
                 continue;
             }
             std::size_t j = i;
-            while (j < type.size() && (std::isalnum(static_cast<unsigned char>(type[j])) || type[j] == '_' ||
-                                       type[j] == '.'))
+            while (j < type.size() &&
+                   (std::isalnum(static_cast<unsigned char>(type[j])) || type[j] == '_' || type[j] == '.'))
                 ++j;
             std::string word = type.substr(i, j - i);
-            if (!(j < type.size() && type[j] == ':') && !types.count(word)) unknown.insert(word + " in " + line);
+            if (!(j < type.size() && type[j] == ':') && !types.count(word))
+                unknown.insert(word + " in " + line);
             i = j;
         }
     }
