@@ -51,17 +51,17 @@ void BindValues() {
         .Property("magnitude", &Vector2::Magnitude, "Length.")
         .Property("sqrMagnitude", &Vector2::SqrMagnitude, "Squared length.")
         .Property("normalized", &Vector2::Normalized, "Same direction, length 1.")
-        .Static("Dot", &Vector2::Dot, "a, b", "Dot product.")
-        .Static("Distance", &Vector2::Distance, "a, b", "Distance between two points.")
-        .Static("Lerp", &Vector2::Lerp, "a, b, t", "The point between a and b at t (0 to 1).")
+        .Static("Dot", &Vector2::Dot, "lhs, rhs", "Dot product.")
+        .Static("Distance", &Vector2::Distance, "from, to", "Distance between two points.")
+        .Static("Lerp", &Vector2::Lerp, "from, to, t", "The point between from and to at t (0 to 1).")
         .Static(
-            "Add", [](Vector2 a, Vector2 b) { return a + b; }, "a, b", "a + b.")
+            "Add", [](Vector2 a, Vector2 b) { return a + b; }, "lhs, rhs", "lhs + rhs.")
         .Static(
-            "Sub", [](Vector2 a, Vector2 b) { return a - b; }, "a, b", "a - b.")
+            "Sub", [](Vector2 a, Vector2 b) { return a - b; }, "lhs, rhs", "lhs - rhs.")
         .Static(
-            "Mul", [](Vector2 a, float s) { return a * s; }, "a, s", "a scaled by s.")
+            "Mul", [](Vector2 a, float s) { return a * s; }, "vector, scale", "The vector times a number.")
         .Static(
-            "Equals", [](Vector2 a, Vector2 b) { return a == b; }, "a, b", "Whether a equals b.")
+            "Equals", [](Vector2 a, Vector2 b) { return a == b; }, "lhs, rhs", "Whether the two are equal.")
         .StaticProperty("zero", &Vector2::Zero, "(0, 0).")
         .StaticProperty("one", &Vector2::One, "(1, 1).")
         .Meta("__add", [](Vector2 a, Vector2 b) { return a + b; })
@@ -82,21 +82,21 @@ void BindValues() {
         .Property("magnitude", &Vector3::Magnitude, "Length.")
         .Property("sqrMagnitude", &Vector3::SqrMagnitude, "Squared length.")
         .Property("normalized", &Vector3::Normalized, "Same direction, length 1.")
-        .Static("Dot", &Vector3::Dot, "a, b", "Dot product.")
-        .Static("Cross", &Vector3::Cross, "a, b", "Cross product.")
-        .Static("Distance", &Vector3::Distance, "a, b", "Distance between two points.")
-        .Static("Lerp", &Vector3::Lerp, "a, b, t", "The point between a and b at t (0 to 1).")
+        .Static("Dot", &Vector3::Dot, "lhs, rhs", "Dot product.")
+        .Static("Cross", &Vector3::Cross, "lhs, rhs", "Cross product.")
+        .Static("Distance", &Vector3::Distance, "from, to", "Distance between two points.")
+        .Static("Lerp", &Vector3::Lerp, "from, to, t", "The point between from and to at t (0 to 1).")
         .Static("MoveTowards", &Vector3::MoveTowards, "current, target, maxDelta",
                 "current moved towards target by at most maxDelta.")
-        .Static("Scale", &Vector3::Scale, "a, b", "a and b multiplied component by component.")
+        .Static("Scale", &Vector3::Scale, "lhs, rhs", "The two multiplied component by component.")
         .Static(
-            "Add", [](Vector3 a, Vector3 b) { return a + b; }, "a, b", "a + b.")
+            "Add", [](Vector3 a, Vector3 b) { return a + b; }, "lhs, rhs", "lhs + rhs.")
         .Static(
-            "Sub", [](Vector3 a, Vector3 b) { return a - b; }, "a, b", "a - b.")
+            "Sub", [](Vector3 a, Vector3 b) { return a - b; }, "lhs, rhs", "lhs - rhs.")
         .Static(
-            "Mul", [](Vector3 a, float s) { return a * s; }, "a, s", "a scaled by s.")
+            "Mul", [](Vector3 a, float s) { return a * s; }, "vector, scale", "The vector times a number.")
         .Static(
-            "Equals", [](Vector3 a, Vector3 b) { return a == b; }, "a, b", "Whether a equals b.")
+            "Equals", [](Vector3 a, Vector3 b) { return a == b; }, "lhs, rhs", "Whether the two are equal.")
         .StaticProperty("zero", &Vector3::Zero, "(0, 0, 0).")
         .StaticProperty("one", &Vector3::One, "(1, 1, 1).")
         .StaticProperty("up", &Vector3::Up, "(0, 1, 0).")
@@ -123,8 +123,8 @@ void BindValues() {
         .Property("z", &Vector4::z, "Z component.")
         .Property("w", &Vector4::w, "W component.")
         .Property("magnitude", &Vector4::Magnitude, "Length.")
-        .Static("Dot", &Vector4::Dot, "a, b", "Dot product.")
-        .Static("Lerp", &Vector4::Lerp, "a, b, t", "The point between a and b at t (0 to 1).")
+        .Static("Dot", &Vector4::Dot, "lhs, rhs", "Dot product.")
+        .Static("Lerp", &Vector4::Lerp, "from, to, t", "The point between from and to at t (0 to 1).")
         .Meta("__add", [](Vector4 a, Vector4 b) { return a + b; })
         .Meta("__sub", [](Vector4 a, Vector4 b) { return a - b; })
         .Meta("__mul", [](Vector4 a, float s) { return a * s; })
@@ -144,10 +144,11 @@ void BindValues() {
         .Static("AngleAxis", &Quaternion::AngleAxis, "angleDeg, axis",
                 "A rotation of an angle in degrees about an axis.")
         .Static("Inverse", &Quaternion::Inverse, "rotation", "The opposite rotation.")
-        .Static("Angle", &Quaternion::Angle, "a, b", "Angle in degrees between two rotations.")
-        .Static("Slerp", &Quaternion::Slerp, "a, b, t", "Spherical interpolation between two rotations at t.")
+        .Static("Angle", &Quaternion::Angle, "from, to", "Angle in degrees between two rotations.")
+        .Static("Slerp", &Quaternion::Slerp, "from, to, t",
+                "Spherical interpolation between two rotations at t (0 to 1).")
         .Static(
-            "Mul", [](Quaternion a, Quaternion b) { return a * b; }, "a, b", "The rotation a then b (a * b).")
+            "Mul", [](Quaternion a, Quaternion b) { return a * b; }, "lhs, rhs", "The product lhs * rhs.")
         .Static(
             "Rotate", [](Quaternion q, Vector3 v) { return q * v; }, "rotation, vector",
             "A vector turned by a rotation.")
@@ -158,13 +159,13 @@ void BindValues() {
     Bind<Color>("Engine.Color")
         .ByValue()
         .Constructor<>("A colour from red, green, blue and alpha (0 to 1; alpha 1 if left out).")
-        .Constructor<float, float, float>("r, g, b", "")
-        .Constructor<float, float, float, float>("r, g, b, a", "")
+        .Constructor<float, float, float>("red, green, blue", "")
+        .Constructor<float, float, float, float>("red, green, blue, alpha", "")
         .Property("r", &Color::r, "Red.")
         .Property("g", &Color::g, "Green.")
         .Property("b", &Color::b, "Blue.")
         .Property("a", &Color::a, "Alpha.")
-        .Static("Lerp", &Color::Lerp, "a, b, t", "The colour between a and b at t (0 to 1).")
+        .Static("Lerp", &Color::Lerp, "from, to, t", "The colour between from and to at t (0 to 1).")
         .StaticProperty("white", &Color::White, "White.")
         .StaticProperty("black", &Color::Black, "Black.")
         .StaticProperty("clear", &Color::Clear, "Fully transparent.")
