@@ -4,14 +4,15 @@
 -- registry; do not edit.
 
 ---@class CameraShake : Engine.MonoBehaviour
----@field shake number
----@field time number
+---@field shake number How far the camera shakes.
+---@field time number How long a shake lasts, in seconds.
 CameraShake = {}
 
+---Starts a shake of the camera this component is on.
 function CameraShake:StartCameraShake() end
 
 ---@class EffectSpeedControl
----@field Speed number
+---@field Speed number Playback speed of the effect's particle systems and animators.
 EffectSpeedControl = {}
 
 Engine = {}
@@ -19,50 +20,60 @@ Engine = {}
 ---@class Engine.Animation : Engine.MonoBehaviour
 Engine.Animation = {}
 
----@param arg1 string
+---Whether the named clip is playing.
+---@param clip string
 ---@return boolean
-function Engine.Animation:IsPlaying(arg1) end
+function Engine.Animation:IsPlaying(clip) end
 
----@param arg1 string
+---Plays the default clip, or the named one.
+---@param clip string
 ---@return boolean
 ---@overload fun(self: Engine.Animation): boolean
-function Engine.Animation:Play(arg1) end
+function Engine.Animation:Play(clip) end
 
----@param arg1 string
----@param arg2 number
-function Engine.Animation:SetSpeed(arg1, arg2) end
+---Sets the playback speed of the named clip.
+---@param clip string
+---@param speed number
+function Engine.Animation:SetSpeed(clip, speed) end
 
+---Stops every clip.
 function Engine.Animation:Stop() end
 
 ---@class Engine.Animator : Engine.MonoBehaviour
----@field layerCount integer (read-only)
----@field speed number
+---@field layerCount integer (read-only) Number of layers.
+---@field speed number Playback speed.
 Engine.Animator = {}
 
----@param arg1 string
----@param arg2 number
-function Engine.Animator:CrossFade(arg1, arg2) end
+---Fades into the named state over a normalised duration.
+---@param stateName string
+---@param duration number
+function Engine.Animator:CrossFade(stateName, duration) end
 
----@param arg1 integer
+---Length in seconds of the current state on a layer.
+---@param layer integer
 ---@return number
-function Engine.Animator:GetCurrentStateLength(arg1) end
+function Engine.Animator:GetCurrentStateLength(layer) end
 
----@param arg1 integer
+---Name of the current state on a layer.
+---@param layer integer
 ---@return string
-function Engine.Animator:GetCurrentStateName(arg1) end
+function Engine.Animator:GetCurrentStateName(layer) end
 
----@param arg1 integer
+---Normalised time of the current state on a layer.
+---@param layer integer
 ---@return number
-function Engine.Animator:GetCurrentStateNormalizedTime(arg1) end
+function Engine.Animator:GetCurrentStateNormalizedTime(layer) end
 
----@param arg1 integer
+---Whether a layer is between two states.
+---@param layer integer
 ---@return boolean
-function Engine.Animator:IsInTransition(arg1) end
+function Engine.Animator:IsInTransition(layer) end
 
----@param arg1 string
----@param arg2 integer
----@overload fun(self: Engine.Animator, arg1: string)
-function Engine.Animator:Play(arg1, arg2) end
+---Plays the named state, on a layer if given.
+---@param stateName string
+---@param layer integer
+---@overload fun(self: Engine.Animator, stateName: string)
+function Engine.Animator:Play(stateName, layer) end
 
 ---@class Engine.Application
 ---@field dataPath string (static) (read-only) Folder of the application's data.
@@ -83,56 +94,64 @@ Engine.Application = {}
 ---@param url string
 function Engine.Application.OpenURL(url) end
 
+---Quits the application, with an exit code if given.
 ---@param code integer
 ---@overload fun()
 function Engine.Application.Quit(code) end
 
 ---@class Engine.AssetBundle : Engine.Object
----@field IsUnloaded boolean (read-only)
+---@field IsUnloaded boolean (read-only) Whether the bundle has been unloaded.
 Engine.AssetBundle = {}
 
----@param arg1 string
+---Whether the bundle holds an asset of that name.
+---@param name string
 ---@return boolean
-function Engine.AssetBundle:Contains(arg1) end
+function Engine.AssetBundle:Contains(name) end
 
+---Names of every asset in the bundle.
 ---@return string[]
 function Engine.AssetBundle:GetAllAssetNames() end
 
----@param arg1 string
----@param arg2 string?
+---Loads an asset by name, of a kind if given ("TextAsset", "Prefab" ...); nil when missing.
+---@param name string
+---@param kind string?
 ---@return Engine.Object?
----@overload fun(self: Engine.AssetBundle, arg1: string): Engine.Object?
-function Engine.AssetBundle:LoadAsset(arg1, arg2) end
+---@overload fun(self: Engine.AssetBundle, name: string): Engine.Object?
+function Engine.AssetBundle:LoadAsset(name, kind) end
 
 ---@class Engine.AudioClip : Engine.Object
----@field channels integer (read-only)
----@field frequency integer (read-only)
----@field length number (read-only)
----@field samples integer (read-only)
+---@field channels integer (read-only) Number of channels.
+---@field frequency integer (read-only) Sample rate in hertz.
+---@field length number (read-only) Length in seconds.
+---@field samples integer (read-only) Length in samples.
 Engine.AudioClip = {}
 
 ---@class Engine.AudioListener : Engine.Behaviour
----@field pause boolean (static)
----@field volume number (static)
+---@field pause boolean (static) Pauses every sound.
+---@field volume number (static) Master volume, 0 to 1.
 Engine.AudioListener = {}
 
 ---@class Engine.AudioSource : Engine.MonoBehaviour
----@field clip Engine.AudioClip?
----@field isPlaying boolean (read-only)
----@field loop boolean
----@field mute boolean
----@field pitch number
----@field playOnAwake boolean
----@field time number
----@field volume number
+---@field clip Engine.AudioClip? The clip to play.
+---@field isPlaying boolean (read-only) Whether it is playing.
+---@field loop boolean Whether the clip loops.
+---@field mute boolean Whether it is muted.
+---@field pitch number Pitch (playback speed) factor.
+---@field playOnAwake boolean Plays when the object wakes.
+---@field time number Playback position in seconds.
+---@field volume number Volume, 0 to 1.
 Engine.AudioSource = {}
 
+---Pauses playback.
 function Engine.AudioSource:Pause() end
 
+---Plays the clip.
 function Engine.AudioSource:Play() end
 
+---Stops playback.
 function Engine.AudioSource:Stop() end
 
+---Resumes paused playback.
 function Engine.AudioSource:UnPause() end
 
 ---@class Engine.Behaviour : Engine.Component
@@ -141,39 +160,43 @@ function Engine.AudioSource:UnPause() end
 Engine.Behaviour = {}
 
 ---@class Engine.BoxCollider : Engine.Behaviour
----@field center Engine.Vector3
----@field isTrigger boolean
----@field size Engine.Vector3
+---@field center Engine.Vector3 Centre of the box, local.
+---@field isTrigger boolean Whether the collider is a trigger.
+---@field size Engine.Vector3 Size of the box, local.
 Engine.BoxCollider = {}
 
----@param arg1 Engine.Vector3
+---The point of the box nearest a world position.
+---@param worldPoint Engine.Vector3
 ---@return Engine.Vector3
-function Engine.BoxCollider:ClosestPoint(arg1) end
+function Engine.BoxCollider:ClosestPoint(worldPoint) end
 
----@param arg1 Engine.Vector3
+---Whether a world position is inside the box.
+---@param worldPoint Engine.Vector3
 ---@return boolean
-function Engine.BoxCollider:Contains(arg1) end
+function Engine.BoxCollider:Contains(worldPoint) end
 
 ---@class Engine.Camera : Engine.Behaviour
----@field aspect number (read-only)
----@field depth number
----@field farClipPlane number
----@field fieldOfView number
----@field nearClipPlane number
----@field orthographic boolean
----@field orthographicSize number
----@field pixelHeight integer (read-only)
----@field pixelWidth integer (read-only)
----@field main Engine.Camera? (static) (read-only)
+---@field aspect number (read-only) Width over height.
+---@field depth number Drawing order among cameras.
+---@field farClipPlane number Far clipping distance.
+---@field fieldOfView number Vertical field of view in degrees.
+---@field nearClipPlane number Near clipping distance.
+---@field orthographic boolean Whether the projection is orthographic.
+---@field orthographicSize number Half the view height in orthographic mode.
+---@field pixelHeight integer (read-only) Height of the view in pixels.
+---@field pixelWidth integer (read-only) Width of the view in pixels.
+---@field main Engine.Camera? (static) (read-only) The camera tagged "MainCamera", or nil.
 Engine.Camera = {}
 
----@param arg1 Engine.Vector3
+---The world position of a screen point (z: distance from the camera).
+---@param screenPoint Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Camera:ScreenToWorldPoint(arg1) end
+function Engine.Camera:ScreenToWorldPoint(screenPoint) end
 
----@param arg1 Engine.Vector3
+---The screen point of a world position.
+---@param worldPoint Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Camera:WorldToScreenPoint(arg1) end
+function Engine.Camera:WorldToScreenPoint(worldPoint) end
 
 ---@class Engine.Color
 ---@field a number Alpha.
@@ -188,25 +211,26 @@ function Engine.Camera:WorldToScreenPoint(arg1) end
 ---@field white Engine.Color (static) (read-only) White.
 ---@operator mul(number): Engine.Color
 ---@overload fun(): Engine.Color
----@overload fun(r: number, g: number, b: number): Engine.Color
----@overload fun(r: number, g: number, b: number, a: number): Engine.Color
+---@overload fun(red: number, green: number, blue: number): Engine.Color
+---@overload fun(red: number, green: number, blue: number, alpha: number): Engine.Color
 Engine.Color = {}
 
----@param r number
----@param g number
----@param b number
----@param a number
+---A colour from red, green, blue and alpha (0 to 1; alpha 1 if left out).
+---@param red number
+---@param green number
+---@param blue number
+---@param alpha number
 ---@return Engine.Color
 ---@overload fun(): Engine.Color
----@overload fun(r: number, g: number, b: number): Engine.Color
-function Engine.Color.New(r, g, b, a) end
+---@overload fun(red: number, green: number, blue: number): Engine.Color
+function Engine.Color.New(red, green, blue, alpha) end
 
----The colour between a and b at t (0 to 1).
----@param a Engine.Color
----@param b Engine.Color
+---The colour between from and to at t (0 to 1).
+---@param from Engine.Color
+---@param to Engine.Color
 ---@param t number
 ---@return Engine.Color
-function Engine.Color.Lerp(a, b, t) end
+function Engine.Color.Lerp(from, to, t) end
 
 ---@class Engine.Component : Engine.Object
 ---@field gameObject Engine.GameObject? (read-only) The object the component is on.
@@ -242,15 +266,19 @@ function Engine.Console.LogWarning(message) end
 ---@class Engine.Coroutine
 Engine.Coroutine = {}
 
+---Whether the routine has ended.
 ---@return boolean
 function Engine.Coroutine:IsDone() end
 
+---Whether the routine is still running.
 ---@return boolean
 function Engine.Coroutine:IsRunning() end
 
+---Whether the routine was stopped.
 ---@return boolean
 function Engine.Coroutine:IsStopped() end
 
+---Starts a routine from a function.
 function Engine.Coroutine:StartCoroutine() end
 
 ---@class Engine.GameObject : Engine.Object
@@ -329,44 +357,52 @@ function Engine.Input.GetTouch(index) end
 ---@class Engine.LayerMask
 Engine.LayerMask = {}
 
----@param arg1 integer
+---The name of a layer number.
+---@param layer integer
 ---@return string
-function Engine.LayerMask.LayerToName(arg1) end
+function Engine.LayerMask.LayerToName(layer) end
 
----@param arg1 string
+---The number of a named layer, -1 if none.
+---@param name string
 ---@return integer
-function Engine.LayerMask.NameToLayer(arg1) end
+function Engine.LayerMask.NameToLayer(name) end
 
 ---@class Engine.Material : Engine.Object
----@field shader string (read-only)
+---@field shader string (read-only) Its shader name.
 ---@overload fun(): Engine.Material
----@overload fun(arg1: string): Engine.Material
+---@overload fun(shader: string): Engine.Material
 Engine.Material = {}
 
----@param arg1 string
+---A material with that shader name.
+---@param shader string
 ---@return Engine.Material
 ---@overload fun(): Engine.Material
-function Engine.Material.New(arg1) end
+function Engine.Material.New(shader) end
 
----@param arg1 string
+---A colour property.
+---@param name string
 ---@return Engine.Color
-function Engine.Material:GetColor(arg1) end
+function Engine.Material:GetColor(name) end
 
----@param arg1 string
+---A number property.
+---@param name string
 ---@return number
-function Engine.Material:GetFloat(arg1) end
+function Engine.Material:GetFloat(name) end
 
----@param arg1 string
+---Whether it has that property.
+---@param name string
 ---@return boolean
-function Engine.Material:HasProperty(arg1) end
+function Engine.Material:HasProperty(name) end
 
----@param arg1 string
----@param arg2 Engine.Color
-function Engine.Material:SetColor(arg1, arg2) end
+---Sets a colour property.
+---@param name string
+---@param color Engine.Color
+function Engine.Material:SetColor(name, color) end
 
----@param arg1 string
----@param arg2 number
-function Engine.Material:SetFloat(arg1, arg2) end
+---Sets a number property.
+---@param name string
+---@param value number
+function Engine.Material:SetFloat(name, value) end
 
 ---@class Engine.MonoBehaviour : Engine.Behaviour
 Engine.MonoBehaviour = {}
@@ -389,6 +425,7 @@ Engine.Object = {}
 ---@return integer
 function Engine.Object:GetInstanceID() end
 
+---Destroys the object, after a delay in seconds if given.
 ---@param obj Engine.Object?
 ---@param delay number
 ---@overload fun(obj: Engine.Object?)
@@ -402,6 +439,7 @@ function Engine.Object.DestroyImmediate(obj) end
 ---@param obj Engine.Object?
 function Engine.Object.DontDestroyOnLoad(obj) end
 
+---A copy of an object, under a parent if given.
 ---@param original Engine.GameObject?
 ---@param parent Engine.Transform?
 ---@return Engine.GameObject?
@@ -409,32 +447,36 @@ function Engine.Object.DontDestroyOnLoad(obj) end
 function Engine.Object.Instantiate(original, parent) end
 
 ---@class Engine.ParticleSystem : Engine.MonoBehaviour
----@field duration number
----@field isEmitting boolean (read-only)
----@field isPaused boolean (read-only)
----@field isPlaying boolean (read-only)
----@field isStopped boolean (read-only)
----@field loop boolean
----@field simulationSpeed number
----@field time number (read-only)
----@field useUnscaledTime boolean
+---@field duration number Length of one cycle in seconds.
+---@field isEmitting boolean (read-only) Whether it emits.
+---@field isPaused boolean (read-only) Whether it is paused.
+---@field isPlaying boolean (read-only) Whether it plays.
+---@field isStopped boolean (read-only) Whether it is stopped.
+---@field loop boolean Whether it loops.
+---@field simulationSpeed number Speed factor of the simulation.
+---@field time number (read-only) Playback position in seconds.
+---@field useUnscaledTime boolean Runs on unscaled time.
 Engine.ParticleSystem = {}
 
+---Pauses.
 function Engine.ParticleSystem:Pause() end
 
----@param arg1 boolean
+---Plays, with its children unless told otherwise.
+---@param withChildren boolean
 ---@overload fun(self: Engine.ParticleSystem)
-function Engine.ParticleSystem:Play(arg1) end
+function Engine.ParticleSystem:Play(withChildren) end
 
----@param arg1 number
----@param arg2 boolean
----@param arg3 boolean
----@overload fun(self: Engine.ParticleSystem, arg1: number)
-function Engine.ParticleSystem:Simulate(arg1, arg2, arg3) end
+---Advances the simulation by a time in seconds.
+---@param time number
+---@param withChildren boolean
+---@param restart boolean
+---@overload fun(self: Engine.ParticleSystem, time: number)
+function Engine.ParticleSystem:Simulate(time, withChildren, restart) end
 
----@param arg1 boolean
+---Stops, with its children unless told otherwise.
+---@param withChildren boolean
 ---@overload fun(self: Engine.ParticleSystem)
-function Engine.ParticleSystem:Stop(arg1) end
+function Engine.ParticleSystem:Stop(withChildren) end
 
 ---@class Engine.PlayerPrefs
 Engine.PlayerPrefs = {}
@@ -446,18 +488,21 @@ function Engine.PlayerPrefs.DeleteAll() end
 ---@param key string
 function Engine.PlayerPrefs.DeleteKey(key) end
 
+---A stored number, or the default (0 if not given).
 ---@param key string
 ---@param defaultValue number
 ---@return number
 ---@overload fun(key: string): number
 function Engine.PlayerPrefs.GetFloat(key, defaultValue) end
 
+---A stored integer, or the default (0 if not given).
 ---@param key string
 ---@param defaultValue integer
 ---@return integer
 ---@overload fun(key: string): integer
 function Engine.PlayerPrefs.GetInt(key, defaultValue) end
 
+---A stored string, or the default ("" if not given).
 ---@param key string
 ---@param defaultValue string
 ---@return string
@@ -504,6 +549,7 @@ Engine.Prefab = {}
 ---@overload fun(x: number, y: number, z: number, w: number): Engine.Quaternion
 Engine.Quaternion = {}
 
+---A rotation from its components.
 ---@param x number
 ---@param y number
 ---@param z number
@@ -513,10 +559,10 @@ Engine.Quaternion = {}
 function Engine.Quaternion.New(x, y, z, w) end
 
 ---Angle in degrees between two rotations.
----@param a Engine.Quaternion
----@param b Engine.Quaternion
+---@param from Engine.Quaternion
+---@param to Engine.Quaternion
 ---@return number
-function Engine.Quaternion.Angle(a, b) end
+function Engine.Quaternion.Angle(from, to) end
 
 ---A rotation of an angle in degrees about an axis.
 ---@param angleDeg number
@@ -537,11 +583,11 @@ function Engine.Quaternion.Euler(xDeg, yDeg, zDeg) end
 ---@return Engine.Quaternion
 function Engine.Quaternion.Inverse(rotation) end
 
----The rotation a then b (a * b).
----@param a Engine.Quaternion
----@param b Engine.Quaternion
+---The product lhs * rhs.
+---@param lhs Engine.Quaternion
+---@param rhs Engine.Quaternion
 ---@return Engine.Quaternion
-function Engine.Quaternion.Mul(a, b) end
+function Engine.Quaternion.Mul(lhs, rhs) end
 
 ---A vector turned by a rotation.
 ---@param rotation Engine.Quaternion
@@ -549,12 +595,12 @@ function Engine.Quaternion.Mul(a, b) end
 ---@return Engine.Vector3
 function Engine.Quaternion.Rotate(rotation, vector) end
 
----Spherical interpolation between two rotations at t.
----@param a Engine.Quaternion
----@param b Engine.Quaternion
+---Spherical interpolation between two rotations at t (0 to 1).
+---@param from Engine.Quaternion
+---@param to Engine.Quaternion
 ---@param t number
 ---@return Engine.Quaternion
-function Engine.Quaternion.Slerp(a, b, t) end
+function Engine.Quaternion.Slerp(from, to, t) end
 
 ---@class Engine.Rect
 ---@field height number Height.
@@ -565,6 +611,7 @@ function Engine.Quaternion.Slerp(a, b, t) end
 ---@overload fun(x: number, y: number, width: number, height: number): Engine.Rect
 Engine.Rect = {}
 
+---A rectangle from its corner and size.
 ---@param x number
 ---@param y number
 ---@param width number
@@ -574,11 +621,11 @@ Engine.Rect = {}
 function Engine.Rect.New(x, y, width, height) end
 
 ---@class Engine.Renderer : Engine.Behaviour
----@field material Engine.Material? (read-only)
----@field sharedMaterial Engine.Material?
----@field sortingLayerID integer
----@field sortingLayerName string
----@field sortingOrder integer
+---@field material Engine.Material? (read-only) Its material.
+---@field sharedMaterial Engine.Material? The material it shares.
+---@field sortingLayerID integer Id of its sorting layer.
+---@field sortingLayerName string Name of its sorting layer.
+---@field sortingOrder integer Order within its sorting layer.
 Engine.Renderer = {}
 
 ---@class Engine.Screen
@@ -597,19 +644,21 @@ function Engine.Screen.SetResolution(width, height) end
 ---@class Engine.SortingLayer
 Engine.SortingLayer = {}
 
----@param arg1 integer
+---The name of a sorting layer id.
+---@param id integer
 ---@return string
-function Engine.SortingLayer.IDToName(arg1) end
+function Engine.SortingLayer.IDToName(id) end
 
----@param arg1 string
+---The id of a named sorting layer.
+---@param name string
 ---@return integer
-function Engine.SortingLayer.NameToID(arg1) end
+function Engine.SortingLayer.NameToID(name) end
 
 ---@class Engine.Sprite : Engine.Object
----@field atlasTag string (read-only)
----@field pivot Engine.Vector2 (read-only)
----@field rect Engine.Rect (read-only)
----@field texture Engine.Texture2D? (read-only)
+---@field atlasTag string (read-only) Tag of the atlas it belongs to.
+---@field pivot Engine.Vector2 (read-only) Pivot point in pixels.
+---@field rect Engine.Rect (read-only) Its rectangle in the texture.
+---@field texture Engine.Texture2D? (read-only) Its texture.
 Engine.Sprite = {}
 
 ---@class Engine.SystemInfo
@@ -621,35 +670,36 @@ Engine.Sprite = {}
 Engine.SystemInfo = {}
 
 ---@class Engine.TextAsset : Engine.Object
----@field bytes string (read-only)
----@field size integer (read-only)
----@field text string (read-only)
+---@field bytes string (read-only) The contents as bytes.
+---@field size integer (read-only) Size in bytes.
+---@field text string (read-only) The contents as text.
 Engine.TextAsset = {}
 
 ---@class Engine.Texture2D : Engine.Object
----@field height integer (read-only)
----@field width integer (read-only)
+---@field height integer (read-only) Height in pixels.
+---@field width integer (read-only) Width in pixels.
 Engine.Texture2D = {}
 
----@param arg1 integer
----@param arg2 integer
+---The colour of a pixel.
+---@param x integer
+---@param y integer
 ---@return Engine.Color
-function Engine.Texture2D:GetPixel(arg1, arg2) end
+function Engine.Texture2D:GetPixel(x, y) end
 
 ---@class Engine.Time
----@field captureFramerate integer (static)
+---@field captureFramerate integer (static) Fixed frame rate for capture (0: off).
 ---@field deltaTime number (static) (read-only) Seconds since the last frame, scaled.
 ---@field fixedDeltaTime number (static) Seconds per fixed step.
 ---@field fixedTime number (static) (read-only) Time of the latest fixed step.
----@field fixedUnscaledDeltaTime number (static) (read-only)
----@field fixedUnscaledTime number (static) (read-only)
+---@field fixedUnscaledDeltaTime number (static) (read-only) Seconds per fixed step, unscaled.
+---@field fixedUnscaledTime number (static) (read-only) Unscaled time of the latest fixed step.
 ---@field frameCount integer (static) (read-only) Frames since start.
----@field inFixedTimeStep boolean (static) (read-only)
+---@field inFixedTimeStep boolean (static) (read-only) Whether a fixed step is running.
 ---@field maximumDeltaTime number (static) Longest frame time counted.
----@field maximumParticleDeltaTime number (static)
+---@field maximumParticleDeltaTime number (static) Longest particle step.
 ---@field realtimeSinceStartup number (static) (read-only) Real seconds since start.
----@field renderedFrameCount integer (static) (read-only)
----@field smoothDeltaTime number (static) (read-only)
+---@field renderedFrameCount integer (static) (read-only) Frames drawn since start.
+---@field smoothDeltaTime number (static) (read-only) Smoothed frame time.
 ---@field time number (static) (read-only) Scaled seconds since start.
 ---@field timeScale number (static) Speed of scaled time (1: normal).
 ---@field timeSinceLevelLoad number (static) (read-only) Seconds since the scene loaded.
@@ -666,9 +716,10 @@ Engine.Time = {}
 Engine.Touch = {}
 
 ---@class Engine.TrailRenderer : Engine.MonoBehaviour
----@field positionCount integer (read-only)
+---@field positionCount integer (read-only) Number of points in the trail.
 Engine.TrailRenderer = {}
 
+---Removes every point.
 function Engine.TrailRenderer:Clear() end
 
 ---@class Engine.Transform : Engine.Component
@@ -719,6 +770,7 @@ function Engine.Transform:InverseTransformPoint(worldPoint) end
 ---@return boolean
 function Engine.Transform:IsChildOf(parent) end
 
+---Rotates by Euler angles in degrees, in world space if told.
 ---@param eulers Engine.Vector3
 ---@param worldPoint boolean
 ---@overload fun(self: Engine.Transform, eulers: Engine.Vector3)
@@ -730,6 +782,7 @@ function Engine.Transform:SetAsFirstSibling() end
 ---Moves it last among its siblings.
 function Engine.Transform:SetAsLastSibling() end
 
+---Sets the parent (nil: none), keeping the world position unless told otherwise.
 ---@param parent Engine.Transform?
 ---@param worldPositionStays boolean
 ---@overload fun(self: Engine.Transform, parent: Engine.Transform?)
@@ -744,6 +797,7 @@ function Engine.Transform:SetSiblingIndex(index) end
 ---@return Engine.Vector3
 function Engine.Transform:TransformPoint(localPoint) end
 
+---Moves by an offset, in world space if told.
 ---@param translation Engine.Vector3
 ---@param worldPoint boolean
 ---@overload fun(self: Engine.Transform, translation: Engine.Vector3)
@@ -754,625 +808,739 @@ Engine.Tween = {}
 ---@class Engine.Tween.Sequence : Engine.Tween.Tween
 Engine.Tween.Sequence = {}
 
----@param arg1 Engine.Tween.Tween?
+---Adds a tween at the end.
+---@param tween Engine.Tween.Tween?
 ---@return Engine.Tween.Sequence?
-function Engine.Tween.Sequence:Append(arg1) end
+function Engine.Tween.Sequence:Append(tween) end
 
----@param arg1 function
+---Adds a call at the end.
+---@param fn function
 ---@return Engine.Tween.Sequence?
-function Engine.Tween.Sequence:AppendCallback(arg1) end
+function Engine.Tween.Sequence:AppendCallback(fn) end
 
----@param arg1 number
+---Adds a pause at the end, in seconds.
+---@param seconds number
 ---@return Engine.Tween.Sequence?
-function Engine.Tween.Sequence:AppendInterval(arg1) end
+function Engine.Tween.Sequence:AppendInterval(seconds) end
 
----@param arg1 number
----@param arg2 Engine.Tween.Tween?
+---Inserts a tween at a time in seconds.
+---@param at number
+---@param tween Engine.Tween.Tween?
 ---@return Engine.Tween.Sequence?
-function Engine.Tween.Sequence:Insert(arg1, arg2) end
+function Engine.Tween.Sequence:Insert(at, tween) end
 
----@param arg1 number
----@param arg2 function
+---Inserts a call at a time in seconds.
+---@param at number
+---@param fn function
 ---@return Engine.Tween.Sequence?
-function Engine.Tween.Sequence:InsertCallback(arg1, arg2) end
+function Engine.Tween.Sequence:InsertCallback(at, fn) end
 
----@param arg1 Engine.Tween.Tween?
+---Plays a tween together with the last one added.
+---@param tween Engine.Tween.Tween?
 ---@return Engine.Tween.Sequence?
-function Engine.Tween.Sequence:Join(arg1) end
+function Engine.Tween.Sequence:Join(tween) end
 
----@param arg1 Engine.Tween.Tween?
+---Adds a tween at the start.
+---@param tween Engine.Tween.Tween?
 ---@return Engine.Tween.Sequence?
-function Engine.Tween.Sequence:Prepend(arg1) end
+function Engine.Tween.Sequence:Prepend(tween) end
 
----@param arg1 number
+---Adds a pause at the start, in seconds.
+---@param seconds number
 ---@return Engine.Tween.Sequence?
-function Engine.Tween.Sequence:PrependInterval(arg1) end
+function Engine.Tween.Sequence:PrependInterval(seconds) end
 
 ---@class Engine.Tween.Tween
 Engine.Tween.Tween = {}
 
+---Jumps to the end.
 function Engine.Tween.Tween:Complete() end
 
+---Loops finished so far.
 ---@return integer
 function Engine.Tween.Tween:CompletedLoops() end
 
+---Start delay in seconds.
 ---@return number
 function Engine.Tween.Tween:Delay() end
 
----@param arg1 boolean
+---Length in seconds, of one loop or of all loops.
+---@param includeLoops boolean
 ---@return number
 ---@overload fun(self: Engine.Tween.Tween): number
-function Engine.Tween.Tween:Duration(arg1) end
+function Engine.Tween.Tween:Duration(includeLoops) end
 
+---Seconds played.
 ---@return number
 function Engine.Tween.Tween:Elapsed() end
 
+---Share of the tween played, 0 to 1.
 ---@return number
 function Engine.Tween.Tween:ElapsedPercentage() end
 
----@param arg1 number
----@param arg2 boolean
----@overload fun(self: Engine.Tween.Tween, arg1: number)
-function Engine.Tween.Tween:Goto(arg1, arg2) end
+---Jumps to a time in seconds, playing on if told.
+---@param seconds number
+---@param andPlay boolean
+---@overload fun(self: Engine.Tween.Tween, seconds: number)
+function Engine.Tween.Tween:Goto(seconds, andPlay) end
 
+---Whether the tween is alive.
 ---@return boolean
 function Engine.Tween.Tween:IsActive() end
 
+---Whether it has completed.
 ---@return boolean
 function Engine.Tween.Tween:IsComplete() end
 
+---Whether it is playing.
 ---@return boolean
 function Engine.Tween.Tween:IsPlaying() end
 
----@param arg1 boolean
+---Kills the tween, completing it first if told.
+---@param complete boolean
 ---@overload fun(self: Engine.Tween.Tween)
-function Engine.Tween.Tween:Kill(arg1) end
+function Engine.Tween.Tween:Kill(complete) end
 
+---Number of loops (-1: endless).
 ---@return integer
 function Engine.Tween.Tween:Loops() end
 
----@param arg1 function
+---Calls back when it completes; returns the tween.
+---@param fn function
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:OnComplete(arg1) end
+function Engine.Tween.Tween:OnComplete(fn) end
 
----@param arg1 function
+---Calls back when it is killed; returns the tween.
+---@param fn function
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:OnKill(arg1) end
+function Engine.Tween.Tween:OnKill(fn) end
 
----@param arg1 function
+---Calls back when it pauses; returns the tween.
+---@param fn function
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:OnPause(arg1) end
+function Engine.Tween.Tween:OnPause(fn) end
 
----@param arg1 function
+---Calls back when it plays; returns the tween.
+---@param fn function
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:OnPlay(arg1) end
+function Engine.Tween.Tween:OnPlay(fn) end
 
----@param arg1 function
+---Calls back when it starts; returns the tween.
+---@param fn function
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:OnStart(arg1) end
+function Engine.Tween.Tween:OnStart(fn) end
 
----@param arg1 function
+---Calls back after each loop; returns the tween.
+---@param fn function
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:OnStepComplete(arg1) end
+function Engine.Tween.Tween:OnStepComplete(fn) end
 
----@param arg1 function
+---Calls back every update; returns the tween.
+---@param fn function
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:OnUpdate(arg1) end
+function Engine.Tween.Tween:OnUpdate(fn) end
 
+---Pauses.
 function Engine.Tween.Tween:Pause() end
 
+---Plays.
 function Engine.Tween.Tween:Play() end
 
+---Plays again from the start.
 function Engine.Tween.Tween:Restart() end
 
+---Goes back to the start and pauses.
 function Engine.Tween.Tween:Rewind() end
 
----@param arg1 boolean
+---Whether it is killed on completion; returns the tween.
+---@param value boolean
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:SetAutoKill(arg1) end
+function Engine.Tween.Tween:SetAutoKill(value) end
 
----@param arg1 number
+---Sets the start delay in seconds; returns the tween.
+---@param seconds number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:SetDelay(arg1) end
+function Engine.Tween.Tween:SetDelay(seconds) end
 
----@param arg1 Engine.Tween.Ease
----@param arg2 number
----@param arg3 number
+---Sets the easing (with amplitude and period for elastic and back eases); returns the tween.
+---@param ease Engine.Tween.Ease
+---@param amplitude number
+---@param period number
 ---@return Engine.Tween.Tween?
----@overload fun(self: Engine.Tween.Tween, arg1: Engine.Tween.Ease): Engine.Tween.Tween?
----@overload fun(self: Engine.Tween.Tween, arg1: Engine.Tween.Ease, arg2: number): Engine.Tween.Tween?
-function Engine.Tween.Tween:SetEase(arg1, arg2, arg3) end
+---@overload fun(self: Engine.Tween.Tween, ease: Engine.Tween.Ease): Engine.Tween.Tween?
+---@overload fun(self: Engine.Tween.Tween, ease: Engine.Tween.Ease, amplitude: number): Engine.Tween.Tween?
+function Engine.Tween.Tween:SetEase(ease, amplitude, period) end
 
----@param arg1 integer
----@param arg2 Engine.Tween.LoopType
+---Sets the loop count (-1: endless) and kind; returns the tween.
+---@param loops integer
+---@param type Engine.Tween.LoopType
 ---@return Engine.Tween.Tween?
----@overload fun(self: Engine.Tween.Tween, arg1: integer): Engine.Tween.Tween?
-function Engine.Tween.Tween:SetLoops(arg1, arg2) end
+---@overload fun(self: Engine.Tween.Tween, loops: integer): Engine.Tween.Tween?
+function Engine.Tween.Tween:SetLoops(loops, type) end
 
----@param arg1 boolean
+---Whether end values are relative to the start; returns the tween.
+---@param value boolean
 ---@return Engine.Tween.Tween?
 ---@overload fun(self: Engine.Tween.Tween): Engine.Tween.Tween?
-function Engine.Tween.Tween:SetRelative(arg1) end
+function Engine.Tween.Tween:SetRelative(value) end
 
----@param arg1 boolean
+---Whether values snap to integers; returns the tween.
+---@param value boolean
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:SetSnapping(arg1) end
+function Engine.Tween.Tween:SetSnapping(value) end
 
----@param arg1 Engine.Object?
+---Sets the object the tween is filed under; returns the tween.
+---@param target Engine.Object?
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:SetTarget(arg1) end
+function Engine.Tween.Tween:SetTarget(target) end
 
----@param arg1 boolean
+---Whether it runs on unscaled time; returns the tween.
+---@param ignoreTimeScale boolean
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tween:SetUpdate(arg1) end
+function Engine.Tween.Tween:SetUpdate(ignoreTimeScale) end
 
+---Pauses if playing, else plays.
 function Engine.Tween.Tween:TogglePause() end
 
 ---@class Engine.Tween.Tweens
 Engine.Tween.Tweens = {}
 
+---Number of live tweens.
 ---@return integer
 function Engine.Tween.Tweens.ActiveCount() end
 
----@param arg1 Engine.Object?
+---Completes the tweens of a target; returns how many.
+---@param target Engine.Object?
 ---@return integer
-function Engine.Tween.Tweens.Complete(arg1) end
+function Engine.Tween.Tweens.Complete(target) end
 
----@param arg1 number
----@param arg2 function
----@param arg3 boolean
+---Calls a function after a delay in seconds.
+---@param delay number
+---@param fn function
+---@param ignoreTimeScale boolean
 ---@return Engine.Tween.Tween?
----@overload fun(arg1: number, arg2: function): Engine.Tween.Tween?
-function Engine.Tween.Tweens.DelayedCall(arg1, arg2, arg3) end
+---@overload fun(delay: number, fn: function): Engine.Tween.Tween?
+function Engine.Tween.Tweens.DelayedCall(delay, fn, ignoreTimeScale) end
 
----@param arg1 Engine.Object?
----@param arg2 boolean
+---Whether a target has tweens (playing ones only if told).
+---@param target Engine.Object?
+---@param onlyPlaying boolean
 ---@return boolean
----@overload fun(arg1: Engine.Object?): boolean
-function Engine.Tween.Tweens.IsTweening(arg1, arg2) end
+---@overload fun(target: Engine.Object?): boolean
+function Engine.Tween.Tweens.IsTweening(target, onlyPlaying) end
 
----@param arg1 Engine.Object?
----@param arg2 boolean
+---Kills the tweens of a target, completing them first if told; returns how many.
+---@param target Engine.Object?
+---@param complete boolean
 ---@return integer
----@overload fun(arg1: Engine.Object?): integer
-function Engine.Tween.Tweens.Kill(arg1, arg2) end
+---@overload fun(target: Engine.Object?): integer
+function Engine.Tween.Tweens.Kill(target, complete) end
 
----@param arg1 boolean
+---Kills every tween, completing them first if told; returns how many.
+---@param complete boolean
 ---@return integer
 ---@overload fun(): integer
-function Engine.Tween.Tweens.KillAll(arg1) end
+function Engine.Tween.Tweens.KillAll(complete) end
 
----@param arg1 Engine.Transform?
----@param arg2 Engine.Vector3
----@param arg3 number
----@param arg4 boolean
+---Tweens the local position.
+---@param target Engine.Transform?
+---@param endValue Engine.Vector3
+---@param duration number
+---@param snap boolean
 ---@return Engine.Tween.Tween?
----@overload fun(arg1: Engine.Transform?, arg2: Engine.Vector3, arg3: number): Engine.Tween.Tween?
-function Engine.Tween.Tweens.LocalMove(arg1, arg2, arg3, arg4) end
+---@overload fun(target: Engine.Transform?, endValue: Engine.Vector3, duration: number): Engine.Tween.Tween?
+function Engine.Tween.Tweens.LocalMove(target, endValue, duration, snap) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 number
+---Tweens the local x.
+---@param target Engine.Transform?
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.LocalMoveX(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.LocalMoveX(target, endValue, duration) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 number
+---Tweens the local y.
+---@param target Engine.Transform?
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.LocalMoveY(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.LocalMoveY(target, endValue, duration) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 number
+---Tweens the local z.
+---@param target Engine.Transform?
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.LocalMoveZ(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.LocalMoveZ(target, endValue, duration) end
 
----@param arg1 Engine.Transform?
----@param arg2 Engine.Vector3
----@param arg3 number
+---Tweens the local rotation to Euler angles.
+---@param target Engine.Transform?
+---@param euler Engine.Vector3
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.LocalRotate(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.LocalRotate(target, euler, duration) end
 
----@param arg1 Engine.Material?
----@param arg2 string
----@param arg3 Engine.Color
----@param arg4 number
+---Tweens a colour property of a material ("_Color" if not named).
+---@param material Engine.Material?
+---@param property string
+---@param endValue Engine.Color
+---@param duration number
 ---@return Engine.Tween.Tween?
----@overload fun(arg1: Engine.Material?, arg2: Engine.Color, arg3: number): Engine.Tween.Tween?
-function Engine.Tween.Tweens.MaterialColor(arg1, arg2, arg3, arg4) end
+---@overload fun(material: Engine.Material?, endValue: Engine.Color, duration: number): Engine.Tween.Tween?
+function Engine.Tween.Tweens.MaterialColor(material, property, endValue, duration) end
 
----@param arg1 Engine.Material?
----@param arg2 string
----@param arg3 number
----@param arg4 number
+---Tweens the alpha of a material colour ("_Color" if not named).
+---@param material Engine.Material?
+---@param property string
+---@param alpha number
+---@param duration number
 ---@return Engine.Tween.Tween?
----@overload fun(arg1: Engine.Material?, arg2: number, arg3: number): Engine.Tween.Tween?
-function Engine.Tween.Tweens.MaterialFade(arg1, arg2, arg3, arg4) end
+---@overload fun(material: Engine.Material?, alpha: number, duration: number): Engine.Tween.Tween?
+function Engine.Tween.Tweens.MaterialFade(material, property, alpha, duration) end
 
----@param arg1 Engine.Material?
----@param arg2 string
----@param arg3 number
----@param arg4 number
+---Tweens a number property of a material.
+---@param material Engine.Material?
+---@param property string
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.MaterialFloat(arg1, arg2, arg3, arg4) end
+function Engine.Tween.Tweens.MaterialFloat(material, property, endValue, duration) end
 
----@param arg1 Engine.Transform?
----@param arg2 Engine.Vector3
----@param arg3 number
----@param arg4 boolean
+---Tweens the world position.
+---@param target Engine.Transform?
+---@param endValue Engine.Vector3
+---@param duration number
+---@param snap boolean
 ---@return Engine.Tween.Tween?
----@overload fun(arg1: Engine.Transform?, arg2: Engine.Vector3, arg3: number): Engine.Tween.Tween?
-function Engine.Tween.Tweens.Move(arg1, arg2, arg3, arg4) end
+---@overload fun(target: Engine.Transform?, endValue: Engine.Vector3, duration: number): Engine.Tween.Tween?
+function Engine.Tween.Tweens.Move(target, endValue, duration, snap) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 number
+---Tweens the world x.
+---@param target Engine.Transform?
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.MoveX(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.MoveX(target, endValue, duration) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 number
+---Tweens the world y.
+---@param target Engine.Transform?
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.MoveY(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.MoveY(target, endValue, duration) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 number
+---Tweens the world z.
+---@param target Engine.Transform?
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.MoveZ(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.MoveZ(target, endValue, duration) end
 
----@param arg1 Engine.Object?
+---Pauses the tweens of a target; returns how many.
+---@param target Engine.Object?
 ---@return integer
-function Engine.Tween.Tweens.Pause(arg1) end
+function Engine.Tween.Tweens.Pause(target) end
 
----@param arg1 Engine.Object?
+---Plays the tweens of a target; returns how many.
+---@param target Engine.Object?
 ---@return integer
-function Engine.Tween.Tweens.Play(arg1) end
+function Engine.Tween.Tweens.Play(target) end
 
+---Number of playing tweens.
 ---@return integer
 function Engine.Tween.Tweens.PlayingCount() end
 
----@param arg1 Engine.Transform?
----@param arg2 Engine.Vector3
----@param arg3 number
+---Tweens the world rotation to Euler angles.
+---@param target Engine.Transform?
+---@param euler Engine.Vector3
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.Rotate(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.Rotate(target, euler, duration) end
 
----@param arg1 Engine.Transform?
----@param arg2 Engine.Vector3
----@param arg3 number
+---Tweens the local scale (a number scales all axes).
+---@param target Engine.Transform?
+---@param endValue Engine.Vector3
+---@param duration number
 ---@return Engine.Tween.Tween?
----@overload fun(arg1: Engine.Transform?, arg2: number, arg3: number): Engine.Tween.Tween?
-function Engine.Tween.Tweens.Scale(arg1, arg2, arg3) end
+---@overload fun(target: Engine.Transform?, endValue: number, duration: number): Engine.Tween.Tween?
+function Engine.Tween.Tweens.Scale(target, endValue, duration) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 number
+---Tweens the local x scale.
+---@param target Engine.Transform?
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.ScaleX(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.ScaleX(target, endValue, duration) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 number
+---Tweens the local y scale.
+---@param target Engine.Transform?
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
-function Engine.Tween.Tweens.ScaleY(arg1, arg2, arg3) end
+function Engine.Tween.Tweens.ScaleY(target, endValue, duration) end
 
+---A new, empty sequence.
 ---@return Engine.Tween.Sequence?
 function Engine.Tween.Tweens.Sequence() end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 Engine.Vector3
----@param arg4 integer
----@param arg5 number
----@param arg6 boolean
----@param arg7 boolean
+---Shakes the position for a duration.
+---@param target Engine.Transform?
+---@param duration number
+---@param strength Engine.Vector3
+---@param vibrato integer
+---@param randomness number
+---@param snapping boolean
+---@param fadeOut boolean
 ---@return Engine.Tween.Tween?
----@overload fun(arg1: Engine.Transform?, arg2: number, arg3: Engine.Vector3): Engine.Tween.Tween?
-function Engine.Tween.Tweens.ShakePosition(arg1, arg2, arg3, arg4, arg5, arg6, arg7) end
+---@overload fun(target: Engine.Transform?, duration: number, strength: Engine.Vector3): Engine.Tween.Tween?
+function Engine.Tween.Tweens.ShakePosition(target, duration, strength, vibrato, randomness, snapping, fadeOut) end
 
----@param arg1 function
----@param arg2 function
----@param arg3 Engine.Object?
----@param arg4 number
----@param arg5 number
+---Tweens a value read by a getter and written by a setter, filed under a target if given.
+---@param getter function
+---@param setter function
+---@param target Engine.Object?
+---@param endValue number
+---@param duration number
 ---@return Engine.Tween.Tween?
----@overload fun(arg1: function, arg2: function, arg3: number, arg4: number): Engine.Tween.Tween?
----@overload fun(arg1: function, arg2: function, arg3: Engine.Vector2, arg4: number): Engine.Tween.Tween?
----@overload fun(arg1: function, arg2: function, arg3: Engine.Vector3, arg4: number): Engine.Tween.Tween?
----@overload fun(arg1: function, arg2: function, arg3: Engine.Color, arg4: number): Engine.Tween.Tween?
----@overload fun(arg1: function, arg2: function, arg3: Engine.Object?, arg4: Engine.Vector2, arg5: number): Engine.Tween.Tween?
----@overload fun(arg1: function, arg2: function, arg3: Engine.Object?, arg4: Engine.Vector3, arg5: number): Engine.Tween.Tween?
----@overload fun(arg1: function, arg2: function, arg3: Engine.Object?, arg4: Engine.Color, arg5: number): Engine.Tween.Tween?
-function Engine.Tween.Tweens.To(arg1, arg2, arg3, arg4, arg5) end
+---@overload fun(getter: function, setter: function, endValue: number, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: function, setter: function, endValue: Engine.Vector2, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: function, setter: function, endValue: Engine.Vector3, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: function, setter: function, endValue: Engine.Color, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: function, setter: function, target: Engine.Object?, endValue: Engine.Vector2, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: function, setter: function, target: Engine.Object?, endValue: Engine.Vector3, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: function, setter: function, target: Engine.Object?, endValue: Engine.Color, duration: number): Engine.Tween.Tween?
+function Engine.Tween.Tweens.To(getter, setter, target, endValue, duration) end
 
 Engine.UI = {}
 
 ---@class Engine.UI.Button : Engine.UI.Selectable
----@field onClick Engine.UI.ButtonClickedEvent? (read-only)
+---@field onClick Engine.UI.ButtonClickedEvent? (read-only) Raised when the button is clicked.
 Engine.UI.Button = {}
 
 ---@class Engine.UI.ButtonClickedEvent
 Engine.UI.ButtonClickedEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Engine.UI.ButtonClickedEvent:AddListener(arg1) end
+function Engine.UI.ButtonClickedEvent:AddListener(fn) end
 
+---Number of handlers set in the editor.
 ---@return integer
 function Engine.UI.ButtonClickedEvent:GetPersistentEventCount() end
 
+---Calls every handler.
 function Engine.UI.ButtonClickedEvent:Invoke() end
 
+---Removes every handler.
 function Engine.UI.ButtonClickedEvent:RemoveAllListeners() end
 
----@param arg1 integer
-function Engine.UI.ButtonClickedEvent:RemoveListener(arg1) end
+---Removes a handler by id.
+---@param id integer
+function Engine.UI.ButtonClickedEvent:RemoveListener(id) end
 
 ---@class Engine.UI.Canvas : Engine.Behaviour
----@field isRootCanvas boolean (read-only)
----@field overrideSorting boolean
----@field rootCanvas Engine.UI.Canvas? (read-only)
----@field scaleFactor number
----@field sortingLayerID integer
----@field sortingLayerName string
----@field sortingOrder integer
----@field worldCamera Engine.Camera?
+---@field isRootCanvas boolean (read-only) Whether no canvas is above it.
+---@field overrideSorting boolean Whether it sorts on its own.
+---@field rootCanvas Engine.UI.Canvas? (read-only) The topmost canvas above it.
+---@field scaleFactor number Scale of the canvas.
+---@field sortingLayerID integer Id of its sorting layer.
+---@field sortingLayerName string Name of its sorting layer.
+---@field sortingOrder integer Order within its sorting layer.
+---@field worldCamera Engine.Camera? The camera it draws for.
 Engine.UI.Canvas = {}
 
+---Lays out every canvas now.
 function Engine.UI.Canvas.ForceUpdateCanvases() end
 
 ---@class Engine.UI.CanvasGroup : Engine.Behaviour
----@field alpha number
----@field blocksRaycasts boolean
----@field ignoreParentGroups boolean
----@field interactable boolean
+---@field alpha number Opacity of the group, 0 to 1.
+---@field blocksRaycasts boolean Whether the group takes pointer hits.
+---@field ignoreParentGroups boolean Whether groups above it are ignored.
+---@field interactable boolean Whether the group's controls take input.
 Engine.UI.CanvasGroup = {}
 
 ---@class Engine.UI.Dropdown : Engine.UI.Selectable
----@field onValueChanged Engine.UI.DropdownEvent? (read-only)
----@field value integer
+---@field onValueChanged Engine.UI.DropdownEvent? (read-only) Raised with the new index.
+---@field value integer Index of the chosen option.
 Engine.UI.Dropdown = {}
 
----@param arg1 string[]
-function Engine.UI.Dropdown:AddOptions(arg1) end
+---Adds options by text.
+---@param texts string[]
+function Engine.UI.Dropdown:AddOptions(texts) end
 
+---Removes every option.
 function Engine.UI.Dropdown:ClearOptions() end
 
+---Redraws the chosen option.
 function Engine.UI.Dropdown:RefreshShownValue() end
 
 ---@class Engine.UI.DropdownEvent
 Engine.UI.DropdownEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Engine.UI.DropdownEvent:AddListener(arg1) end
+function Engine.UI.DropdownEvent:AddListener(fn) end
 
+---Number of handlers set in the editor.
 ---@return integer
 function Engine.UI.DropdownEvent:GetPersistentEventCount() end
 
----@param arg1 integer
-function Engine.UI.DropdownEvent:Invoke(arg1) end
+---Calls every handler.
+---@param value integer
+function Engine.UI.DropdownEvent:Invoke(value) end
 
+---Removes every handler.
 function Engine.UI.DropdownEvent:RemoveAllListeners() end
 
----@param arg1 integer
-function Engine.UI.DropdownEvent:RemoveListener(arg1) end
+---Removes a handler by id.
+---@param id integer
+function Engine.UI.DropdownEvent:RemoveListener(id) end
 
 ---@class Engine.UI.EventSystem : Engine.MonoBehaviour
----@field currentSelectedGameObject Engine.GameObject?
----@field pixelDragThreshold integer
----@field current Engine.UI.EventSystem? (static) (read-only)
+---@field currentSelectedGameObject Engine.GameObject? The selected object, or nil.
+---@field pixelDragThreshold integer Pixels a pointer moves before a drag starts.
+---@field current Engine.UI.EventSystem? (static) (read-only) The active event system.
 Engine.UI.EventSystem = {}
 
----@param arg1 integer
+---Whether a pointer (by id) is over a UI object.
+---@param id integer
 ---@return boolean
 ---@overload fun(self: Engine.UI.EventSystem): boolean
-function Engine.UI.EventSystem:IsPointerOverGameObject(arg1) end
+function Engine.UI.EventSystem:IsPointerOverGameObject(id) end
 
 ---@class Engine.UI.Graphic : Engine.MonoBehaviour
----@field canvas Engine.UI.Canvas? (read-only)
----@field color Engine.Color
----@field material Engine.Material?
----@field raycastTarget boolean
----@field rectTransform Engine.UI.RectTransform? (read-only)
+---@field canvas Engine.UI.Canvas? (read-only) The canvas it draws on.
+---@field color Engine.Color Its colour.
+---@field material Engine.Material? Its material.
+---@field raycastTarget boolean Whether it takes pointer hits.
+---@field rectTransform Engine.UI.RectTransform? (read-only) Its rect transform.
 Engine.UI.Graphic = {}
 
+---Redraws and relays it out.
 function Engine.UI.Graphic:SetAllDirty() end
 
+---Rebuilds its mesh.
 function Engine.UI.Graphic:SetVerticesDirty() end
 
 ---@class Engine.UI.Image : Engine.UI.MaskableGraphic
----@field fillAmount number
----@field overrideSprite Engine.Sprite?
----@field preserveAspect boolean
----@field sprite Engine.Sprite?
+---@field fillAmount number Share of the image shown, 0 to 1.
+---@field overrideSprite Engine.Sprite? Sprite shown instead of the sprite.
+---@field preserveAspect boolean Whether the sprite keeps its aspect.
+---@field sprite Engine.Sprite? The sprite shown.
 Engine.UI.Image = {}
 
+---Sizes it to its sprite.
 function Engine.UI.Image:SetNativeSize() end
 
 ---@class Engine.UI.LayoutRebuilder
 Engine.UI.LayoutRebuilder = {}
 
----@param arg1 Engine.UI.RectTransform?
-function Engine.UI.LayoutRebuilder.ForceRebuildLayoutImmediate(arg1) end
+---Lays out a rect and its children now.
+---@param rect Engine.UI.RectTransform?
+function Engine.UI.LayoutRebuilder.ForceRebuildLayoutImmediate(rect) end
 
----@param arg1 Engine.UI.RectTransform?
-function Engine.UI.LayoutRebuilder.MarkLayoutForRebuild(arg1) end
+---Lays out a rect at the end of the frame.
+---@param rect Engine.UI.RectTransform?
+function Engine.UI.LayoutRebuilder.MarkLayoutForRebuild(rect) end
 
 ---@class Engine.UI.MaskableGraphic : Engine.UI.Graphic
----@field maskable boolean
+---@field maskable boolean Whether masks apply to it.
 Engine.UI.MaskableGraphic = {}
 
 ---@class Engine.UI.PointerEventData
----@field clickCount integer
----@field clickTime number
----@field delta Engine.Vector2
----@field dragging boolean
----@field eligibleForClick boolean
----@field pointerCurrentRaycastObject Engine.GameObject? (read-only)
----@field pointerDrag Engine.GameObject? (read-only)
----@field pointerEnter Engine.GameObject? (read-only)
----@field pointerId integer
----@field pointerPress Engine.GameObject? (read-only)
----@field position Engine.Vector2
----@field pressPosition Engine.Vector2
----@field rawPointerPress Engine.GameObject? (read-only)
----@field scrollDelta Engine.Vector2
----@field used boolean (read-only)
+---@field clickCount integer Clicks in a row.
+---@field clickTime number Time of the last click.
+---@field delta Engine.Vector2 Movement since the last event.
+---@field dragging boolean Whether a drag is on.
+---@field eligibleForClick boolean Whether a release would click.
+---@field pointerCurrentRaycastObject Engine.GameObject? (read-only) The object under the pointer.
+---@field pointerDrag Engine.GameObject? (read-only) The object being dragged.
+---@field pointerEnter Engine.GameObject? (read-only) The object the pointer entered.
+---@field pointerId integer Id of the pointer.
+---@field pointerPress Engine.GameObject? (read-only) The object pressed.
+---@field position Engine.Vector2 Pointer position in screen pixels.
+---@field pressPosition Engine.Vector2 Where the press happened.
+---@field rawPointerPress Engine.GameObject? (read-only) The object hit by the press.
+---@field scrollDelta Engine.Vector2 Scroll amount.
+---@field used boolean (read-only) Whether the event was used.
 ---@overload fun(): Engine.UI.PointerEventData
 Engine.UI.PointerEventData = {}
 
+---Event data of the current event system.
 ---@return Engine.UI.PointerEventData
 function Engine.UI.PointerEventData.New() end
 
+---Clears the data.
 function Engine.UI.PointerEventData:Reset() end
 
+---Marks the event used.
 function Engine.UI.PointerEventData:Use() end
 
 ---@class Engine.UI.RawImage : Engine.UI.MaskableGraphic
----@field texture Engine.Texture2D?
----@field uvRect Engine.Rect
+---@field texture Engine.Texture2D? The texture shown.
+---@field uvRect Engine.Rect Part of the texture shown.
 Engine.UI.RawImage = {}
 
 ---@class Engine.UI.RectTransform : Engine.Transform
----@field anchorMax Engine.Vector2
----@field anchorMin Engine.Vector2
----@field anchoredPosition Engine.Vector2
----@field anchoredPosition3D Engine.Vector3
----@field offsetMax Engine.Vector2
----@field offsetMin Engine.Vector2
----@field pivot Engine.Vector2
----@field rect Engine.Rect (read-only)
----@field sizeDelta Engine.Vector2
+---@field anchorMax Engine.Vector2 Upper right anchor.
+---@field anchorMin Engine.Vector2 Lower left anchor.
+---@field anchoredPosition Engine.Vector2 Position of the pivot from the anchors.
+---@field anchoredPosition3D Engine.Vector3 Position of the pivot from the anchors, with z.
+---@field offsetMax Engine.Vector2 Upper right corner from the upper right anchor.
+---@field offsetMin Engine.Vector2 Lower left corner from the lower left anchor.
+---@field pivot Engine.Vector2 Pivot, 0 to 1 on each axis.
+---@field rect Engine.Rect (read-only) Its rectangle, local.
+---@field sizeDelta Engine.Vector2 Size beyond the anchors' span.
 Engine.UI.RectTransform = {}
 
----@param arg1 integer
----@param arg2 number
-function Engine.UI.RectTransform:SetSizeWithCurrentAnchors(arg1, arg2) end
+---Sets the size along an axis (0: horizontal, 1: vertical).
+---@param axis integer
+---@param size number
+function Engine.UI.RectTransform:SetSizeWithCurrentAnchors(axis, size) end
 
 ---@class Engine.UI.RectTransformUtility
 Engine.UI.RectTransformUtility = {}
 
----@param arg1 Engine.UI.RectTransform?
----@param arg2 Engine.Vector2
+---Whether a screen point is inside a rect.
+---@param rect Engine.UI.RectTransform?
+---@param screenPoint Engine.Vector2
 ---@return boolean
-function Engine.UI.RectTransformUtility.RectangleContainsScreenPoint(arg1, arg2) end
+function Engine.UI.RectTransformUtility.RectangleContainsScreenPoint(rect, screenPoint) end
 
----@param arg1 Engine.Camera?
----@param arg2 Engine.Vector3
+---The screen point of a world position through a camera (nil: overlay).
+---@param cam Engine.Camera?
+---@param worldPoint Engine.Vector3
 ---@return Engine.Vector2
-function Engine.UI.RectTransformUtility.WorldToScreenPoint(arg1, arg2) end
+function Engine.UI.RectTransformUtility.WorldToScreenPoint(cam, worldPoint) end
 
 ---@class Engine.UI.ScrollRect : Engine.MonoBehaviour
----@field content Engine.UI.RectTransform?
----@field horizontal boolean
----@field horizontalNormalizedPosition number
----@field normalizedPosition Engine.Vector2
----@field onValueChanged Engine.UI.ScrollRectEvent? (read-only)
----@field velocity Engine.Vector2
----@field vertical boolean
----@field verticalNormalizedPosition number
+---@field content Engine.UI.RectTransform? The content that scrolls.
+---@field horizontal boolean Whether it scrolls sideways.
+---@field horizontalNormalizedPosition number Horizontal position, 0 to 1.
+---@field normalizedPosition Engine.Vector2 Position, 0 to 1 on each axis.
+---@field onValueChanged Engine.UI.ScrollRectEvent? (read-only) Raised with the new position.
+---@field velocity Engine.Vector2 Scroll speed.
+---@field vertical boolean Whether it scrolls up and down.
+---@field verticalNormalizedPosition number Vertical position, 0 to 1.
 Engine.UI.ScrollRect = {}
 
+---Stops the scroll's motion.
 function Engine.UI.ScrollRect:StopMovement() end
 
 ---@class Engine.UI.ScrollRectEvent
 Engine.UI.ScrollRectEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Engine.UI.ScrollRectEvent:AddListener(arg1) end
+function Engine.UI.ScrollRectEvent:AddListener(fn) end
 
+---Number of handlers set in the editor.
 ---@return integer
 function Engine.UI.ScrollRectEvent:GetPersistentEventCount() end
 
----@param arg1 Engine.Vector2
-function Engine.UI.ScrollRectEvent:Invoke(arg1) end
+---Calls every handler.
+---@param value Engine.Vector2
+function Engine.UI.ScrollRectEvent:Invoke(value) end
 
+---Removes every handler.
 function Engine.UI.ScrollRectEvent:RemoveAllListeners() end
 
----@param arg1 integer
-function Engine.UI.ScrollRectEvent:RemoveListener(arg1) end
+---Removes a handler by id.
+---@param id integer
+function Engine.UI.ScrollRectEvent:RemoveListener(id) end
 
 ---@class Engine.UI.Selectable : Engine.MonoBehaviour
----@field interactable boolean
+---@field interactable boolean Whether it takes input.
 Engine.UI.Selectable = {}
 
+---Whether it and its groups take input.
 ---@return boolean
 function Engine.UI.Selectable:IsInteractable() end
 
 ---@class Engine.UI.Slider : Engine.UI.Selectable
----@field maxValue number
----@field minValue number
----@field normalizedValue number
----@field onValueChanged Engine.UI.SliderEvent? (read-only)
----@field value number
+---@field maxValue number Largest value.
+---@field minValue number Smallest value.
+---@field normalizedValue number Value, 0 to 1.
+---@field onValueChanged Engine.UI.SliderEvent? (read-only) Raised with the new value.
+---@field value number The value.
 Engine.UI.Slider = {}
 
 ---@class Engine.UI.SliderEvent
 Engine.UI.SliderEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Engine.UI.SliderEvent:AddListener(arg1) end
+function Engine.UI.SliderEvent:AddListener(fn) end
 
+---Number of handlers set in the editor.
 ---@return integer
 function Engine.UI.SliderEvent:GetPersistentEventCount() end
 
----@param arg1 number
-function Engine.UI.SliderEvent:Invoke(arg1) end
+---Calls every handler.
+---@param value number
+function Engine.UI.SliderEvent:Invoke(value) end
 
+---Removes every handler.
 function Engine.UI.SliderEvent:RemoveAllListeners() end
 
----@param arg1 integer
-function Engine.UI.SliderEvent:RemoveListener(arg1) end
+---Removes a handler by id.
+---@param id integer
+function Engine.UI.SliderEvent:RemoveListener(id) end
 
 ---@class Engine.UI.Text : Engine.UI.MaskableGraphic
----@field fontSize integer
----@field lineSpacing number
----@field preferredHeight number (read-only)
----@field preferredWidth number (read-only)
----@field supportRichText boolean
----@field text string
+---@field fontSize integer Font size.
+---@field lineSpacing number Space between lines.
+---@field preferredHeight number (read-only) Height the text needs.
+---@field preferredWidth number (read-only) Width the text needs.
+---@field supportRichText boolean Whether markup is read.
+---@field text string The text shown.
 Engine.UI.Text = {}
 
 ---@class Engine.UI.Toggle : Engine.UI.Selectable
----@field group Engine.UI.ToggleGroup?
----@field isOn boolean
----@field onValueChanged Engine.UI.ToggleEvent? (read-only)
+---@field group Engine.UI.ToggleGroup? The group it belongs to.
+---@field isOn boolean Whether it is on.
+---@field onValueChanged Engine.UI.ToggleEvent? (read-only) Raised with the new state.
 Engine.UI.Toggle = {}
 
----@param arg1 boolean
-function Engine.UI.Toggle:SetIsOnWithoutNotify(arg1) end
+---Sets the state without raising onValueChanged.
+---@param value boolean
+function Engine.UI.Toggle:SetIsOnWithoutNotify(value) end
 
 ---@class Engine.UI.ToggleEvent
 Engine.UI.ToggleEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Engine.UI.ToggleEvent:AddListener(arg1) end
+function Engine.UI.ToggleEvent:AddListener(fn) end
 
+---Number of handlers set in the editor.
 ---@return integer
 function Engine.UI.ToggleEvent:GetPersistentEventCount() end
 
----@param arg1 boolean
-function Engine.UI.ToggleEvent:Invoke(arg1) end
+---Calls every handler.
+---@param value boolean
+function Engine.UI.ToggleEvent:Invoke(value) end
 
+---Removes every handler.
 function Engine.UI.ToggleEvent:RemoveAllListeners() end
 
----@param arg1 integer
-function Engine.UI.ToggleEvent:RemoveListener(arg1) end
+---Removes a handler by id.
+---@param id integer
+function Engine.UI.ToggleEvent:RemoveListener(id) end
 
 ---@class Engine.UI.ToggleGroup : Engine.MonoBehaviour
----@field allowSwitchOff boolean
+---@field allowSwitchOff boolean Whether all may be off.
 Engine.UI.ToggleGroup = {}
 
+---Whether any toggle is on.
 ---@return boolean
 function Engine.UI.ToggleGroup:AnyTogglesOn() end
 
+---Turns every toggle off.
 function Engine.UI.ToggleGroup:SetAllTogglesOff() end
 
 ---@class Engine.Vector2
@@ -1392,54 +1560,55 @@ function Engine.UI.ToggleGroup:SetAllTogglesOff() end
 ---@overload fun(x: number, y: number): Engine.Vector2
 Engine.Vector2 = {}
 
+---A vector from x and y (zero without arguments).
 ---@param x number
 ---@param y number
 ---@return Engine.Vector2
 ---@overload fun(): Engine.Vector2
 function Engine.Vector2.New(x, y) end
 
----a + b.
----@param a Engine.Vector2
----@param b Engine.Vector2
+---lhs + rhs.
+---@param lhs Engine.Vector2
+---@param rhs Engine.Vector2
 ---@return Engine.Vector2
-function Engine.Vector2.Add(a, b) end
+function Engine.Vector2.Add(lhs, rhs) end
 
 ---Distance between two points.
----@param a Engine.Vector2
----@param b Engine.Vector2
+---@param from Engine.Vector2
+---@param to Engine.Vector2
 ---@return number
-function Engine.Vector2.Distance(a, b) end
+function Engine.Vector2.Distance(from, to) end
 
 ---Dot product.
----@param a Engine.Vector2
----@param b Engine.Vector2
+---@param lhs Engine.Vector2
+---@param rhs Engine.Vector2
 ---@return number
-function Engine.Vector2.Dot(a, b) end
+function Engine.Vector2.Dot(lhs, rhs) end
 
----Whether a equals b.
----@param a Engine.Vector2
----@param b Engine.Vector2
+---Whether the two are equal.
+---@param lhs Engine.Vector2
+---@param rhs Engine.Vector2
 ---@return boolean
-function Engine.Vector2.Equals(a, b) end
+function Engine.Vector2.Equals(lhs, rhs) end
 
----The point between a and b at t (0 to 1).
----@param a Engine.Vector2
----@param b Engine.Vector2
+---The point between from and to at t (0 to 1).
+---@param from Engine.Vector2
+---@param to Engine.Vector2
 ---@param t number
 ---@return Engine.Vector2
-function Engine.Vector2.Lerp(a, b, t) end
+function Engine.Vector2.Lerp(from, to, t) end
 
----a scaled by s.
----@param a Engine.Vector2
----@param s number
+---The vector times a number.
+---@param vector Engine.Vector2
+---@param scale number
 ---@return Engine.Vector2
-function Engine.Vector2.Mul(a, s) end
+function Engine.Vector2.Mul(vector, scale) end
 
----a - b.
----@param a Engine.Vector2
----@param b Engine.Vector2
+---lhs - rhs.
+---@param lhs Engine.Vector2
+---@param rhs Engine.Vector2
 ---@return Engine.Vector2
-function Engine.Vector2.Sub(a, b) end
+function Engine.Vector2.Sub(lhs, rhs) end
 
 ---@class Engine.Vector3
 ---@field magnitude number (read-only) Length.
@@ -1465,6 +1634,7 @@ function Engine.Vector2.Sub(a, b) end
 ---@overload fun(x: number, y: number, z: number): Engine.Vector3
 Engine.Vector3 = {}
 
+---A vector from x, y and z (zero without arguments).
 ---@param x number
 ---@param y number
 ---@param z number
@@ -1472,42 +1642,42 @@ Engine.Vector3 = {}
 ---@overload fun(): Engine.Vector3
 function Engine.Vector3.New(x, y, z) end
 
----a + b.
----@param a Engine.Vector3
----@param b Engine.Vector3
+---lhs + rhs.
+---@param lhs Engine.Vector3
+---@param rhs Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Vector3.Add(a, b) end
+function Engine.Vector3.Add(lhs, rhs) end
 
 ---Cross product.
----@param a Engine.Vector3
----@param b Engine.Vector3
+---@param lhs Engine.Vector3
+---@param rhs Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Vector3.Cross(a, b) end
+function Engine.Vector3.Cross(lhs, rhs) end
 
 ---Distance between two points.
----@param a Engine.Vector3
----@param b Engine.Vector3
+---@param from Engine.Vector3
+---@param to Engine.Vector3
 ---@return number
-function Engine.Vector3.Distance(a, b) end
+function Engine.Vector3.Distance(from, to) end
 
 ---Dot product.
----@param a Engine.Vector3
----@param b Engine.Vector3
+---@param lhs Engine.Vector3
+---@param rhs Engine.Vector3
 ---@return number
-function Engine.Vector3.Dot(a, b) end
+function Engine.Vector3.Dot(lhs, rhs) end
 
----Whether a equals b.
----@param a Engine.Vector3
----@param b Engine.Vector3
+---Whether the two are equal.
+---@param lhs Engine.Vector3
+---@param rhs Engine.Vector3
 ---@return boolean
-function Engine.Vector3.Equals(a, b) end
+function Engine.Vector3.Equals(lhs, rhs) end
 
----The point between a and b at t (0 to 1).
----@param a Engine.Vector3
----@param b Engine.Vector3
+---The point between from and to at t (0 to 1).
+---@param from Engine.Vector3
+---@param to Engine.Vector3
 ---@param t number
 ---@return Engine.Vector3
-function Engine.Vector3.Lerp(a, b, t) end
+function Engine.Vector3.Lerp(from, to, t) end
 
 ---current moved towards target by at most maxDelta.
 ---@param current Engine.Vector3
@@ -1516,23 +1686,23 @@ function Engine.Vector3.Lerp(a, b, t) end
 ---@return Engine.Vector3
 function Engine.Vector3.MoveTowards(current, target, maxDelta) end
 
----a scaled by s.
----@param a Engine.Vector3
----@param s number
+---The vector times a number.
+---@param vector Engine.Vector3
+---@param scale number
 ---@return Engine.Vector3
-function Engine.Vector3.Mul(a, s) end
+function Engine.Vector3.Mul(vector, scale) end
 
----a and b multiplied component by component.
----@param a Engine.Vector3
----@param b Engine.Vector3
+---The two multiplied component by component.
+---@param lhs Engine.Vector3
+---@param rhs Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Vector3.Scale(a, b) end
+function Engine.Vector3.Scale(lhs, rhs) end
 
----a - b.
----@param a Engine.Vector3
----@param b Engine.Vector3
+---lhs - rhs.
+---@param lhs Engine.Vector3
+---@param rhs Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Vector3.Sub(a, b) end
+function Engine.Vector3.Sub(lhs, rhs) end
 
 ---@class Engine.Vector4
 ---@field magnitude number (read-only) Length.
@@ -1547,6 +1717,7 @@ function Engine.Vector3.Sub(a, b) end
 ---@overload fun(x: number, y: number, z: number, w: number): Engine.Vector4
 Engine.Vector4 = {}
 
+---A vector from x, y, z and w (zero without arguments).
 ---@param x number
 ---@param y number
 ---@param z number
@@ -1556,27 +1727,28 @@ Engine.Vector4 = {}
 function Engine.Vector4.New(x, y, z, w) end
 
 ---Dot product.
----@param a Engine.Vector4
----@param b Engine.Vector4
+---@param lhs Engine.Vector4
+---@param rhs Engine.Vector4
 ---@return number
-function Engine.Vector4.Dot(a, b) end
+function Engine.Vector4.Dot(lhs, rhs) end
 
----The point between a and b at t (0 to 1).
----@param a Engine.Vector4
----@param b Engine.Vector4
+---The point between from and to at t (0 to 1).
+---@param from Engine.Vector4
+---@param to Engine.Vector4
 ---@param t number
 ---@return Engine.Vector4
-function Engine.Vector4.Lerp(a, b, t) end
+function Engine.Vector4.Lerp(from, to, t) end
 
 ---@class FightCamera : Engine.MonoBehaviour
 FightCamera = {}
 
----@param arg1 Engine.Vector3
+---The screen point of a world position, through the fight camera.
+---@param wordPos Engine.Vector3
 ---@return Engine.Vector2
-function FightCamera:WorldToScreenPoint(arg1) end
+function FightCamera:WorldToScreenPoint(wordPos) end
 
 ---@class FightSceneController : Engine.MonoBehaviour
----@field Luminance number
+---@field Luminance number Brightness of the fight scene.
 FightSceneController = {}
 
 Framework = {}
@@ -1584,284 +1756,326 @@ Framework = {}
 Framework.Asset = {}
 
 ---@class Framework.Asset.ABFileDownloadInfo
----@field Crc integer
----@field HashCode string
----@field Priority integer
+---@field Crc integer Checksum of the bundle file.
+---@field HashCode string Hash of the bundle file.
+---@field Priority integer Download priority.
 Framework.Asset.ABFileDownloadInfo = {}
 
 ---@class Framework.Asset.ABFileInfo
----@field ABName string
----@field DownloadInfo Framework.Asset.ABFileDownloadInfo
----@field LoadInfo Framework.Asset.ABFileLoadInfo
----@field Location Framework.Asset.ABLocationType
----@field VariantName string
+---@field ABName string Bundle name.
+---@field DownloadInfo Framework.Asset.ABFileDownloadInfo How the bundle is downloaded.
+---@field LoadInfo Framework.Asset.ABFileLoadInfo What the bundle holds.
+---@field Location Framework.Asset.ABLocationType Where the bundle lives.
+---@field VariantName string Bundle variant.
 Framework.Asset.ABFileInfo = {}
 
 ---@class Framework.Asset.ABFileLoadInfo
----@field AllDependencies string[]
----@field AssetPaths string[]
+---@field AllDependencies string[] Bundles it depends on.
+---@field AssetPaths string[] Paths of the assets it holds.
 Framework.Asset.ABFileLoadInfo = {}
 
 ---@class Framework.Asset.AssetBundleLoader
----@field AB Engine.AssetBundle? (read-only)
----@field BundleName string
----@field IsDownloading boolean (read-only)
----@field IsLoading boolean (read-only)
----@overload fun(arg1: string): Framework.Asset.AssetBundleLoader
+---@field AB Engine.AssetBundle? (read-only) The loaded bundle, or nil.
+---@field BundleName string The bundle's name.
+---@field IsDownloading boolean (read-only) Whether it is downloading.
+---@field IsLoading boolean (read-only) Whether it is loading.
+---@overload fun(bundleName: string): Framework.Asset.AssetBundleLoader
 Framework.Asset.AssetBundleLoader = {}
 
----@param arg1 string
+---A loader of the named bundle.
+---@param bundleName string
 ---@return Framework.Asset.AssetBundleLoader
-function Framework.Asset.AssetBundleLoader.New(arg1) end
+function Framework.Asset.AssetBundleLoader.New(bundleName) end
 
----@param arg1 Framework.Asset.ABLocationType
+---Loads the bundle from a location.
+---@param location Framework.Asset.ABLocationType
 ---@return Engine.AssetBundle?
-function Framework.Asset.AssetBundleLoader:Load(arg1) end
+function Framework.Asset.AssetBundleLoader:Load(location) end
 
 ---@class Framework.Asset.IAssetBundleManager
 Framework.Asset.IAssetBundleManager = {}
 
----@param arg1 string
+---The bundle path of an asset path.
+---@param assetPath string
 ---@return string
-function Framework.Asset.IAssetBundleManager:AssetPathToBundlePath(arg1) end
+function Framework.Asset.IAssetBundleManager:AssetPathToBundlePath(assetPath) end
 
----@param arg1 string
+---The loaded bundle that holds an asset path.
+---@param path string
 ---@return Engine.AssetBundle?
-function Framework.Asset.IAssetBundleManager:GetAssetBundleAtAssetName(arg1) end
+function Framework.Asset.IAssetBundleManager:GetAssetBundleAtAssetName(path) end
 
----@param arg1 string
+---Where a bundle lives.
+---@param bundleName string
 ---@return Framework.Asset.ABLocationType
-function Framework.Asset.IAssetBundleManager:GetBundleLocation(arg1) end
+function Framework.Asset.IAssetBundleManager:GetBundleLocation(bundleName) end
 
----@param arg1 string
+---Loads a bundle by name.
+---@param name string
 ---@return Engine.AssetBundle?
-function Framework.Asset.IAssetBundleManager:LoadAssetBundle(arg1) end
+function Framework.Asset.IAssetBundleManager:LoadAssetBundle(name) end
 
 ---@class Framework.Asset.IAssetManager
 Framework.Asset.IAssetManager = {}
 
----@param arg1 string
----@param arg2 string?
----@param arg3 function
----@param arg4 boolean
-function Framework.Asset.IAssetManager:AsynLoadAsset(arg1, arg2, arg3, arg4) end
+---Loads an asset by name and kind in the background and calls back with it (nil when missing).
+---@param assetName string
+---@param kind string?
+---@param callback function
+---@param isCache boolean
+function Framework.Asset.IAssetManager:AsynLoadAsset(assetName, kind, callback, isCache) end
 
----@param arg1 string
----@param arg2 function
----@param arg3 boolean
-function Framework.Asset.IAssetManager:AsynLoadPrefab(arg1, arg2, arg3) end
+---Loads a prefab in the background and calls back with an instance.
+---@param name string
+---@param callback function
+---@param isCache boolean
+function Framework.Asset.IAssetManager:AsynLoadPrefab(name, callback, isCache) end
 
----@param arg1 string
+---The asset path of an effect name.
+---@param name string
 ---@return string
-function Framework.Asset.IAssetManager:GetEffectPath(arg1) end
+function Framework.Asset.IAssetManager:GetEffectPath(name) end
 
----@param arg1 string
+---The asset path of a prefab name.
+---@param name string
 ---@return string
-function Framework.Asset.IAssetManager:GetPrefabPath(arg1) end
+function Framework.Asset.IAssetManager:GetPrefabPath(name) end
 
----@param arg1 string
+---Whether an asset exists at a path.
+---@param path string
 ---@return boolean
-function Framework.Asset.IAssetManager:HasAsset(arg1) end
+function Framework.Asset.IAssetManager:HasAsset(path) end
 
----@param arg1 string
+---Whether a prefab of that name exists.
+---@param prefabName string
 ---@return boolean
-function Framework.Asset.IAssetManager:HasPrefab(arg1) end
+function Framework.Asset.IAssetManager:HasPrefab(prefabName) end
 
----@param arg1 string
----@param arg2 string?
----@param arg3 boolean
+---Loads an asset by name, of a kind if given ("TextAsset", "Prefab" ...); nil when missing.
+---@param assetName string
+---@param kind string?
+---@param isCache boolean
 ---@return Engine.Object?
-function Framework.Asset.IAssetManager:LoadAsset(arg1, arg2, arg3) end
+function Framework.Asset.IAssetManager:LoadAsset(assetName, kind, isCache) end
 
----@param arg1 string
----@param arg2 boolean
----@param arg3 string
+---Loads a prefab and returns an instance (under a target if given).
+---@param name string
+---@param isCache boolean
+---@param target string
 ---@return Engine.GameObject?
----@overload fun(self: Framework.Asset.IAssetManager, arg1: string, arg2: boolean): Engine.GameObject?
-function Framework.Asset.IAssetManager:LoadPrefab(arg1, arg2, arg3) end
+---@overload fun(self: Framework.Asset.IAssetManager, name: string, isCache: boolean): Engine.GameObject?
+function Framework.Asset.IAssetManager:LoadPrefab(name, isCache, target) end
 
----@param arg1 string
----@param arg2 string
+---A sprite by name from an atlas.
+---@param spriteName string
+---@param spriteAtlasName string
 ---@return Engine.Sprite?
-function Framework.Asset.IAssetManager:LoadSpriteAtAtlas(arg1, arg2) end
+function Framework.Asset.IAssetManager:LoadSpriteAtAtlas(spriteName, spriteAtlasName) end
 
----@param arg1 Engine.Object?
-function Framework.Asset.IAssetManager:UnloadAsset(arg1) end
+---Lets go of an asset.
+---@param asset Engine.Object?
+function Framework.Asset.IAssetManager:UnloadAsset(asset) end
 
+---Lets go of every asset not in use.
 function Framework.Asset.IAssetManager:UnloadUnusedAssets() end
 
 Framework.AudioSound = {}
 
 ---@class Framework.AudioSound.ISound
----@field ClipName string
----@field IsLoop boolean
----@field PlayerSign string?
----@field Source Engine.AudioSource? (read-only)
+---@field ClipName string The clip's name.
+---@field IsLoop boolean Whether it loops.
+---@field PlayerSign string? The sign it plays under.
+---@field Source Engine.AudioSource? (read-only) Its audio source.
 Framework.AudioSound.ISound = {}
 
+---Stops and lets go of the sound.
 function Framework.AudioSound.ISound:Dispose() end
 
----@param arg1 number
----@param arg2 boolean
+---Plays at a volume, on unscaled time if told.
+---@param volume number
+---@param ignoreTimeScale boolean
 ---@return Engine.AudioSource?
 ---@overload fun(self: Framework.AudioSound.ISound): Engine.AudioSource?
-function Framework.AudioSound.ISound:Play(arg1, arg2) end
+function Framework.AudioSound.ISound:Play(volume, ignoreTimeScale) end
 
----@param arg1 number
-function Framework.AudioSound.ISound:SetSpeed(arg1) end
+---Sets the playback speed.
+---@param speed number
+function Framework.AudioSound.ISound:SetSpeed(speed) end
 
----@param arg1 number
-function Framework.AudioSound.ISound:SetVolume(arg1) end
+---Sets the volume.
+---@param volume number
+function Framework.AudioSound.ISound:SetVolume(volume) end
 
 ---@class Framework.AudioSound.ISoundManager
 Framework.AudioSound.ISoundManager = {}
 
----@param arg1 string
+---A new sound of a clip.
+---@param clipName string
 ---@return Framework.AudioSound.ISound?
-function Framework.AudioSound.ISoundManager:CreateSound(arg1) end
+function Framework.AudioSound.ISoundManager:CreateSound(clipName) end
 
----@param arg1 number
-function Framework.AudioSound.ISoundManager:EffectSet(arg1) end
+---Sets the effects volume.
+---@param volume number
+function Framework.AudioSound.ISoundManager:EffectSet(volume) end
 
----@param arg1 number
-function Framework.AudioSound.ISoundManager:MusicSet(arg1) end
+---Sets the music volume.
+---@param volume number
+function Framework.AudioSound.ISoundManager:MusicSet(volume) end
 
----@param arg1 string
----@param arg2 string?
----@param arg3 boolean
----@param arg4 boolean
----@param arg5 integer
----@param arg6 number
----@overload fun(self: Framework.AudioSound.ISoundManager, arg1: string, arg2: integer)
-function Framework.AudioSound.ISoundManager:Play(arg1, arg2, arg3, arg4, arg5, arg6) end
+---Plays a clip as music or an effect, with sign, loop, time and volume settings if given.
+---@param clip string
+---@param sign string?
+---@param isLoop boolean
+---@param ignore boolean
+---@param type integer
+---@param reduceRatio number
+---@overload fun(self: Framework.AudioSound.ISoundManager, clip: string, type: integer)
+function Framework.AudioSound.ISoundManager:Play(clip, sign, isLoop, ignore, type, reduceRatio) end
 
----@param arg1 number
----@param arg2 number
-function Framework.AudioSound.ISoundManager:SetBgmVolum(arg1, arg2) end
+---Fades the music volume by a ratio over a time.
+---@param ratio number
+---@param soundLen number
+function Framework.AudioSound.ISoundManager:SetBgmVolum(ratio, soundLen) end
 
+---Stops every sound.
 function Framework.AudioSound.ISoundManager:StopAll() end
 
----@param arg1 string?
-function Framework.AudioSound.ISoundManager:StopByPlayerSign(arg1) end
+---Stops the sounds of a sign.
+---@param sign string?
+function Framework.AudioSound.ISoundManager:StopByPlayerSign(sign) end
 
 ---@class Framework.AudioSound.SoundManager : Framework.AudioSound.ISoundManager
----@field EffectCount integer (read-only)
----@field EffectVolume number
----@field MusicCount integer (read-only)
----@field MusicSound Framework.AudioSound.ISound? (read-only)
----@field MusicVolume number
----@field igroeTimeEffect boolean
----@field igroeTimeMusic boolean
+---@field EffectCount integer (read-only) Effects playing.
+---@field EffectVolume number Effects volume.
+---@field MusicCount integer (read-only) Music tracks playing.
+---@field MusicSound Framework.AudioSound.ISound? (read-only) The music playing, or nil.
+---@field MusicVolume number Music volume.
+---@field igroeTimeEffect boolean Whether effects run on unscaled time.
+---@field igroeTimeMusic boolean Whether music runs on unscaled time.
 Framework.AudioSound.SoundManager = {}
 
----@param arg1 string
+---A clip by name.
+---@param clipName string
 ---@return Engine.AudioClip?
-function Framework.AudioSound.SoundManager:GetClipAtName(arg1) end
+function Framework.AudioSound.SoundManager:GetClipAtName(clipName) end
 
----@param arg1 string?
----@param arg2 number
-function Framework.AudioSound.SoundManager:SetSpeedBySign(arg1, arg2) end
+---Sets the speed of the sounds of a sign.
+---@param sign string?
+---@param speed number
+function Framework.AudioSound.SoundManager:SetSpeedBySign(sign, speed) end
 
----@param arg1 string?
----@param arg2 number
-function Framework.AudioSound.SoundManager:SetVolumeBySign(arg1, arg2) end
+---Sets the volume of the sounds of a sign.
+---@param sign string?
+---@param volume number
+function Framework.AudioSound.SoundManager:SetVolumeBySign(sign, volume) end
 
----@param arg1 string
+---The asset path of a sound name.
+---@param soundName string
 ---@return string
-function Framework.AudioSound.SoundManager.GetSoundPath(arg1) end
+function Framework.AudioSound.SoundManager.GetSoundPath(soundName) end
 
 Framework.Common = {}
 
 ---@class Framework.Common.EngineTime : Framework.Common.ITime
----@field Instance Framework.Common.ITime? (static)
+---@field Instance Framework.Common.ITime? (static) The engine's clock.
 Framework.Common.EngineTime = {}
 
 ---@class Framework.Common.ITime
----@field CaptureFramerate integer
----@field DeltaTime number (read-only)
----@field FixedDeltaTime number
----@field FixedTime number (read-only)
----@field FixedUnscaledDeltaTime number (read-only)
----@field FixedUnscaledTime number (read-only)
----@field FrameCount integer (read-only)
----@field InFixedTimeStep boolean (read-only)
----@field MaximumDeltaTime number
----@field MaximumParticleDeltaTime number
----@field RealtimeSinceStartup number (read-only)
----@field RenderedFrameCount integer (read-only)
----@field SmoothDeltaTime number (read-only)
----@field Time number (read-only)
----@field TimeScale number
----@field TimeSinceLevelLoad number (read-only)
----@field UnscaledDeltaTime number (read-only)
----@field UnscaledTime number (read-only)
+---@field CaptureFramerate integer Fixed frame rate for capture (0: off).
+---@field DeltaTime number (read-only) Seconds since the last frame, scaled.
+---@field FixedDeltaTime number Seconds per fixed step.
+---@field FixedTime number (read-only) Time of the latest fixed step.
+---@field FixedUnscaledDeltaTime number (read-only) Seconds per fixed step, unscaled.
+---@field FixedUnscaledTime number (read-only) Unscaled time of the latest fixed step.
+---@field FrameCount integer (read-only) Frames since start.
+---@field InFixedTimeStep boolean (read-only) Whether a fixed step is running.
+---@field MaximumDeltaTime number Longest frame time counted.
+---@field MaximumParticleDeltaTime number Longest particle step.
+---@field RealtimeSinceStartup number (read-only) Real seconds since start.
+---@field RenderedFrameCount integer (read-only) Frames drawn since start.
+---@field SmoothDeltaTime number (read-only) Smoothed frame time.
+---@field Time number (read-only) Scaled seconds since start.
+---@field TimeScale number Speed of scaled time (1: normal).
+---@field TimeSinceLevelLoad number (read-only) Seconds since the scene loaded.
+---@field UnscaledDeltaTime number (read-only) Seconds since the last frame, unscaled.
+---@field UnscaledTime number (read-only) Unscaled seconds since start.
 Framework.Common.ITime = {}
 
 Framework.Core = {}
 
 ---@class Framework.Core.ApkConfigInfo
----@field Channel integer
----@field ChannelName string
----@field Host string
----@field Port integer
+---@field Channel integer Channel id.
+---@field ChannelName string Channel name.
+---@field Host string Server host.
+---@field Port integer Server port.
 ---@overload fun(): Framework.Core.ApkConfigInfo
 Framework.Core.ApkConfigInfo = {}
 
+---Package settings.
 ---@return Framework.Core.ApkConfigInfo
 function Framework.Core.ApkConfigInfo.New() end
 
+---Logs every setting.
 ---@return string
 function Framework.Core.ApkConfigInfo:DebugAll() end
 
 ---@class Framework.Core.App : Engine.MonoBehaviour
----@field GameFacade Framework.Core.IFacade? (read-only)
----@field _area string
----@field _channelName string
----@field _isNewWelfare boolean
----@field _mode string
----@field _startScriptName string
----@field _target string
----@field Area string (static) (read-only)
----@field Channel string (static) (read-only)
----@field IsNewWelfare boolean (static) (read-only)
----@field Mode string (static) (read-only)
----@field Target string (static) (read-only)
+---@field GameFacade Framework.Core.IFacade? (read-only) The game facade.
+---@field _area string Area setting.
+---@field _channelName string Channel name setting.
+---@field _isNewWelfare boolean Welfare setting.
+---@field _mode string Mode setting.
+---@field _startScriptName string Name of the first script.
+---@field _target string Target setting.
+---@field Area string (static) (read-only) Area.
+---@field Channel string (static) (read-only) Channel.
+---@field IsNewWelfare boolean (static) (read-only) Welfare flag.
+---@field Mode string (static) (read-only) Mode.
+---@field Target string (static) (read-only) Target.
 Framework.Core.App = {}
 
----@param arg1 function
+---Adds a handler run every fixed step; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Core.App:AddOnGameFixedUpdateEvent(arg1) end
+function Framework.Core.App:AddOnGameFixedUpdateEvent(fn) end
 
----@param arg1 function
+---Adds a handler run late every frame; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Core.App:AddOnGameLateUpdateEvent(arg1) end
+function Framework.Core.App:AddOnGameLateUpdateEvent(fn) end
 
----@param arg1 function
+---Adds a handler run every frame; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Core.App:AddOnGameUpdateEvent(arg1) end
+function Framework.Core.App:AddOnGameUpdateEvent(fn) end
 
+---Quits the game.
 function Framework.Core.App:QuitGame() end
 
----@param arg1 integer
-function Framework.Core.App:RemoveOnGameFixedUpdateEvent(arg1) end
+---Removes a fixed-step handler by id.
+---@param id integer
+function Framework.Core.App:RemoveOnGameFixedUpdateEvent(id) end
 
----@param arg1 integer
-function Framework.Core.App:RemoveOnGameLateUpdateEvent(arg1) end
+---Removes a late-frame handler by id.
+---@param id integer
+function Framework.Core.App:RemoveOnGameLateUpdateEvent(id) end
 
----@param arg1 integer
-function Framework.Core.App:RemoveOnGameUpdateEvent(arg1) end
+---Removes a frame handler by id.
+---@param id integer
+function Framework.Core.App:RemoveOnGameUpdateEvent(id) end
 
+---Starts the game.
 function Framework.Core.App:StartupGame() end
 
 ---@class Framework.Core.AppConst
----@field AnalyticsAppID string (static)
----@field BuglyAppID string (static)
----@field GameAgency string (static)
----@field GameAgencyId integer (static)
----@field Host string (static)
----@field LANGUAGES string (static)
----@field Port integer (static)
----@field Versions string (static)
+---@field AnalyticsAppID string (static) Analytics app id.
+---@field BuglyAppID string (static) Crash-report app id.
+---@field GameAgency string (static) Game agency.
+---@field GameAgencyId integer (static) Game agency id.
+---@field Host string (static) Server host.
+---@field LANGUAGES string (static) Languages on offer.
+---@field Port integer (static) Server port.
+---@field Versions string (static) Version list.
 ---@field GameDefineName string (constant)
 ---@field DebugMode integer (constant)
 ---@field ASSET_HOT_UPDATE_MODE integer (constant)
@@ -1887,13 +2101,15 @@ function Framework.Core.App:StartupGame() end
 ---@field EDITOR_PORT integer (constant)
 Framework.Core.AppConst = {}
 
----@param arg1 string
+---Font path for damage numbers of a type.
+---@param type string
 ---@return string?
-function Framework.Core.AppConst.GetHurtFontPath(arg1) end
+function Framework.Core.AppConst.GetHurtFontPath(type) end
 
----@param arg1 integer
+---Name of a layer number.
+---@param layer integer
 ---@return string?
-function Framework.Core.AppConst.GetLayerName(arg1) end
+function Framework.Core.AppConst.GetLayerName(layer) end
 
 ---@class Framework.Core.AppInfo
 ---@field GameArea string (constant)
@@ -1906,229 +2122,261 @@ function Framework.Core.AppConst.GetLayerName(arg1) end
 ---@field DEFAULT_ASSET_VERSION string (constant)
 Framework.Core.AppInfo = {}
 
+---Version of the content.
 ---@return string
 function Framework.Core.AppInfo.AssetVersion() end
 
 ---@class Framework.Core.BaseBehaviour : Engine.MonoBehaviour
----@field IsDestroyed boolean (read-only)
+---@field IsDestroyed boolean (read-only) Whether it has been destroyed.
 Framework.Core.BaseBehaviour = {}
 
 ---@class Framework.Core.BuildUtils
 Framework.Core.BuildUtils = {}
 
----@param arg1 string
----@param arg2 string
+---Whether the target version is newer than the source version.
+---@param sourceVersion string
+---@param targetVersion string
 ---@return boolean
-function Framework.Core.BuildUtils.CheckIsNewVersion(arg1, arg2) end
+function Framework.Core.BuildUtils.CheckIsNewVersion(sourceVersion, targetVersion) end
 
 ---@class Framework.Core.ComponentService : Framework.Core.BaseBehaviour
 Framework.Core.ComponentService = {}
 
 ---@class Framework.Core.Global
----@field App Framework.Core.App? (static) (read-only)
----@field AssetManager Framework.Asset.IAssetManager? (static) (read-only)
----@field BundleManager Framework.Asset.IAssetBundleManager? (static) (read-only)
----@field Controller Framework.Core.IController? (static) (read-only)
----@field FightPfbPoolManager Framework.Pool.IPrefabPoolManager? (static) (read-only)
----@field GameFacade Framework.Core.IFacade? (static) (read-only)
----@field LogManager Framework.Logger.ILogManager? (static) (read-only)
----@field LuaManager Framework.Lua.ILuaManager? (static) (read-only)
----@field MainObject Engine.GameObject? (static) (read-only)
----@field PrefabPoolManager Framework.Pool.IPrefabPoolManager? (static) (read-only)
----@field SoundManager Framework.AudioSound.ISoundManager? (static) (read-only)
----@field TimerManager Framework.Timer.TimerManager? (static) (read-only)
----@field UIManager Framework.UI.UIManager? (static) (read-only)
----@field UpdaterManager Framework.Updater.IUpdaterManager? (static) (read-only)
+---@field App Framework.Core.App? (static) (read-only) The application object.
+---@field AssetManager Framework.Asset.IAssetManager? (static) (read-only) The asset manager.
+---@field BundleManager Framework.Asset.IAssetBundleManager? (static) (read-only) The bundle manager.
+---@field Controller Framework.Core.IController? (static) (read-only) The command controller.
+---@field FightPfbPoolManager Framework.Pool.IPrefabPoolManager? (static) (read-only) The prefab pools of the fight scene.
+---@field GameFacade Framework.Core.IFacade? (static) (read-only) The game facade.
+---@field LogManager Framework.Logger.ILogManager? (static) (read-only) The log manager.
+---@field LuaManager Framework.Lua.ILuaManager? (static) (read-only) The Lua manager.
+---@field MainObject Engine.GameObject? (static) (read-only) The object that holds the managers.
+---@field PrefabPoolManager Framework.Pool.IPrefabPoolManager? (static) (read-only) The prefab pools.
+---@field SoundManager Framework.AudioSound.ISoundManager? (static) (read-only) The sound manager.
+---@field TimerManager Framework.Timer.TimerManager? (static) (read-only) The timer manager.
+---@field UIManager Framework.UI.UIManager? (static) (read-only) The UI manager.
+---@field UpdaterManager Framework.Updater.IUpdaterManager? (static) (read-only) The updater.
 Framework.Core.Global = {}
 
----@param arg1 Framework.Core.IMessage
-function Framework.Core.Global.ExecuteCommand(arg1) end
+---Runs the command registered for a message's name.
+---@param message Framework.Core.IMessage
+function Framework.Core.Global.ExecuteCommand(message) end
 
----@param arg1 string
+---Whether a command is registered under a name.
+---@param name string
 ---@return boolean
-function Framework.Core.Global.HasCommand(arg1) end
+function Framework.Core.Global.HasCommand(name) end
 
----@param arg1 string
+---The logger of that name.
+---@param name string
 ---@return Framework.Logger.ILogger?
-function Framework.Core.Global.Logger(arg1) end
+function Framework.Core.Global.Logger(name) end
 
----@param arg1 integer
+---The stored guide data of a type.
+---@param type integer
 ---@return string
-function Framework.Core.Global.ReadGuideStartWarData(arg1) end
+function Framework.Core.Global.ReadGuideStartWarData(type) end
 
----@param arg1 integer
----@param arg2 string
-function Framework.Core.Global.SaveGuideStartWarData(arg1, arg2) end
+---Stores guide data of a type.
+---@param type integer
+---@param text string
+function Framework.Core.Global.SaveGuideStartWarData(type, text) end
 
----@param arg1 Engine.GameObject?
-function Framework.Core.Global.SetParentToMain(arg1) end
+---Puts an object under the main object.
+---@param go Engine.GameObject?
+function Framework.Core.Global.SetParentToMain(go) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 string
----@param arg4 function
----@param arg5 string
----@param arg6 function
----@param arg7 string
----@param arg8 function
----@overload fun(arg1: string, arg2: string, arg3: function)
----@overload fun(arg1: string, arg2: string, arg3: string, arg4: function)
----@overload fun(arg1: string, arg2: string, arg3: function, arg4: function)
----@overload fun(arg1: string, arg2: string, arg3: function, arg4: function, arg5: function)
----@overload fun(arg1: string, arg2: string, arg3: string, arg4: function, arg5: string, arg6: function)
-function Framework.Core.Global.ShowDialogBox(arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8) end
+---Shows the dialog box with a title, a text and up to three buttons (label and callback).
+---@param title string
+---@param text string
+---@param button1 string
+---@param callback1 function
+---@param button2 string
+---@param callback2 function
+---@param button3 string
+---@param callback3 function
+---@overload fun(title: string, text: string, callback: function)
+---@overload fun(title: string, text: string, button: string, callback: function)
+---@overload fun(title: string, text: string, callback1: function, callback2: function)
+---@overload fun(title: string, text: string, callback1: function, callback2: function, callback3: function)
+---@overload fun(title: string, text: string, button1: string, callback1: function, button2: string, callback2: function)
+function Framework.Core.Global.ShowDialogBox(title, text, button1, callback1, button2, callback2, button3, callback3) end
 
----@param arg1 string
-function Framework.Core.Global.ShowTip(arg1) end
+---Shows a short tip text.
+---@param text string
+function Framework.Core.Global.ShowTip(text) end
 
----@param arg1 function
+---Starts a routine from a function and arguments.
+---@param fn function
 ---@param ... any
 ---@return Engine.Coroutine
-function Framework.Core.Global.StartCoroutine(arg1, ...) end
+function Framework.Core.Global.StartCoroutine(fn, ...) end
 
+---Starts the game.
 function Framework.Core.Global.StartupGame() end
 
----@param arg1 Engine.Coroutine
-function Framework.Core.Global.StopCoroutine(arg1) end
+---Stops a routine.
+---@param handle Engine.Coroutine
+function Framework.Core.Global.StopCoroutine(handle) end
 
 ---@class Framework.Core.ICommand
 Framework.Core.ICommand = {}
 
----@param arg1 Framework.Core.IMessage
-function Framework.Core.ICommand:Execute(arg1) end
+---Runs the command for a message.
+---@param message Framework.Core.IMessage
+function Framework.Core.ICommand:Execute(message) end
 
 ---@class Framework.Core.IController
 Framework.Core.IController = {}
 
----@param arg1 Framework.Core.IMessage
-function Framework.Core.IController:ExecuteCommand(arg1) end
+---Runs the command registered for a message's name.
+---@param message Framework.Core.IMessage
+function Framework.Core.IController:ExecuteCommand(message) end
 
----@param arg1 string
+---Whether a command is registered under a name.
+---@param name string
 ---@return boolean
-function Framework.Core.IController:HasCommand(arg1) end
+function Framework.Core.IController:HasCommand(name) end
 
----@param arg1 string
----@param arg2 table
-function Framework.Core.IController:RegisterCommand(arg1, arg2) end
+---Registers a command class (a Lua table) under a name.
+---@param name string
+---@param commandClass table
+function Framework.Core.IController:RegisterCommand(name, commandClass) end
 
----@param arg1 table
----@param arg2 string[]
-function Framework.Core.IController:RegisterMultiCommand(arg1, arg2) end
+---Registers a command class under several names.
+---@param commandClass table
+---@param names string[]
+function Framework.Core.IController:RegisterMultiCommand(commandClass, names) end
 
----@param arg1 string
-function Framework.Core.IController:RemoveCommand(arg1) end
+---Removes the command of a name.
+---@param name string
+function Framework.Core.IController:RemoveCommand(name) end
 
----@param arg1 string[]
-function Framework.Core.IController:RemoveMultiCommand(arg1) end
+---Removes the commands of several names.
+---@param names string[]
+function Framework.Core.IController:RemoveMultiCommand(names) end
 
 ---@class Framework.Core.IFacade
----@field GameController Framework.Core.IController? (read-only)
----@field MainObject Engine.GameObject? (read-only)
+---@field GameController Framework.Core.IController? (read-only) The command controller.
+---@field MainObject Engine.GameObject? (read-only) The object that holds the managers.
 Framework.Core.IFacade = {}
 
 ---@class Framework.Core.IMessage
----@field Body any
----@field Name string (read-only)
----@field Type string?
+---@field Body any The message's body.
+---@field Name string (read-only) The message's name.
+---@field Type string? The message's type.
 Framework.Core.IMessage = {}
 
+---A text describing the message.
 ---@return string
 function Framework.Core.IMessage:ToString() end
 
 ---@class Framework.Core.Message : Framework.Core.IMessage
----@overload fun(arg1: string): Framework.Core.Message
----@overload fun(arg1: string, arg2: any): Framework.Core.Message
----@overload fun(arg1: string, arg2: any, arg3: string?): Framework.Core.Message
+---@overload fun(name: string): Framework.Core.Message
+---@overload fun(name: string, body: any): Framework.Core.Message
+---@overload fun(name: string, body: any, type: string?): Framework.Core.Message
 Framework.Core.Message = {}
 
----@param arg1 string
----@param arg2 any
----@param arg3 string?
+---A message with a name, and a body and type if given.
+---@param name string
+---@param body any
+---@param type string?
 ---@return Framework.Core.Message
----@overload fun(arg1: string): Framework.Core.Message
----@overload fun(arg1: string, arg2: any): Framework.Core.Message
-function Framework.Core.Message.New(arg1, arg2, arg3) end
+---@overload fun(name: string): Framework.Core.Message
+---@overload fun(name: string, body: any): Framework.Core.Message
+function Framework.Core.Message.New(name, body, type) end
 
 Framework.Downloader = {}
 
 ---@class Framework.Downloader.HttpTools
 Framework.Downloader.HttpTools = {}
 
----@param arg1 string
----@param arg2 string
----@param arg3 string
+---Fetches a URL's bytes (with a method and content type if given).
+---@param url string
+---@param method string
+---@param contentType string
 ---@return string?
----@overload fun(arg1: string): string?
-function Framework.Downloader.HttpTools.HttpReadBytes(arg1, arg2, arg3) end
+---@overload fun(url: string): string?
+function Framework.Downloader.HttpTools.HttpReadBytes(url, method, contentType) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 string
+---Fetches a URL's text (with a method and content type if given).
+---@param url string
+---@param method string
+---@param contentType string
 ---@return string?
----@overload fun(arg1: string): string?
-function Framework.Downloader.HttpTools.HttpReadString(arg1, arg2, arg3) end
+---@overload fun(url: string): string?
+function Framework.Downloader.HttpTools.HttpReadString(url, method, contentType) end
 
 Framework.Effect = {}
 
 ---@class Framework.Effect.Effect : Framework.Effect.IEffect
----@field IgroeTime boolean
----@field IsLoop boolean (read-only)
+---@field IgroeTime boolean Whether it runs on unscaled time.
+---@field IsLoop boolean (read-only) Whether it loops.
 Framework.Effect.Effect = {}
 
+---Returns the effect to its pool at once.
 function Framework.Effect.Effect:DespawnImmediately() end
 
 ---@class Framework.Effect.EffectManager : Framework.Effect.IEffectManager
 Framework.Effect.EffectManager = {}
 
----@param arg1 Framework.Pool.IPrefabPoolManager?
+---A new effect manager over a prefab pool.
+---@param loader Framework.Pool.IPrefabPoolManager?
 ---@return Framework.Effect.IEffectManager?
-function Framework.Effect.EffectManager.Create(arg1) end
+function Framework.Effect.EffectManager.Create(loader) end
 
 ---@class Framework.Effect.IEffect
----@field Duration number
----@field InstanceId integer (read-only)
----@field transform Engine.Transform? (read-only)
+---@field Duration number Length in seconds.
+---@field InstanceId integer (read-only) Id of the effect instance.
+---@field transform Engine.Transform? (read-only) Its transform.
 Framework.Effect.IEffect = {}
 
+---Pauses.
 function Framework.Effect.IEffect:Pause() end
 
+---Plays.
 function Framework.Effect.IEffect:Play() end
 
+---Stops.
 function Framework.Effect.IEffect:Stop() end
 
 ---@class Framework.Effect.IEffectManager
 Framework.Effect.IEffectManager = {}
 
----@param arg1 string
----@param arg2 Engine.Transform?
----@param arg3 number
----@param arg4 boolean
+---An effect by name, under a parent or at a position, for a duration, playing at once unless told.
+---@param name string
+---@param parent Engine.Transform?
+---@param duration number
+---@param play boolean
 ---@return Framework.Effect.IEffect?
----@overload fun(self: Framework.Effect.IEffectManager, arg1: string): Framework.Effect.IEffect?
----@overload fun(self: Framework.Effect.IEffectManager, arg1: string, arg2: Engine.Transform?): Framework.Effect.IEffect?
----@overload fun(self: Framework.Effect.IEffectManager, arg1: string, arg2: Engine.Transform?, arg3: number): Framework.Effect.IEffect?
----@overload fun(self: Framework.Effect.IEffectManager, arg1: string, arg2: Engine.Transform?, arg3: boolean): Framework.Effect.IEffect?
----@overload fun(self: Framework.Effect.IEffectManager, arg1: string, arg2: Engine.Vector3): Framework.Effect.IEffect?
----@overload fun(self: Framework.Effect.IEffectManager, arg1: string, arg2: Engine.Vector3, arg3: number): Framework.Effect.IEffect?
----@overload fun(self: Framework.Effect.IEffectManager, arg1: string, arg2: Engine.Vector3, arg3: boolean): Framework.Effect.IEffect?
----@overload fun(self: Framework.Effect.IEffectManager, arg1: string, arg2: Engine.Vector3, arg3: number, arg4: boolean): Framework.Effect.IEffect?
-function Framework.Effect.IEffectManager:Get(arg1, arg2, arg3, arg4) end
+---@overload fun(self: Framework.Effect.IEffectManager, name: string): Framework.Effect.IEffect?
+---@overload fun(self: Framework.Effect.IEffectManager, name: string, parent: Engine.Transform?): Framework.Effect.IEffect?
+---@overload fun(self: Framework.Effect.IEffectManager, name: string, parent: Engine.Transform?, duration: number): Framework.Effect.IEffect?
+---@overload fun(self: Framework.Effect.IEffectManager, name: string, parent: Engine.Transform?, play: boolean): Framework.Effect.IEffect?
+---@overload fun(self: Framework.Effect.IEffectManager, name: string, position: Engine.Vector3): Framework.Effect.IEffect?
+---@overload fun(self: Framework.Effect.IEffectManager, name: string, position: Engine.Vector3, duration: number): Framework.Effect.IEffect?
+---@overload fun(self: Framework.Effect.IEffectManager, name: string, position: Engine.Vector3, play: boolean): Framework.Effect.IEffect?
+---@overload fun(self: Framework.Effect.IEffectManager, name: string, position: Engine.Vector3, duration: number, play: boolean): Framework.Effect.IEffect?
+function Framework.Effect.IEffectManager:Get(name, parent, duration, play) end
 
 Framework.GameProcess = {}
 
 ---@class Framework.GameProcess.IGameProcess
----@field Name string (read-only)
+---@field Name string (read-only) The process's name.
 Framework.GameProcess.IGameProcess = {}
 
 ---@class Framework.GameProcess.IGameProcessManager
----@field Current Framework.GameProcess.IGameProcess? (read-only)
----@field LastProcess Framework.GameProcess.IGameProcess? (read-only)
----@field ProcessCount integer (read-only)
+---@field Current Framework.GameProcess.IGameProcess? (read-only) The running process.
+---@field LastProcess Framework.GameProcess.IGameProcess? (read-only) The process before it.
+---@field ProcessCount integer (read-only) Number of processes.
 Framework.GameProcess.IGameProcessManager = {}
 
----@param arg1 string
-function Framework.GameProcess.IGameProcessManager:Switch(arg1) end
+---Switches to the named process.
+---@param process string
+function Framework.GameProcess.IGameProcessManager:Switch(process) end
 
+---The process of that name, or nil.
 ---@return Framework.GameProcess.IGameProcessManager?
 function Framework.GameProcess.IGameProcessManager.Get() end
 
@@ -2138,56 +2386,68 @@ Framework.IO = {}
 ---@field AssetsFolderName string (constant)
 Framework.IO.FileHelper = {}
 
----@param arg1 string
----@param arg2 function
-function Framework.IO.FileHelper.AsyncReadBytes(arg1, arg2) end
+---Reads a file's bytes and calls back with them.
+---@param path string
+---@param callback function
+function Framework.IO.FileHelper.AsyncReadBytes(path, callback) end
 
----@param arg1 string
----@param arg2 function
-function Framework.IO.FileHelper.AsyncReadText(arg1, arg2) end
+---Reads a file's text and calls back with it.
+---@param path string
+---@param callback function
+function Framework.IO.FileHelper.AsyncReadText(path, callback) end
 
----@param arg1 string
+---A path with forward slashes.
+---@param path string
 ---@return string
-function Framework.IO.FileHelper.FormatToEnginePath(arg1) end
+function Framework.IO.FileHelper.FormatToEnginePath(path) end
 
----@param arg1 string
+---A path with the system's separators.
+---@param path string
 ---@return string
-function Framework.IO.FileHelper.FormatToSysFilePath(arg1) end
+function Framework.IO.FileHelper.FormatToSysFilePath(path) end
 
----@param arg1 string
+---A full path as a path under the assets folder.
+---@param path string
 ---@return string?
-function Framework.IO.FileHelper.FullPathToAssetPath(arg1) end
+function Framework.IO.FileHelper.FullPathToAssetPath(path) end
 
----@param arg1 string
+---The MD5 hash of bytes, in hexadecimal.
+---@param bytes string
 ---@return string
-function Framework.IO.FileHelper.GetBytesHash(arg1) end
+function Framework.IO.FileHelper.GetBytesHash(bytes) end
 
----@param arg1 string
+---The extension of a path.
+---@param path string
 ---@return string
-function Framework.IO.FileHelper.GetFileExtension(arg1) end
+function Framework.IO.FileHelper.GetFileExtension(path) end
 
----@param arg1 integer
----@param arg2 string
+---A byte count in a unit.
+---@param size integer
+---@param unit string
 ---@return string
-function Framework.IO.FileHelper.GetFileSize(arg1, arg2) end
+function Framework.IO.FileHelper.GetFileSize(size, unit) end
 
----@param arg1 integer
+---A byte count as text in the fitting unit.
+---@param size integer
 ---@return string
-function Framework.IO.FileHelper.GetFileSizeAutoFormat(arg1) end
+function Framework.IO.FileHelper.GetFileSizeAutoFormat(size) end
 
----@param arg1 string
----@param arg2 string
+---The MD5 hash of a text, in an encoding if given.
+---@param text string
+---@param encoding string
 ---@return string
----@overload fun(arg1: string): string
-function Framework.IO.FileHelper.GetTextHash(arg1, arg2) end
+---@overload fun(text: string): string
+function Framework.IO.FileHelper.GetTextHash(text, encoding) end
 
----@param arg1 string
+---A file's bytes.
+---@param path string
 ---@return string
-function Framework.IO.FileHelper.ReadBytes(arg1) end
+function Framework.IO.FileHelper.ReadBytes(path) end
 
----@param arg1 string
+---A file's text.
+---@param path string
 ---@return string
-function Framework.IO.FileHelper.ReadText(arg1) end
+function Framework.IO.FileHelper.ReadText(path) end
 
 Framework.Logger = {}
 
@@ -2197,151 +2457,179 @@ Framework.Logger = {}
 ---@field WARN string (constant)
 ---@field ERROR string (constant)
 ---@field FATAL string (constant)
----@overload fun(arg1: string): Framework.Logger.EngineLogger
+---@overload fun(name: string): Framework.Logger.EngineLogger
 Framework.Logger.EngineLogger = {}
 
----@param arg1 string
+---A logger of that name writing to the engine log.
+---@param name string
 ---@return Framework.Logger.EngineLogger
-function Framework.Logger.EngineLogger.New(arg1) end
+function Framework.Logger.EngineLogger.New(name) end
 
----@param arg1 any
----@param arg2 string
+---A message as the logger writes it at a level.
+---@param message any
+---@param level string
 ---@return string
-function Framework.Logger.EngineLogger:Format(arg1, arg2) end
+function Framework.Logger.EngineLogger:Format(message, level) end
 
 ---@class Framework.Logger.ILogManager
----@field GlobalLogger Framework.Logger.ILogger? (read-only)
+---@field GlobalLogger Framework.Logger.ILogger? (read-only) The logger of the whole client.
 Framework.Logger.ILogManager = {}
 
----@param arg1 string
+---The logger of that name.
+---@param name string
 ---@return Framework.Logger.ILogger?
-function Framework.Logger.ILogManager:GetLogger(arg1) end
+function Framework.Logger.ILogManager:GetLogger(name) end
 
 ---@class Framework.Logger.ILogger
----@field Name string (read-only)
+---@field Name string (read-only) The logger's name.
 Framework.Logger.ILogger = {}
 
----@param arg1 any
----@param arg2 any
----@overload fun(self: Framework.Logger.ILogger, arg1: any)
-function Framework.Logger.ILogger:Debug(arg1, arg2) end
+---Logs a message at this level, with an error text if given.
+---@param message any
+---@param exception any
+---@overload fun(self: Framework.Logger.ILogger, message: any)
+function Framework.Logger.ILogger:Debug(message, exception) end
 
----@param arg1 string
----@param arg2 table
-function Framework.Logger.ILogger:DebugFormat(arg1, arg2) end
+---Logs at this level a format with {0}, {1} ... filled from a list of arguments.
+---@param format string
+---@param args table
+function Framework.Logger.ILogger:DebugFormat(format, args) end
 
----@param arg1 any
----@param arg2 any
----@overload fun(self: Framework.Logger.ILogger, arg1: any)
-function Framework.Logger.ILogger:Error(arg1, arg2) end
+---Logs a message at this level, with an error text if given.
+---@param message any
+---@param exception any
+---@overload fun(self: Framework.Logger.ILogger, message: any)
+function Framework.Logger.ILogger:Error(message, exception) end
 
----@param arg1 string
----@param arg2 table
-function Framework.Logger.ILogger:ErrorFormat(arg1, arg2) end
+---Logs at this level a format with {0}, {1} ... filled from a list of arguments.
+---@param format string
+---@param args table
+function Framework.Logger.ILogger:ErrorFormat(format, args) end
 
----@param arg1 any
----@param arg2 any
----@overload fun(self: Framework.Logger.ILogger, arg1: any)
-function Framework.Logger.ILogger:Fatal(arg1, arg2) end
+---Logs a message at this level, with an error text if given.
+---@param message any
+---@param exception any
+---@overload fun(self: Framework.Logger.ILogger, message: any)
+function Framework.Logger.ILogger:Fatal(message, exception) end
 
----@param arg1 string
----@param arg2 table
-function Framework.Logger.ILogger:FatalFormat(arg1, arg2) end
+---Logs at this level a format with {0}, {1} ... filled from a list of arguments.
+---@param format string
+---@param args table
+function Framework.Logger.ILogger:FatalFormat(format, args) end
 
----@param arg1 any
----@param arg2 any
----@overload fun(self: Framework.Logger.ILogger, arg1: any)
-function Framework.Logger.ILogger:Info(arg1, arg2) end
+---Logs a message at this level, with an error text if given.
+---@param message any
+---@param exception any
+---@overload fun(self: Framework.Logger.ILogger, message: any)
+function Framework.Logger.ILogger:Info(message, exception) end
 
----@param arg1 string
----@param arg2 table
-function Framework.Logger.ILogger:InfoFormat(arg1, arg2) end
+---Logs at this level a format with {0}, {1} ... filled from a list of arguments.
+---@param format string
+---@param args table
+function Framework.Logger.ILogger:InfoFormat(format, args) end
 
----@param arg1 any
----@param arg2 any
----@overload fun(self: Framework.Logger.ILogger, arg1: any)
-function Framework.Logger.ILogger:Warn(arg1, arg2) end
+---Logs a message at this level, with an error text if given.
+---@param message any
+---@param exception any
+---@overload fun(self: Framework.Logger.ILogger, message: any)
+function Framework.Logger.ILogger:Warn(message, exception) end
 
----@param arg1 string
----@param arg2 table
-function Framework.Logger.ILogger:WarnFormat(arg1, arg2) end
+---Logs at this level a format with {0}, {1} ... filled from a list of arguments.
+---@param format string
+---@param args table
+function Framework.Logger.ILogger:WarnFormat(format, args) end
 
 ---@class Framework.Logger.Logger
----@field ClientVerstion string (static)
----@field DEBUG_BUILD_VER string (static) (read-only)
----@field LocalIP string (static)
----@field LoginUid string (static)
----@field PlatChannel string (static)
----@field PlatName string (static)
----@field SceneName string (static)
----@field UseMemory string (static) (read-only)
----@field UseTime integer (static) (read-only)
+---@field ClientVerstion string (static) Client version written into reports.
+---@field DEBUG_BUILD_VER string (static) (read-only) Whether this is a debug build.
+---@field LocalIP string (static) Local address written into reports.
+---@field LoginUid string (static) Logged-in user id written into reports.
+---@field PlatChannel string (static) Platform channel written into reports.
+---@field PlatName string (static) Platform name written into reports.
+---@field SceneName string (static) Scene name written into reports.
+---@field UseMemory string (static) (read-only) Memory in use, for reports.
+---@field UseTime integer (static) (read-only) Time since start, for reports.
 Framework.Logger.Logger = {}
 
----@param arg1 string?
-function Framework.Logger.Logger.AddError(arg1) end
+---Adds an error to the report list.
+---@param message string?
+function Framework.Logger.Logger.AddError(message) end
 
----@param arg1 boolean
----@param arg2 string
----@param arg3 table
----@overload fun(arg1: boolean, arg2: string)
-function Framework.Logger.Logger.Assert(arg1, arg2, arg3) end
+---Logs an error when the condition is false.
+---@param condition boolean
+---@param message string
+---@param args table
+---@overload fun(condition: boolean, message: string)
+function Framework.Logger.Logger.Assert(condition, message, args) end
 
+---Sends the collected errors when there are any.
 function Framework.Logger.Logger.CheckReportError() end
 
+---Handles the collected errors.
 function Framework.Logger.Logger.DealWithReportError() end
 
+---The errors collected for the report.
 ---@return string[]
 function Framework.Logger.Logger.ErrorList() end
 
----@param arg1 string
----@param arg2 table
----@overload fun(arg1: any)
-function Framework.Logger.Logger.Log(arg1, arg2) end
+---Logs a message (with {0} ... filled from a table of arguments if given).
+---@param message string
+---@param args table
+---@overload fun(message: any)
+function Framework.Logger.Logger.Log(message, args) end
 
----@param arg1 string
----@param arg2 table
----@overload fun(arg1: string)
-function Framework.Logger.Logger.LogError(arg1, arg2) end
+---Logs an error (with {0} ... filled from a table of arguments if given).
+---@param message string
+---@param args table
+---@overload fun(message: string)
+function Framework.Logger.Logger.LogError(message, args) end
 
----@param arg1 string
----@param arg2 table
----@overload fun(arg1: string)
-function Framework.Logger.Logger.LogErrorToMainThread(arg1, arg2) end
+---Logs an error from the main thread's next frame.
+---@param message string
+---@param args table
+---@overload fun(message: string)
+function Framework.Logger.Logger.LogErrorToMainThread(message, args) end
 
----@param arg1 string
-function Framework.Logger.Logger.LogStackTrace(arg1) end
+---Logs a message with the Lua stack trace.
+---@param message string
+function Framework.Logger.Logger.LogStackTrace(message) end
 
----@param arg1 string
----@param arg2 table
----@overload fun(arg1: string)
-function Framework.Logger.Logger.LogToMainThread(arg1, arg2) end
+---Logs a message from the main thread's next frame.
+---@param message string
+---@param args table
+---@overload fun(message: string)
+function Framework.Logger.Logger.LogToMainThread(message, args) end
 
----@param arg1 boolean
----@param arg2 string
-function Framework.Logger.Logger.OnUploadStringCompleted(arg1, arg2) end
+---Handles the end of a report upload.
+---@param succeeded boolean
+---@param detail string
+function Framework.Logger.Logger.OnUploadStringCompleted(succeeded, detail) end
 
----@param arg1 string?
-function Framework.Logger.Logger.SendToHttpSvr(arg1) end
+---Sends a text to the report server.
+---@param message string?
+function Framework.Logger.Logger.SendToHttpSvr(message) end
 
+---Starts timing for the report figures.
 function Framework.Logger.Logger.Watch() end
 
 ---@class Framework.Logger.LoggerConst
----@field IsDebugEnabled boolean (static) (read-only)
----@field IsErrorEnabled boolean (static) (read-only)
----@field IsFatalEnabled boolean (static) (read-only)
----@field IsInfoEnabled boolean (static) (read-only)
----@field IsWarnEnabled boolean (static) (read-only)
+---@field IsDebugEnabled boolean (static) (read-only) Whether debug messages are logged.
+---@field IsErrorEnabled boolean (static) (read-only) Whether errors are logged.
+---@field IsFatalEnabled boolean (static) (read-only) Whether fatal errors are logged.
+---@field IsInfoEnabled boolean (static) (read-only) Whether messages are logged.
+---@field IsWarnEnabled boolean (static) (read-only) Whether warnings are logged.
 Framework.Logger.LoggerConst = {}
 
 ---@class Framework.Logger.LoggerHelper
 Framework.Logger.LoggerHelper = {}
 
+---Sends collected errors when there are any.
 function Framework.Logger.LoggerHelper.CheckReport() end
 
----@param arg1 Framework.Logger.LoggerHelper.LOG_TYPE
----@param arg2 string
-function Framework.Logger.LoggerHelper.LogToMainThread(arg1, arg2) end
+---Logs at a level from the main thread's next frame.
+---@param type Framework.Logger.LoggerHelper.LOG_TYPE
+---@param msg string
+function Framework.Logger.LoggerHelper.LogToMainThread(type, msg) end
 
 Framework.Lua = {}
 
@@ -2349,97 +2637,113 @@ Framework.Lua = {}
 Framework.Lua.FieldList = {}
 
 ---@class Framework.Lua.ILuaManager
----@field Global table? (read-only)
----@field OnUninit Framework.Lua.ILuaManager.UninitEvent (read-only)
+---@field Global table? (read-only) The global table.
+---@field OnUninit Framework.Lua.ILuaManager.UninitEvent (read-only) Called when the state closes.
 Framework.Lua.ILuaManager = {}
 
----@param arg1 string
----@param arg2 table
+---Runs a script module by name, in an environment table if given; returns its results.
+---@param name string
+---@param env table
 ---@return any[]
----@overload fun(self: Framework.Lua.ILuaManager, arg1: string): any[]
-function Framework.Lua.ILuaManager:DoFile(arg1, arg2) end
+---@overload fun(self: Framework.Lua.ILuaManager, name: string): any[]
+function Framework.Lua.ILuaManager:DoFile(name, env) end
 
----@param arg1 string
----@param arg2 string
+---Runs Lua code, under a chunk name if given; returns its results.
+---@param code string
+---@param chunk string
 ---@return any[]
----@overload fun(self: Framework.Lua.ILuaManager, arg1: string): any[]
-function Framework.Lua.ILuaManager:DoString(arg1, arg2) end
+---@overload fun(self: Framework.Lua.ILuaManager, code: string): any[]
+function Framework.Lua.ILuaManager:DoString(code, chunk) end
 
----@param arg1 string
+---Whether a script module of that name can be loaded.
+---@param fileName string
 ---@return boolean
-function Framework.Lua.ILuaManager:ExistsScript(arg1) end
+function Framework.Lua.ILuaManager:ExistsScript(fileName) end
 
----@param arg1 string
+---The value at a dotted global path.
+---@param path string
 ---@return any
-function Framework.Lua.ILuaManager:Get(arg1) end
+function Framework.Lua.ILuaManager:Get(path) end
 
----@param arg1 string
+---Loads a script module as a function without running it.
+---@param fileName string
 ---@return function
-function Framework.Lua.ILuaManager:LoadFile(arg1) end
+function Framework.Lua.ILuaManager:LoadFile(fileName) end
 
----@param arg1 string
----@param arg2 string
+---Compiles Lua code as a function without running it.
+---@param chunk string
+---@param chunkName string
 ---@return function
-function Framework.Lua.ILuaManager:LoadString(arg1, arg2) end
+function Framework.Lua.ILuaManager:LoadString(chunk, chunkName) end
 
+---Runs a full garbage collection.
 function Framework.Lua.ILuaManager:LuaGC() end
 
+---A new, empty table.
 ---@return table?
 function Framework.Lua.ILuaManager:NewTable() end
 
+---A new table stored at a global name.
 ---@return table?
 function Framework.Lua.ILuaManager:NewTableAtGlobal() end
 
----@param arg1 string
----@param arg2 any
-function Framework.Lua.ILuaManager:Set(arg1, arg2) end
+---Sets the value at a dotted global path.
+---@param key string
+---@param value any
+function Framework.Lua.ILuaManager:Set(key, value) end
 
 ---@class Framework.Lua.ILuaManager.UninitEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Lua.ILuaManager.UninitEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Lua.ILuaManager.UninitEvent:Add(arg1) end
+function Framework.Lua.ILuaManager.UninitEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id.
+---@param id integer
 ---@return boolean
-function Framework.Lua.ILuaManager.UninitEvent:Remove(arg1) end
+function Framework.Lua.ILuaManager.UninitEvent:Remove(id) end
 
 ---@class Framework.Lua.LuaBaseCallFunction : Framework.Core.BaseBehaviour
----@field FunctionName string (read-only)
----@field IsReleased boolean (read-only)
+---@field FunctionName string (read-only) Name of the Lua function it calls.
+---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.LuaBaseCallFunction = {}
 
 ---@class Framework.Lua.LuaBehaviour : Framework.Core.BaseBehaviour
----@field IsReleased boolean (read-only)
----@field LuaName string
----@field LuaTable table? (read-only)
+---@field IsReleased boolean (read-only) Whether it has let go of its Lua table.
+---@field LuaName string Name of the script module behind it.
+---@field LuaTable table? (read-only) The Lua table behind it.
 Framework.Lua.LuaBehaviour = {}
 
 ---@class Framework.Lua.LuaCallFunction : Framework.Lua.LuaBaseCallFunction
----@field IsBound boolean (read-only)
----@field OnCall Framework.Lua.LuaCallFunction.CallEvent (read-only)
+---@field IsBound boolean (read-only) Whether it has a Lua function.
+---@field OnCall Framework.Lua.LuaCallFunction.CallEvent (read-only) Raised with each call.
 Framework.Lua.LuaCallFunction = {}
 
+---Calls the Lua function.
 function Framework.Lua.LuaCallFunction:Call() end
 
 ---@class Framework.Lua.LuaCallFunction.CallEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Lua.LuaCallFunction.CallEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Lua.LuaCallFunction.CallEvent:Add(arg1) end
+function Framework.Lua.LuaCallFunction.CallEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id.
+---@param id integer
 ---@return boolean
-function Framework.Lua.LuaCallFunction.CallEvent:Remove(arg1) end
+function Framework.Lua.LuaCallFunction.CallEvent:Remove(id) end
 
 ---@class Framework.Lua.LuaCallFunctionArgs : Framework.Lua.LuaBaseCallFunction
----@field IsBound boolean (read-only)
+---@field IsBound boolean (read-only) Whether it has a Lua function.
 Framework.Lua.LuaCallFunctionArgs = {}
 
+---Calls the Lua function with the arguments.
 ---@param ... any
 function Framework.Lua.LuaCallFunctionArgs:Call(...) end
 
@@ -2453,25 +2757,27 @@ Framework.Lua.LuaFixedUpdatBehaviour = {}
 Framework.Lua.LuaFixedUpdater = {}
 
 ---@class Framework.Lua.LuaFrameForwarder : Engine.MonoBehaviour
----@field IsBound boolean (read-only)
----@field IsReleased boolean (read-only)
+---@field IsBound boolean (read-only) Whether it has a Lua table.
+---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.LuaFrameForwarder = {}
 
 ---@class Framework.Lua.LuaLateUpdatBehavior : Framework.Lua.LuaFrameForwarder
 Framework.Lua.LuaLateUpdatBehavior = {}
 
 ---@class Framework.Lua.LuaManager : Framework.Lua.ILuaManager, Framework.Core.ComponentService
----@field IsStarted boolean (read-only)
+---@field IsStarted boolean (read-only) Whether the state is running.
 Framework.Lua.LuaManager = {}
 
----@param arg1 any
+---Whether a global of that name is set.
+---@param key any
 ---@return boolean
-function Framework.Lua.LuaManager:ContainsKey(arg1) end
+function Framework.Lua.LuaManager:ContainsKey(key) end
 
+---Runs a full garbage collection.
 function Framework.Lua.LuaManager:FullGc() end
 
 ---@class Framework.Lua.LuaMouseDragHandler : Framework.Core.BaseBehaviour
----@field IsReleased boolean (read-only)
+---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.LuaMouseDragHandler = {}
 
 ---@class Framework.Lua.LuaSceneObjectField : Engine.MonoBehaviour
@@ -2487,637 +2793,754 @@ Framework.Lua.LuaTransformField = {}
 Framework.Lua.LuaUpdateBehaviour = {}
 
 ---@class Framework.Lua.UILuaBehaviourMouseClickHandler : Engine.MonoBehaviour
----@field IsReleased boolean (read-only)
+---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.UILuaBehaviourMouseClickHandler = {}
 
 ---@class Framework.Lua.UILuaBehaviourMouseDragHandler : Engine.MonoBehaviour
----@field IsReleased boolean (read-only)
+---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.UILuaBehaviourMouseDragHandler = {}
 
 Framework.Network = {}
 
 ---@class Framework.Network.ByteBuffer
----@field CanRead boolean (read-only)
----@field CanWrite boolean (read-only)
----@field Remaining integer (read-only)
+---@field CanRead boolean (read-only) Whether bytes are left to read.
+---@field CanWrite boolean (read-only) Whether it is a buffer to write.
+---@field Remaining integer (read-only) Bytes left to read.
 ---@overload fun(): Framework.Network.ByteBuffer
----@overload fun(arg1: string): Framework.Network.ByteBuffer
----@overload fun(arg1: nil): Framework.Network.ByteBuffer
+---@overload fun(data: string): Framework.Network.ByteBuffer
+---@overload fun(data: nil): Framework.Network.ByteBuffer
 Framework.Network.ByteBuffer = {}
 
----@param arg1 string
+---A buffer to write, or one to read holding the given bytes.
+---@param data string
 ---@return Framework.Network.ByteBuffer
 ---@overload fun(): Framework.Network.ByteBuffer
----@overload fun(arg1: nil): Framework.Network.ByteBuffer
-function Framework.Network.ByteBuffer.New(arg1) end
+---@overload fun(data: nil): Framework.Network.ByteBuffer
+function Framework.Network.ByteBuffer.New(data) end
 
+---Closes the buffer.
 function Framework.Network.ByteBuffer:Close() end
 
+---Flushes written bytes.
 function Framework.Network.ByteBuffer:Flush() end
 
+---Reads a byte.
 ---@return integer
 function Framework.Network.ByteBuffer:ReadByte() end
 
+---Reads bytes with a length prefix.
 ---@return string
 function Framework.Network.ByteBuffer:ReadBytes() end
 
+---Reads a double.
 ---@return number
 function Framework.Network.ByteBuffer:ReadDouble() end
 
+---Reads a float.
 ---@return number
 function Framework.Network.ByteBuffer:ReadFloat() end
 
+---Reads a 32-bit integer.
 ---@return integer
 function Framework.Network.ByteBuffer:ReadInt() end
 
+---Reads a 64-bit integer.
 ---@return integer
 function Framework.Network.ByteBuffer:ReadLong() end
 
+---Reads a 16-bit integer.
 ---@return integer
 function Framework.Network.ByteBuffer:ReadShort() end
 
+---Reads a string with a length prefix.
 ---@return string
 function Framework.Network.ByteBuffer:ReadString() end
 
+---The bytes written so far.
 ---@return string
 function Framework.Network.ByteBuffer:ToBytes() end
 
----@param arg1 integer
-function Framework.Network.ByteBuffer:WriteByte(arg1) end
+---Writes a byte.
+---@param value integer
+function Framework.Network.ByteBuffer:WriteByte(value) end
 
----@param arg1 string
-function Framework.Network.ByteBuffer:WriteBytes(arg1) end
+---Writes bytes with a length prefix.
+---@param value string
+function Framework.Network.ByteBuffer:WriteBytes(value) end
 
----@param arg1 number
-function Framework.Network.ByteBuffer:WriteDouble(arg1) end
+---Writes a double.
+---@param value number
+function Framework.Network.ByteBuffer:WriteDouble(value) end
 
----@param arg1 number
-function Framework.Network.ByteBuffer:WriteFloat(arg1) end
+---Writes a float.
+---@param value number
+function Framework.Network.ByteBuffer:WriteFloat(value) end
 
----@param arg1 integer
-function Framework.Network.ByteBuffer:WriteInt(arg1) end
+---Writes a 32-bit integer.
+---@param value integer
+function Framework.Network.ByteBuffer:WriteInt(value) end
 
----@param arg1 integer
-function Framework.Network.ByteBuffer:WriteLong(arg1) end
+---Writes a 64-bit integer.
+---@param value integer
+function Framework.Network.ByteBuffer:WriteLong(value) end
 
----@param arg1 integer
-function Framework.Network.ByteBuffer:WriteShort(arg1) end
+---Writes a 16-bit integer.
+---@param value integer
+function Framework.Network.ByteBuffer:WriteShort(value) end
 
----@param arg1 string
-function Framework.Network.ByteBuffer:WriteString(arg1) end
+---Writes a string with a length prefix.
+---@param value string
+function Framework.Network.ByteBuffer:WriteString(value) end
 
 ---@class Framework.Network.Converter
 ---@field IsLittleEndian integer (constant)
 Framework.Network.Converter = {}
 
----@param arg1 integer
+---The bytes of a 32-bit integer in big-endian order.
+---@param value integer
 ---@return integer
-function Framework.Network.Converter.GetBigEndian(arg1) end
+function Framework.Network.Converter.GetBigEndian(value) end
 
----@param arg1 number
+---The bytes of a double in big-endian order.
+---@param value number
 ---@return number
-function Framework.Network.Converter.GetBigEndianDouble(arg1) end
+function Framework.Network.Converter.GetBigEndianDouble(value) end
 
----@param arg1 number
+---The bytes of a float in big-endian order.
+---@param value number
 ---@return number
-function Framework.Network.Converter.GetBigEndianFloat(arg1) end
+function Framework.Network.Converter.GetBigEndianFloat(value) end
 
----@param arg1 integer
+---The bytes of a 64-bit integer in big-endian order.
+---@param value integer
 ---@return integer
-function Framework.Network.Converter.GetBigEndianInt64(arg1) end
+function Framework.Network.Converter.GetBigEndianInt64(value) end
 
----@param arg1 integer
+---The bytes of a 16-bit integer in big-endian order.
+---@param value integer
 ---@return integer
-function Framework.Network.Converter.GetBigEndianUInt16(arg1) end
+function Framework.Network.Converter.GetBigEndianUInt16(value) end
 
----@param arg1 integer
+---The bytes of an unsigned 32-bit integer in big-endian order.
+---@param value integer
 ---@return integer
-function Framework.Network.Converter.GetBigEndianUInt32(arg1) end
+function Framework.Network.Converter.GetBigEndianUInt32(value) end
 
----@param arg1 integer
+---The bytes of a 32-bit integer in little-endian order.
+---@param value integer
 ---@return integer
----@overload fun(arg1: number): number
-function Framework.Network.Converter.GetLittleEndian(arg1) end
+---@overload fun(value: number): number
+function Framework.Network.Converter.GetLittleEndian(value) end
 
----@param arg1 integer
+---The bytes of a 16-bit integer in little-endian order.
+---@param value integer
 ---@return integer
-function Framework.Network.Converter.GetLittleEndianUInt16(arg1) end
+function Framework.Network.Converter.GetLittleEndianUInt16(value) end
 
----@param arg1 integer
+---The bytes of an unsigned 32-bit integer in little-endian order.
+---@param value integer
 ---@return integer
-function Framework.Network.Converter.GetLittleEndianUInt32(arg1) end
+function Framework.Network.Converter.GetLittleEndianUInt32(value) end
 
----@param arg1 integer
+---A 32-bit integer with its bytes reversed.
+---@param value integer
 ---@return integer
-function Framework.Network.Converter.swapByteOrder(arg1) end
+function Framework.Network.Converter.swapByteOrder(value) end
 
----@param arg1 integer
+---A 64-bit integer with its bytes reversed.
+---@param value integer
 ---@return integer
-function Framework.Network.Converter.swapByteOrderInt64(arg1) end
+function Framework.Network.Converter.swapByteOrderInt64(value) end
 
----@param arg1 integer
+---A 16-bit integer with its bytes reversed.
+---@param value integer
 ---@return integer
-function Framework.Network.Converter.swapByteOrderUInt16(arg1) end
+function Framework.Network.Converter.swapByteOrderUInt16(value) end
 
 ---@class Framework.Network.Networker
----@field Host string (read-only)
----@field IsConnected boolean (read-only)
----@field OnClose Framework.Network.Networker.CloseEvent (read-only)
----@field OnConnected Framework.Network.Networker.ConnectedEvent (read-only)
----@field OnError Framework.Network.Networker.ErrorEvent (read-only)
----@field OnRead Framework.Network.Networker.ReadEvent (read-only)
----@field Port integer (read-only)
+---@field Host string (read-only) The host it connects to.
+---@field IsConnected boolean (read-only) Whether it is connected.
+---@field OnClose Framework.Network.Networker.CloseEvent (read-only) Raised when the connection closes.
+---@field OnConnected Framework.Network.Networker.ConnectedEvent (read-only) Raised when it connects.
+---@field OnError Framework.Network.Networker.ErrorEvent (read-only) Raised with an error text.
+---@field OnRead Framework.Network.Networker.ReadEvent (read-only) Raised with each message read.
+---@field Port integer (read-only) The port it connects to.
 ---@field READ_BUFFER_SIZE integer (constant)
----@overload fun(arg1: string, arg2: integer): Framework.Network.Networker
----@overload fun(arg1: string, arg2: integer, arg3: function): Framework.Network.Networker
+---@overload fun(host: string, port: integer): Framework.Network.Networker
+---@overload fun(host: string, port: integer, onError: function): Framework.Network.Networker
 Framework.Network.Networker = {}
 
----@param arg1 string
----@param arg2 integer
----@param arg3 function
+---A connection to a host and port, calling back on errors if given.
+---@param host string
+---@param port integer
+---@param onError function
 ---@return Framework.Network.Networker
----@overload fun(arg1: string, arg2: integer): Framework.Network.Networker
-function Framework.Network.Networker.New(arg1, arg2, arg3) end
+---@overload fun(host: string, port: integer): Framework.Network.Networker
+function Framework.Network.Networker.New(host, port, onError) end
 
+---Closes the connection.
 function Framework.Network.Networker:Close() end
 
----@param arg1 fun(arg1: boolean)
----@param arg2 fun(arg1: string)
----@param arg3 fun()
----@param arg4 fun(arg1: string)
-function Framework.Network.Networker:Connect(arg1, arg2, arg3, arg4) end
+---Connects, with handlers for connect, read, close and error.
+---@param onConnected fun(connected: boolean)
+---@param onRead fun(message: string)
+---@param onClose fun()
+---@param onError fun(error: string)
+function Framework.Network.Networker:Connect(onConnected, onRead, onClose, onError) end
 
----@param arg1 string
-function Framework.Network.Networker:Write(arg1) end
+---Sends a message (its length prefix is added).
+---@param message string
+function Framework.Network.Networker:Write(message) end
 
 ---@class Framework.Network.Networker.CloseEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Network.Networker.CloseEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Network.Networker.CloseEvent:Add(arg1) end
+function Framework.Network.Networker.CloseEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id.
+---@param id integer
 ---@return boolean
-function Framework.Network.Networker.CloseEvent:Remove(arg1) end
+function Framework.Network.Networker.CloseEvent:Remove(id) end
 
 ---@class Framework.Network.Networker.ConnectedEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Network.Networker.ConnectedEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Network.Networker.ConnectedEvent:Add(arg1) end
+function Framework.Network.Networker.ConnectedEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id.
+---@param id integer
 ---@return boolean
-function Framework.Network.Networker.ConnectedEvent:Remove(arg1) end
+function Framework.Network.Networker.ConnectedEvent:Remove(id) end
 
 ---@class Framework.Network.Networker.ErrorEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Network.Networker.ErrorEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Network.Networker.ErrorEvent:Add(arg1) end
+function Framework.Network.Networker.ErrorEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id.
+---@param id integer
 ---@return boolean
-function Framework.Network.Networker.ErrorEvent:Remove(arg1) end
+function Framework.Network.Networker.ErrorEvent:Remove(id) end
 
 ---@class Framework.Network.Networker.ReadEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Network.Networker.ReadEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Network.Networker.ReadEvent:Add(arg1) end
+function Framework.Network.Networker.ReadEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id.
+---@param id integer
 ---@return boolean
-function Framework.Network.Networker.ReadEvent:Remove(arg1) end
+function Framework.Network.Networker.ReadEvent:Remove(id) end
 
 Framework.Pool = {}
 
 ---@class Framework.Pool.IPrefabPoolManager
 Framework.Pool.IPrefabPoolManager = {}
 
----@param arg1 string
----@param arg2 Engine.GameObject?
-function Framework.Pool.IPrefabPoolManager:Despawn(arg1, arg2) end
+---Returns an object to its pool.
+---@param path string
+---@param item Engine.GameObject?
+function Framework.Pool.IPrefabPoolManager:Despawn(path, item) end
 
----@param arg1 string
+---An object from the pool of a prefab path.
+---@param path string
 ---@return Engine.GameObject?
-function Framework.Pool.IPrefabPoolManager:Spawn(arg1) end
+function Framework.Pool.IPrefabPoolManager:Spawn(path) end
 
 Framework.Thread = {}
 
 ---@class Framework.Thread.TaskNode
----@field Count integer (read-only)
----@field Level integer (read-only)
----@field OnDone Framework.Thread.TaskNode.DoneEvent (read-only)
----@overload fun(arg1: function?, arg2: integer): Framework.Thread.TaskNode
+---@field Count integer (read-only) Number of actions.
+---@field Level integer (read-only) Priority level.
+---@field OnDone Framework.Thread.TaskNode.DoneEvent (read-only) Raised when the task is done.
+---@overload fun(run: function?, level: integer): Framework.Thread.TaskNode
 Framework.Thread.TaskNode = {}
 
----@param arg1 function?
----@param arg2 integer
+---A task running a function at a priority level.
+---@param run function?
+---@param level integer
 ---@return Framework.Thread.TaskNode
-function Framework.Thread.TaskNode.New(arg1, arg2) end
+function Framework.Thread.TaskNode.New(run, level) end
 
----@param arg1 function
-function Framework.Thread.TaskNode:AddAction(arg1) end
+---Adds an action to run.
+---@param action function
+function Framework.Thread.TaskNode:AddAction(action) end
 
+---Marks the task done.
 function Framework.Thread.TaskNode:Done() end
 
+---Runs the task.
 function Framework.Thread.TaskNode:Start() end
 
 ---@class Framework.Thread.TaskNode.DoneEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Thread.TaskNode.DoneEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Thread.TaskNode.DoneEvent:Add(arg1) end
+function Framework.Thread.TaskNode.DoneEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id.
+---@param id integer
 ---@return boolean
-function Framework.Thread.TaskNode.DoneEvent:Remove(arg1) end
+function Framework.Thread.TaskNode.DoneEvent:Remove(id) end
 
 ---@class Framework.Thread.TaskQueue
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of tasks waiting.
 ---@overload fun(): Framework.Thread.TaskQueue
 Framework.Thread.TaskQueue = {}
 
+---An empty task queue.
 ---@return Framework.Thread.TaskQueue
 function Framework.Thread.TaskQueue.New() end
 
----@param arg1 function
+---Adds a handler called when every task is done.
+---@param fn function
 ---@return integer
-function Framework.Thread.TaskQueue:AddOnDone(arg1) end
+function Framework.Thread.TaskQueue:AddOnDone(fn) end
 
----@param arg1 function
----@param arg2 integer
-function Framework.Thread.TaskQueue:AddTask(arg1, arg2) end
+---Adds a task from a function at a priority level.
+---@param action function
+---@param level integer
+function Framework.Thread.TaskQueue:AddTask(action, level) end
 
----@param arg1 integer
+---The first task at a level.
+---@param level integer
 ---@return Framework.Thread.TaskNode?
-function Framework.Thread.TaskQueue:NodeAt(arg1) end
+function Framework.Thread.TaskQueue:NodeAt(level) end
 
----@param arg1 Framework.Thread.TaskNode?
+---Removes a task.
+---@param task Framework.Thread.TaskNode?
 ---@return boolean
-function Framework.Thread.TaskQueue:RemoveAt(arg1) end
+function Framework.Thread.TaskQueue:RemoveAt(task) end
 
+---Orders the tasks by level.
 function Framework.Thread.TaskQueue:Sort() end
 
+---Runs the tasks in order.
 function Framework.Thread.TaskQueue:Start() end
 
----@param arg1 Framework.Thread.TaskNode?
-function Framework.Thread.TaskQueue:StartTask(arg1) end
+---Runs one task.
+---@param task Framework.Thread.TaskNode?
+function Framework.Thread.TaskQueue:StartTask(task) end
 
 ---@class Framework.Thread.ThreadUtilitys
 Framework.Thread.ThreadUtilitys = {}
 
+---Calls waiting for the main thread.
 ---@return integer
 function Framework.Thread.ThreadUtilitys.PendingCount() end
 
----@param arg1 function
+---Starts a routine from a function and arguments, or an existing routine.
+---@param fn function
 ---@param ... any
 ---@return Engine.Coroutine
----@overload fun(arg1: Engine.Coroutine)
-function Framework.Thread.ThreadUtilitys.StartCoroutine(arg1, ...) end
+---@overload fun(handle: Engine.Coroutine)
+function Framework.Thread.ThreadUtilitys.StartCoroutine(fn, ...) end
 
----@param arg1 number
----@param arg2 function
----@overload fun(arg1: function)
-function Framework.Thread.ThreadUtilitys.ToMainThread(arg1, arg2) end
+---Runs a function on the main thread's next frame, after a delay in seconds if given.
+---@param delay number
+---@param fn function
+---@overload fun(fn: function)
+function Framework.Thread.ThreadUtilitys.ToMainThread(delay, fn) end
 
 Framework.Timer = {}
 
 ---@class Framework.Timer.CTimer
----@field Duration number (read-only)
----@field IsLoop boolean
----@field IsPaused boolean (read-only)
----@field IsScheduled boolean (read-only)
----@field IsValid boolean (read-only)
----@field OnExpire Framework.Timer.CTimer.ExpireHandlers (read-only)
----@field Remaining number (read-only)
+---@field Duration number (read-only) Seconds per run.
+---@field IsLoop boolean Whether it starts again after expiring.
+---@field IsPaused boolean (read-only) Whether it is paused.
+---@field IsScheduled boolean (read-only) Whether it is waiting to expire.
+---@field IsValid boolean (read-only) Whether it can still run.
+---@field OnExpire Framework.Timer.CTimer.ExpireHandlers (read-only) The handlers called when it expires.
+---@field Remaining number (read-only) Seconds until it expires.
 Framework.Timer.CTimer = {}
 
----@param arg1 function
+---Adds a handler called when it expires; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Timer.CTimer:AddExpire(arg1) end
+function Framework.Timer.CTimer:AddExpire(fn) end
 
+---Stops it and removes its handlers.
 function Framework.Timer.CTimer:Clear() end
 
+---Resumes after a pause.
 function Framework.Timer.CTimer:Continue() end
 
+---Pauses.
 function Framework.Timer.CTimer:Pause() end
 
----@param arg1 integer
+---Removes an expiry handler by id.
+---@param id integer
 ---@return boolean
-function Framework.Timer.CTimer:RemoveExpire(arg1) end
+function Framework.Timer.CTimer:RemoveExpire(id) end
 
----@param arg1 number
----@param arg2 boolean
-function Framework.Timer.CTimer:Start(arg1, arg2) end
+---Starts it for a duration in seconds, looping if told.
+---@param duration number
+---@param isLoop boolean
+function Framework.Timer.CTimer:Start(duration, isLoop) end
 
+---Stops it.
 function Framework.Timer.CTimer:Stop() end
 
+---A text describing the timer.
 ---@return string
 function Framework.Timer.CTimer:ToString() end
 
 ---@class Framework.Timer.CTimer.ExpireHandlers
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Timer.CTimer.ExpireHandlers = {}
 
----@param arg1 function
+---Adds a handler; returns its id.
+---@param fn function
 ---@return integer
-function Framework.Timer.CTimer.ExpireHandlers:Add(arg1) end
+function Framework.Timer.CTimer.ExpireHandlers:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id or by function.
+---@param id integer
 ---@return boolean
----@overload fun(self: Framework.Timer.CTimer.ExpireHandlers, arg1: function): boolean
-function Framework.Timer.CTimer.ExpireHandlers:Remove(arg1) end
+---@overload fun(self: Framework.Timer.CTimer.ExpireHandlers, fn: function): boolean
+function Framework.Timer.CTimer.ExpireHandlers:Remove(id) end
 
 ---@class Framework.Timer.TimeConversion
 Framework.Timer.TimeConversion = {}
 
----@param arg1 number
----@param arg2 integer
+---Seconds as days, hours, minutes and seconds text, in a format if given.
+---@param time number
+---@param type integer
 ---@return string
----@overload fun(arg1: number): string
-function Framework.Timer.TimeConversion.FloatConversionTimeDHMS(arg1, arg2) end
+---@overload fun(time: number): string
+function Framework.Timer.TimeConversion.FloatConversionTimeDHMS(time, type) end
 
----@param arg1 number
----@param arg2 integer
+---Seconds as hours, minutes and seconds text, in a format if given.
+---@param time number
+---@param type integer
 ---@return string
----@overload fun(arg1: number): string
-function Framework.Timer.TimeConversion.FloatConversionTimeHMS(arg1, arg2) end
+---@overload fun(time: number): string
+function Framework.Timer.TimeConversion.FloatConversionTimeHMS(time, type) end
 
----@param arg1 number
----@param arg2 integer
+---Seconds as minutes and seconds text, in a format if given.
+---@param time number
+---@param type integer
 ---@return string
----@overload fun(arg1: number): string
-function Framework.Timer.TimeConversion.FloatConversionTimeMS(arg1, arg2) end
+---@overload fun(time: number): string
+function Framework.Timer.TimeConversion.FloatConversionTimeMS(time, type) end
 
 ---@class Framework.Timer.TimerManager
 Framework.Timer.TimerManager = {}
 
+---A new timer on scaled time, not started.
 ---@return Framework.Timer.CTimer
 function Framework.Timer.TimerManager:CreateScaleTimer() end
 
+---A new timer on unscaled time, not started.
 ---@return Framework.Timer.CTimer
 function Framework.Timer.TimerManager:CreateUnScaleTimer() end
 
----@param arg1 number
----@param arg2 function
----@param arg3 boolean?
+---Starts a timer on scaled time that calls back on expiry (looping if told).
+---@param duration number
+---@param fn function
+---@param isLoop boolean?
 ---@return Framework.Timer.CTimer
-function Framework.Timer.TimerManager:StartScaleTimer(arg1, arg2, arg3) end
+function Framework.Timer.TimerManager:StartScaleTimer(duration, fn, isLoop) end
 
----@param arg1 number
----@param arg2 function
----@param arg3 boolean?
+---Starts a timer on unscaled time that calls back on expiry (looping if told).
+---@param duration number
+---@param fn function
+---@param isLoop boolean?
 ---@return Framework.Timer.CTimer
-function Framework.Timer.TimerManager:StartUnScaleTimer(arg1, arg2, arg3) end
+function Framework.Timer.TimerManager:StartUnScaleTimer(duration, fn, isLoop) end
 
+---A new timer on scaled time, not started.
 ---@return Framework.Timer.CTimer
 function Framework.Timer.TimerManager.CreateScaleTimer() end
 
+---A new timer on unscaled time, not started.
 ---@return Framework.Timer.CTimer
 function Framework.Timer.TimerManager.CreateUnScaleTimer() end
 
+---Whether the timer manager runs.
 ---@return boolean
 function Framework.Timer.TimerManager.IsRunning() end
 
----@param arg1 number
----@param arg2 function
----@param arg3 boolean
+---Starts a timer on scaled time that calls back on expiry (looping if told).
+---@param duration number
+---@param fn function
+---@param isLoop boolean
 ---@return Framework.Timer.CTimer
----@overload fun(arg1: number, arg2: function): Framework.Timer.CTimer
-function Framework.Timer.TimerManager.StartScaleTimer(arg1, arg2, arg3) end
+---@overload fun(duration: number, fn: function): Framework.Timer.CTimer
+function Framework.Timer.TimerManager.StartScaleTimer(duration, fn, isLoop) end
 
----@param arg1 number
----@param arg2 function
----@param arg3 boolean
+---Starts a timer on unscaled time that calls back on expiry (looping if told).
+---@param duration number
+---@param fn function
+---@param isLoop boolean
 ---@return Framework.Timer.CTimer
----@overload fun(arg1: number, arg2: function): Framework.Timer.CTimer
-function Framework.Timer.TimerManager.StartUnScaleTimer(arg1, arg2, arg3) end
+---@overload fun(duration: number, fn: function): Framework.Timer.CTimer
+function Framework.Timer.TimerManager.StartUnScaleTimer(duration, fn, isLoop) end
 
 Framework.Tip = {}
 
 ---@class Framework.Tip.TipManager
 Framework.Tip.TipManager = {}
 
----@param arg1 string
-function Framework.Tip.TipManager:Show(arg1) end
+---Shows a tip.
+---@param message string
+function Framework.Tip.TipManager:Show(message) end
 
 Framework.UI = {}
 
 ---@class Framework.UI.BaseUIForm : Engine.MonoBehaviour
----@field IsDestorying boolean (read-only)
----@field IsShow boolean (read-only)
----@field IsTop boolean (read-only)
----@field Name string (read-only)
----@field State integer (read-only)
+---@field IsDestorying boolean (read-only) Whether the form is being destroyed.
+---@field IsShow boolean (read-only) Whether the form is shown.
+---@field IsTop boolean (read-only) Whether the form is on top.
+---@field Name string (read-only) The form's name.
+---@field State integer (read-only) The form's state.
 Framework.UI.BaseUIForm = {}
 
+---Closes the form.
 function Framework.UI.BaseUIForm:Close() end
 
+---Hides the form.
 function Framework.UI.BaseUIForm:Hide() end
 
+---Refreshes the form.
 function Framework.UI.BaseUIForm:Refresh() end
 
+---Shows the form.
 function Framework.UI.BaseUIForm:Show() end
 
+---Brings the form to the top.
 function Framework.UI.BaseUIForm:ToTop() end
 
 ---@class Framework.UI.CircleImage : Engine.UI.Image
----@field circleVertexCount integer
----@field segementCount integer
+---@field circleVertexCount integer Vertices around the circle.
+---@field segementCount integer Segments of the circle.
 Framework.UI.CircleImage = {}
 
 ---@class Framework.UI.EaseMoveTween : Engine.MonoBehaviour
----@field _ease integer
----@field _intervalTime number
----@field _speed number
----@field _springback number
+---@field _ease integer Easing.
+---@field _intervalTime number Seconds between moves.
+---@field _speed number Speed.
+---@field _springback number Whether it springs back.
 Framework.UI.EaseMoveTween = {}
 
----@param arg1 number
----@param arg2 fun()
-function Framework.UI.EaseMoveTween:ActivePlay(arg1, arg2) end
+---Plays the move after a delay, then calls back.
+---@param item number
+---@param key fun()
+function Framework.UI.EaseMoveTween:ActivePlay(item, key) end
 
 ---@class Framework.UI.LoopRotation : Engine.MonoBehaviour
----@field _speed number
+---@field _speed number Degrees per second.
 Framework.UI.LoopRotation = {}
 
 ---@class Framework.UI.SpriteAtlasImage : Engine.UI.Image
----@field SpriteName string
----@field atlas userdata?
+---@field SpriteName string Name of the sprite shown.
+---@field atlas userdata? The atlas the sprite comes from.
 Framework.UI.SpriteAtlasImage = {}
 
 ---@class Framework.UI.TextContent : Engine.MonoBehaviour
 Framework.UI.TextContent = {}
 
 ---@class Framework.UI.TextGradient : Engine.MonoBehaviour
----@field bottomColor Engine.Color
----@field topColor Engine.Color
+---@field bottomColor Engine.Color Colour at the bottom.
+---@field topColor Engine.Color Colour at the top.
 Framework.UI.TextGradient = {}
 
 ---@class Framework.UI.TextPointMove : Engine.MonoBehaviour
----@field spacing number
+---@field spacing number Space between the points.
 Framework.UI.TextPointMove = {}
 
 ---@class Framework.UI.UIDialogBox : Framework.UI.BaseUIForm
----@field Text string
----@field Title string
+---@field Text string The dialog text.
+---@field Title string The dialog title.
 Framework.UI.UIDialogBox = {}
 
 ---@class Framework.UI.UIEntitys
 Framework.UI.UIEntitys = {}
 
----@param arg1 string
+---The UI entity of a key, or nil.
+---@param key string
 ---@return Engine.Transform?
-function Framework.UI.UIEntitys.GetEntity(arg1) end
+function Framework.UI.UIEntitys.GetEntity(key) end
 
----@param arg1 string
+---Whether a UI entity has that key.
+---@param key string
 ---@return boolean
-function Framework.UI.UIEntitys.HasEntity(arg1) end
+function Framework.UI.UIEntitys.HasEntity(key) end
 
 ---@class Framework.UI.UILodingForm : Framework.UI.BaseUIForm
----@field Progress1 number
----@field Progress2 number
----@field Text string
----@field Title string
+---@field Progress1 number First progress bar, 0 to 1.
+---@field Progress2 number Second progress bar, 0 to 1.
+---@field Text string Loading text.
+---@field Title string Loading title.
 Framework.UI.UILodingForm = {}
 
+---Clears the bars and texts.
 function Framework.UI.UILodingForm:Reset() end
 
 ---@class Framework.UI.UILuaForm : Framework.UI.BaseUIForm
----@field LuaFileName string (read-only)
+---@field LuaFileName string (read-only) Script module behind the form.
 Framework.UI.UILuaForm = {}
 
 ---@class Framework.UI.UIManager : Engine.MonoBehaviour
----@field Current Framework.UI.BaseUIForm? (read-only)
----@field LodingForm Framework.UI.UILodingForm? (read-only)
+---@field Current Framework.UI.BaseUIForm? (read-only) The form on top.
+---@field LodingForm Framework.UI.UILodingForm? (read-only) The loading form.
 Framework.UI.UIManager = {}
 
----@param arg1 string
+---A loaded form by name, or nil.
+---@param name string
 ---@return Framework.UI.BaseUIForm?
-function Framework.UI.UIManager:FindForm(arg1) end
+function Framework.UI.UIManager:FindForm(name) end
 
+---The dialog box.
 ---@return Framework.UI.UIDialogBox?
 function Framework.UI.UIManager:GetDialogBox() end
 
----@param arg1 string
+---The Lua table of a loaded form.
+---@param name string
 ---@return table
-function Framework.UI.UIManager:GetLuaTable(arg1) end
+function Framework.UI.UIManager:GetLuaTable(name) end
 
----@param arg1 string
-function Framework.UI.UIManager:HideForm(arg1) end
+---Hides a form.
+---@param name string
+function Framework.UI.UIManager:HideForm(name) end
 
----@param arg1 string
+---Loads a form without showing it.
+---@param name string
 ---@return Framework.UI.BaseUIForm?
-function Framework.UI.UIManager:LoadForm(arg1) end
+function Framework.UI.UIManager:LoadForm(name) end
 
----@param arg1 string
----@param arg2 integer
+---Shows a form, on a layer if given.
+---@param name string
+---@param layer integer
 ---@return Framework.UI.BaseUIForm?
----@overload fun(self: Framework.UI.UIManager, arg1: string): Framework.UI.BaseUIForm?
-function Framework.UI.UIManager:ShowForm(arg1, arg2) end
+---@overload fun(self: Framework.UI.UIManager, name: string): Framework.UI.BaseUIForm?
+function Framework.UI.UIManager:ShowForm(name, layer) end
 
+---Unloads every form.
 function Framework.UI.UIManager:UnloadAllForms() end
 
----@param arg1 string
-function Framework.UI.UIManager:UnloadForm(arg1) end
+---Unloads a form.
+---@param name string
+function Framework.UI.UIManager:UnloadForm(name) end
 
----@param arg1 boolean
----@param arg2 boolean
----@overload fun(self: Framework.UI.UIManager, arg1: boolean)
-function Framework.UI.UIManager:Wait(arg1, arg2) end
+---Shows or hides the waiting mask, dimmed if told.
+---@param isShow boolean
+---@param isAlpha boolean
+---@overload fun(self: Framework.UI.UIManager, isShow: boolean)
+function Framework.UI.UIManager:Wait(isShow, isAlpha) end
 
 ---@class Framework.UI.UIShaderMask : Engine.MonoBehaviour
----@field includeImage boolean
----@field includeMeshRender boolean
----@field includeParticle boolean
+---@field includeImage boolean Whether images are masked.
+---@field includeMeshRender boolean Whether mesh renderers are masked.
+---@field includeParticle boolean Whether particles are masked.
 Framework.UI.UIShaderMask = {}
 
+---Masks the items loaded under it.
 function Framework.UI.UIShaderMask:OnLoadItem() end
 
 ---@class Framework.UI.UITweenAmin : Engine.MonoBehaviour
----@field onPlaying boolean
+---@field onPlaying boolean Whether it is playing.
 Framework.UI.UITweenAmin = {}
 
----@param arg1 Engine.GameObject?
----@param arg2 string
-function Framework.UI.UITweenAmin:ActivePlay(arg1, arg2) end
+---Plays the animation of a key on an object.
+---@param item Engine.GameObject?
+---@param key string
+function Framework.UI.UITweenAmin:ActivePlay(item, key) end
 
----@param arg1 string
+---Plays a named animation.
+---@param animName string
 ---@return Engine.Coroutine
-function Framework.UI.UITweenAmin:Play(arg1) end
+function Framework.UI.UITweenAmin:Play(animName) end
 
 Framework.Updater = {}
 
 ---@class Framework.Updater.IUpdaterManager
 Framework.Updater.IUpdaterManager = {}
 
----@param arg1 string
+---Whether a file is being downloaded.
+---@param path string
 ---@return boolean
-function Framework.Updater.IUpdaterManager:CheckFileDownloading(arg1) end
+function Framework.Updater.IUpdaterManager:CheckFileDownloading(path) end
 
+---Checks whether the app needs updating and calls back with the answer.
 ---@return boolean
 function Framework.Updater.IUpdaterManager:CheckUpdateApp() end
 
 ---@class Framework.Updater.UpdateQueue
----@field CompleteCount integer (read-only)
----@field Progress number (read-only)
----@field Size integer (read-only)
+---@field CompleteCount integer (read-only) Files downloaded.
+---@field Progress number (read-only) Share downloaded, 0 to 1.
+---@field Size integer (read-only) Total size in bytes.
 ---@field MAX_ROUNDS integer (constant)
 ---@overload fun(): Framework.Updater.UpdateQueue
 Framework.Updater.UpdateQueue = {}
 
+---An empty download queue.
 ---@return Framework.Updater.UpdateQueue
 function Framework.Updater.UpdateQueue.New() end
 
----@param arg1 string
----@param arg2 string
----@param arg3 string
----@param arg4 integer
----@param arg5 function?
+---Adds a file to download from a URL to a path, with a weight and a callback.
+---@param url string
+---@param name string
+---@param path string
+---@param weight integer
+---@param done function?
 ---@return boolean
-function Framework.Updater.UpdateQueue:Add(arg1, arg2, arg3, arg4, arg5) end
+function Framework.Updater.UpdateQueue:Add(url, name, path, weight, done) end
 
----@param arg1 function
+---Adds a handler called when every file is done.
+---@param fn function
 ---@return integer
-function Framework.Updater.UpdateQueue:AddOnDoneAll(arg1) end
+function Framework.Updater.UpdateQueue:AddOnDoneAll(fn) end
 
----@param arg1 function
+---Adds a handler called when a file fails.
+---@param fn function
 ---@return integer
-function Framework.Updater.UpdateQueue:AddOnFailed(arg1) end
+function Framework.Updater.UpdateQueue:AddOnFailed(fn) end
 
----@param arg1 function
+---Adds a handler called as progress changes.
+---@param fn function
 ---@return integer
-function Framework.Updater.UpdateQueue:AddOnProgressChange(arg1) end
+function Framework.Updater.UpdateQueue:AddOnProgressChange(fn) end
 
----@param arg1 string
+---Whether a path is in the queue.
+---@param path string
 ---@return boolean
-function Framework.Updater.UpdateQueue:CheckFilePath(arg1) end
+function Framework.Updater.UpdateQueue:CheckFilePath(path) end
 
+---Empties the queue.
 function Framework.Updater.UpdateQueue:Reset() end
 
+---Starts downloading.
 ---@return Engine.Coroutine
 function Framework.Updater.UpdateQueue:StartDownload() end
 
 ---@class Framework.Updater.UpdaterConst
----@field PATH_UPDATE_FILE string (static) (read-only)
----@field URL_LOGIN_NOTICE string (static) (read-only)
----@field URL_SERVER_LIST string (static) (read-only)
----@field URL_UPDATE string (static) (read-only)
----@field URL_UPDATE_INFOS string (static) (read-only)
----@field URL_UPDATE_URL string (static) (read-only)
----@field URL_VERSION string (static) (read-only)
+---@field PATH_UPDATE_FILE string (static) (read-only) Name of the update file.
+---@field URL_LOGIN_NOTICE string (static) (read-only) Address of the login notice.
+---@field URL_SERVER_LIST string (static) (read-only) Address of the server list.
+---@field URL_UPDATE string (static) (read-only) Address of the updates.
+---@field URL_UPDATE_INFOS string (static) (read-only) Address of the update details.
+---@field URL_UPDATE_URL string (static) (read-only) Address of the update address list.
+---@field URL_VERSION string (static) (read-only) Address of the version file.
 ---@field NAME_VERSION string (constant)
 ---@field NAME_UPDATE_INFO string (constant)
 ---@field NAME_FILE_INFO string (constant)
@@ -3128,37 +3551,42 @@ function Framework.Updater.UpdateQueue:StartDownload() end
 Framework.Updater.UpdaterConst = {}
 
 ---@class MapCamera : Engine.MonoBehaviour
----@field IsScale boolean
----@field _isDisable boolean (read-only)
----@field maxOrthographicSize number
+---@field IsScale boolean Whether the map camera is zooming.
+---@field _isDisable boolean (read-only) Turns the map camera's input handling off.
+---@field maxOrthographicSize number The largest orthographic size zooming may reach.
 MapCamera = {}
 
----@param arg1 Engine.UI.PointerEventData
-function MapCamera:Drag(arg1) end
+---Moves the camera by a drag event.
+---@param data Engine.UI.PointerEventData
+function MapCamera:Drag(data) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 fun()
----@param arg4 boolean
-function MapCamera:SetGuideMovePos(arg1, arg2, arg3, arg4) end
+---Moves the camera along x for a guide step, then calls back.
+---@param posx number
+---@param time number
+---@param action fun()
+---@param isMoveRecover boolean
+function MapCamera:SetGuideMovePos(posx, time, action, isMoveRecover) end
 
----@param arg1 Engine.Vector3
-function MapCamera:SetInitPos(arg1) end
+---Puts the camera at a position at once.
+---@param pos Engine.Vector3
+function MapCamera:SetInitPos(pos) end
 
----@param arg1 Engine.Vector3
----@param arg2 number
----@param arg3 fun()
-function MapCamera:SetMovePos(arg1, arg2, arg3) end
+---Moves the camera to a position over time, then calls back.
+---@param pos Engine.Vector3
+---@param time number
+---@param action fun()
+function MapCamera:SetMovePos(pos, time, action) end
 
 ---@class PlaySoundItem
----@field BGM boolean
----@field ClipName string
----@field Effect boolean
----@field Loop boolean
----@field PlayOnAwake boolean
----@field Sign string
+---@field BGM boolean Plays the clip as background music.
+---@field ClipName string The sound clip to play.
+---@field Effect boolean Plays the clip as a sound effect.
+---@field Loop boolean Whether the sound loops.
+---@field PlayOnAwake boolean Plays when the object wakes.
+---@field Sign string The player sign the sound is played under.
 PlaySoundItem = {}
 
+---Plays the sound (as a click would).
 function PlaySoundItem:OnClick() end
 
 SDK = {}
@@ -3168,76 +3596,95 @@ SDK.Analytics = {}
 ---@class SDK.Analytics.AnalyticsManager
 SDK.Analytics.AnalyticsManager = {}
 
----@param arg1 string
----@param arg2 table
-function SDK.Analytics.AnalyticsManager.CusmtomeEvent(arg1, arg2) end
+---Reports a custom event with values.
+---@param eventID string
+---@param dic table
+function SDK.Analytics.AnalyticsManager.CusmtomeEvent(eventID, dic) end
 
----@param arg1 string
-function SDK.Analytics.AnalyticsManager.MissionOnBegin(arg1) end
+---Reports a mission starting.
+---@param missionId string
+function SDK.Analytics.AnalyticsManager.MissionOnBegin(missionId) end
 
----@param arg1 string
-function SDK.Analytics.AnalyticsManager.MissionOnCompleted(arg1) end
+---Reports a mission completed.
+---@param missionId string
+function SDK.Analytics.AnalyticsManager.MissionOnCompleted(missionId) end
 
----@param arg1 string
----@param arg2 string
-function SDK.Analytics.AnalyticsManager.MissionOnFailed(arg1, arg2) end
+---Reports a mission failed, with the cause.
+---@param missionId string
+---@param cause string
+function SDK.Analytics.AnalyticsManager.MissionOnFailed(missionId, cause) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 number
----@param arg4 string
----@param arg5 number
----@param arg6 string
-function SDK.Analytics.AnalyticsManager.OnChargeRequest(arg1, arg2, arg3, arg4, arg5, arg6) end
+---Reports a payment request.
+---@param orderId string
+---@param iapId string
+---@param currencyAmount number
+---@param currencyType string
+---@param virtualCurrencyAmount number
+---@param paymentType string
+function SDK.Analytics.AnalyticsManager.OnChargeRequest(orderId, iapId, currencyAmount, currencyType, virtualCurrencyAmount, paymentType) end
 
----@param arg1 string
-function SDK.Analytics.AnalyticsManager.OnChargeSuccess(arg1) end
+---Reports a payment done.
+---@param orderId string
+function SDK.Analytics.AnalyticsManager.OnChargeSuccess(orderId) end
 
+---Stops analytics.
 function SDK.Analytics.AnalyticsManager.OnEnd() end
 
----@param arg1 string
----@param arg2 integer
----@param arg3 number
-function SDK.Analytics.AnalyticsManager.OnPurchase(arg1, arg2, arg3) end
+---Reports a purchase with virtual currency.
+---@param item string
+---@param itemNumber integer
+---@param priceInVirtualCurrency number
+function SDK.Analytics.AnalyticsManager.OnPurchase(item, itemNumber, priceInVirtualCurrency) end
 
----@param arg1 number
----@param arg2 string
-function SDK.Analytics.AnalyticsManager.OnReward(arg1, arg2) end
+---Reports virtual currency given.
+---@param virtualCurrencyAmount number
+---@param reason string
+function SDK.Analytics.AnalyticsManager.OnReward(virtualCurrencyAmount, reason) end
 
----@param arg1 string
----@param arg2 string
-function SDK.Analytics.AnalyticsManager.OnStart(arg1, arg2) end
+---Starts analytics for an app and channel.
+---@param appId string
+---@param channelId string
+function SDK.Analytics.AnalyticsManager.OnStart(appId, channelId) end
 
----@param arg1 string
----@param arg2 integer
-function SDK.Analytics.AnalyticsManager.OnUse(arg1, arg2) end
+---Reports an item used.
+---@param item string
+---@param itemNumber integer
+function SDK.Analytics.AnalyticsManager.OnUse(item, itemNumber) end
 
----@param arg1 string
-function SDK.Analytics.AnalyticsManager.SetAccount(arg1) end
+---Sets the account id.
+---@param accountId string
+function SDK.Analytics.AnalyticsManager.SetAccount(accountId) end
 
----@param arg1 string
-function SDK.Analytics.AnalyticsManager.SetAccountName(arg1) end
+---Sets the account name.
+---@param name string
+function SDK.Analytics.AnalyticsManager.SetAccountName(name) end
 
----@param arg1 integer
-function SDK.Analytics.AnalyticsManager.SetAccountType(arg1) end
+---Sets the account type.
+---@param type integer
+function SDK.Analytics.AnalyticsManager.SetAccountType(type) end
 
----@param arg1 integer
-function SDK.Analytics.AnalyticsManager.SetAge(arg1) end
+---Sets the age.
+---@param age integer
+function SDK.Analytics.AnalyticsManager.SetAge(age) end
 
----@param arg1 string
-function SDK.Analytics.AnalyticsManager.SetGameServer(arg1) end
+---Sets the game server.
+---@param server string
+function SDK.Analytics.AnalyticsManager.SetGameServer(server) end
 
----@param arg1 integer
-function SDK.Analytics.AnalyticsManager.SetGender(arg1) end
+---Sets the gender.
+---@param gender integer
+function SDK.Analytics.AnalyticsManager.SetGender(gender) end
 
----@param arg1 integer
-function SDK.Analytics.AnalyticsManager.SetLevel(arg1) end
+---Sets the level.
+---@param level integer
+function SDK.Analytics.AnalyticsManager.SetLevel(level) end
 
 SDK.ChannelHub = {}
 
 ---@class SDK.ChannelHub.ChannelHubSDK : SDK.SDKBaseBehaviour
 SDK.ChannelHub.ChannelHubSDK = {}
 
+---Starts the channel SDK.
 function SDK.ChannelHub.ChannelHubSDK:InitSDK() end
 
 ---@class SDK.ChannelHub.ChannelHubSDKCommandKey
@@ -3281,32 +3728,37 @@ SDK.ChannelHub.ChannelHubSDKParamKey = {}
 SDK.ChannelHub.ChannelHubSDKResultKey = {}
 
 ---@class SDK.GameSDK
----@field SDK any (static) (read-only)
+---@field SDK any (static) (read-only) The channel SDK in use.
 SDK.GameSDK = {}
 
----@param arg1 function
-function SDK.GameSDK.Init(arg1) end
+---Starts the channel SDK and calls back when ready.
+---@param fn function
+function SDK.GameSDK.Init(fn) end
 
 SDK.QuillmereGame = {}
 
 ---@class SDK.QuillmereGame.QuillmereGameSDK : SDK.SDKBaseBehaviour
----@field gameMainptrWnd integer (static) (read-only)
+---@field gameMainptrWnd integer (static) (read-only) Handle of the game window.
 SDK.QuillmereGame.QuillmereGameSDK = {}
 
----@param arg1 string
+---Handle of a window by title.
+---@param title string
 ---@return integer
-function SDK.QuillmereGame.QuillmereGameSDK.FindWindow(arg1) end
+function SDK.QuillmereGame.QuillmereGameSDK.FindWindow(title) end
 
+---Start parameters of the game.
 ---@return string
 function SDK.QuillmereGame.QuillmereGameSDK.GetGameParam() end
 
+---Handle of the process window.
 ---@return integer
 function SDK.QuillmereGame.QuillmereGameSDK.GetProcessWnd() end
 
----@param arg1 string
----@param arg2 string
+---Shows a message box.
+---@param text string
+---@param caption string
 ---@return integer
-function SDK.QuillmereGame.QuillmereGameSDK.MessageBox(arg1, arg2) end
+function SDK.QuillmereGame.QuillmereGameSDK.MessageBox(text, caption) end
 
 ---@class SDK.QuillmereGame.QuillmereGameSDKConstKey
 ---@field INIT string (constant)
@@ -3330,65 +3782,84 @@ SDK.QuillmereGame.QuillmereGameSDKConstKey = {}
 ---@overload fun(): SDK.SDKArgs
 SDK.SDKArgs = {}
 
+---Empty SDK arguments.
 ---@return SDK.SDKArgs
 function SDK.SDKArgs.New() end
 
----@param arg1 string
+---Whether a key is set.
+---@param key string
 ---@return boolean
-function SDK.SDKArgs:ContainsKey(arg1) end
+function SDK.SDKArgs:ContainsKey(key) end
 
----@param arg1 string
+---The value of a key.
+---@param key string
 ---@return any
-function SDK.SDKArgs:Get(arg1) end
+function SDK.SDKArgs:Get(key) end
 
----@param arg1 string
----@param arg2 any
-function SDK.SDKArgs:Set(arg1, arg2) end
+---Sets the value of a key.
+---@param key string
+---@param value any
+function SDK.SDKArgs:Set(key, value) end
 
 ---@class SDK.SDKBaseBehaviour : Engine.MonoBehaviour
 SDK.SDKBaseBehaviour = {}
 
----@param arg1 function
-function SDK.SDKBaseBehaviour:AddListeener(arg1) end
+---Adds a handler of SDK results.
+---@param fn function
+function SDK.SDKBaseBehaviour:AddListeener(fn) end
 
+---Whether the SDK has its own exit dialog.
 ---@return boolean
 function SDK.SDKBaseBehaviour:HasExitGameDialog() end
 
+---Starts the SDK.
 function SDK.SDKBaseBehaviour:Init() end
 
+---Logs in through the SDK.
 function SDK.SDKBaseBehaviour:Login() end
 
+---Logs out through the SDK.
 function SDK.SDKBaseBehaviour:Logout() end
 
----@param arg1 table
-function SDK.SDKBaseBehaviour:Pay(arg1) end
+---Starts a payment.
+---@param params table
+function SDK.SDKBaseBehaviour:Pay(params) end
 
----@param arg1 function
-function SDK.SDKBaseBehaviour:RemoveListeener(arg1) end
+---Removes a handler of SDK results.
+---@param fn function
+function SDK.SDKBaseBehaviour:RemoveListeener(fn) end
 
----@param arg1 table
-function SDK.SDKBaseBehaviour:RequestPermissions(arg1) end
+---Asks for permissions.
+---@param params table
+function SDK.SDKBaseBehaviour:RequestPermissions(params) end
 
----@param arg1 table
-function SDK.SDKBaseBehaviour:SendCreateRole(arg1) end
+---Reports a new role.
+---@param params table
+function SDK.SDKBaseBehaviour:SendCreateRole(params) end
 
----@param arg1 table
-function SDK.SDKBaseBehaviour:SendLoginRole(arg1) end
+---Reports a role logging in.
+---@param params table
+function SDK.SDKBaseBehaviour:SendLoginRole(params) end
 
----@param arg1 table
-function SDK.SDKBaseBehaviour:SendUpLevelRole(arg1) end
+---Reports a role levelling up.
+---@param params table
+function SDK.SDKBaseBehaviour:SendUpLevelRole(params) end
 
+---Shows the SDK's exit dialog.
 function SDK.SDKBaseBehaviour:ShowExitGameDialog() end
 
----@param arg1 table
-function SDK.SDKBaseBehaviour:ShowPage(arg1) end
+---Shows an SDK page.
+---@param params table
+function SDK.SDKBaseBehaviour:ShowPage(params) end
 
+---Stops the SDK.
 function SDK.SDKBaseBehaviour:Uninit() end
 
 ---@class SDK.SDKParams : SDK.SDKArgs
 ---@overload fun(): SDK.SDKParams
 SDK.SDKParams = {}
 
+---Empty SDK parameters.
 ---@return SDK.SDKParams
 function SDK.SDKParams.New() end
 
@@ -3400,89 +3871,108 @@ Skynet = {}
 ---@class Skynet.Crypt
 Skynet.Crypt = {}
 
----@param arg1 string
+---Bytes from base64 text.
+---@param text string
 ---@return string
-function Skynet.Crypt.Base64Decode(arg1) end
+function Skynet.Crypt.Base64Decode(text) end
 
----@param arg1 string
+---Base64 text of bytes.
+---@param data string
 ---@return string
-function Skynet.Crypt.Base64Encode(arg1) end
+function Skynet.Crypt.Base64Encode(data) end
 
----@param arg1 string
+---The public key of a private one (Diffie-Hellman).
+---@param x string
 ---@return string
-function Skynet.Crypt.DHExchange(arg1) end
+function Skynet.Crypt.DHExchange(x) end
 
----@param arg1 string
----@param arg2 string
+---The shared secret of a private key and the peer's public one.
+---@param x string
+---@param y string
 ---@return string
-function Skynet.Crypt.DHSecret(arg1, arg2) end
+function Skynet.Crypt.DHSecret(x, y) end
 
----@param arg1 string
----@param arg2 string
+---Bytes decrypted with a DES key.
+---@param key string
+---@param text string
 ---@return string
-function Skynet.Crypt.DesDecode(arg1, arg2) end
+function Skynet.Crypt.DesDecode(key, text) end
 
----@param arg1 string
----@param arg2 string
+---Bytes encrypted with a DES key.
+---@param key string
+---@param text string
 ---@return string
-function Skynet.Crypt.DesEncode(arg1, arg2) end
+function Skynet.Crypt.DesEncode(key, text) end
 
+---Seconds since 1970.
 ---@return integer
 function Skynet.Crypt.GetTimeStamp() end
 
----@param arg1 string
----@param arg2 string
+---The 64-bit HMAC of two 8-byte keys.
+---@param x string
+---@param y string
 ---@return string
-function Skynet.Crypt.HMAC64(arg1, arg2) end
+function Skynet.Crypt.HMAC64(x, y) end
 
----@param arg1 string
----@param arg2 string
+---The 64-bit HMAC-MD5 of two 8-byte keys.
+---@param x string
+---@param y string
 ---@return string
-function Skynet.Crypt.HMAC64_MD5(arg1, arg2) end
+function Skynet.Crypt.HMAC64_MD5(x, y) end
 
----@param arg1 string
----@param arg2 string
+---The 64-bit keyed hash of a text.
+---@param x string
+---@param text string
 ---@return string
-function Skynet.Crypt.HMAC_HASH(arg1, arg2) end
+function Skynet.Crypt.HMAC_HASH(x, text) end
 
----@param arg1 string
----@param arg2 string
+---HMAC-MD5 of data with a key.
+---@param key string
+---@param data string
 ---@return string
-function Skynet.Crypt.HMAC_MD5(arg1, arg2) end
+function Skynet.Crypt.HMAC_MD5(key, data) end
 
----@param arg1 string
----@param arg2 string
+---HMAC-SHA1 of data with a key.
+---@param key string
+---@param data string
 ---@return string
-function Skynet.Crypt.HMAC_SHA1(arg1, arg2) end
+function Skynet.Crypt.HMAC_SHA1(key, data) end
 
----@param arg1 string
+---The 8-byte hash of a key.
+---@param key string
 ---@return string
-function Skynet.Crypt.HashKey(arg1) end
+function Skynet.Crypt.HashKey(key) end
 
----@param arg1 string
+---Bytes from hexadecimal text.
+---@param text string
 ---@return string
-function Skynet.Crypt.HexDecode(arg1) end
+function Skynet.Crypt.HexDecode(text) end
 
----@param arg1 string
+---Hexadecimal text of bytes.
+---@param text string
 ---@return string
-function Skynet.Crypt.HexEncode(arg1) end
+function Skynet.Crypt.HexEncode(text) end
 
----@param arg1 string
----@param arg2 integer
----@param arg3 integer
+---MD5 digest of data, or of count bytes from an offset.
+---@param data string
+---@param offset integer
+---@param count integer
 ---@return string
----@overload fun(arg1: string): string
-function Skynet.Crypt.MD5(arg1, arg2, arg3) end
+---@overload fun(data: string): string
+function Skynet.Crypt.MD5(data, offset, count) end
 
+---8 random bytes.
 ---@return string
 function Skynet.Crypt.RandomKey() end
 
+---A random integer.
 ---@return integer
 function Skynet.Crypt.RandomNum() end
 
----@param arg1 string
+---SHA-1 digest of data.
+---@param data string
 ---@return string
-function Skynet.Crypt.SHA1(arg1) end
+function Skynet.Crypt.SHA1(data) end
 
 ---@enum Engine.TouchPhase
 Engine.TouchPhase = {
