@@ -1821,13 +1821,13 @@ Framework.Asset.IAssetManager = {}
 ---Loads an asset by name and kind in the background and calls back with it (nil when missing).
 ---@param assetName string
 ---@param kind string?
----@param callback function
+---@param callback fun(asset: Engine.Object?)
 ---@param isCache boolean
 function Framework.Asset.IAssetManager:AsynLoadAsset(assetName, kind, callback, isCache) end
 
 ---Loads a prefab in the background and calls back with an instance.
 ---@param name string
----@param callback function
+---@param callback fun(instance: Engine.GameObject?)
 ---@param isCache boolean
 function Framework.Asset.IAssetManager:AsynLoadPrefab(name, callback, isCache) end
 
@@ -2421,7 +2421,7 @@ function Framework.IO.FileHelper.GetBytesHash(bytes) end
 ---@return string
 function Framework.IO.FileHelper.GetFileExtension(path) end
 
----A byte count in a unit.
+---A byte count as text in a unit ("B", "K", "M", "G", "T"; "M" for any other).
 ---@param size integer
 ---@param unit string
 ---@return string
@@ -2547,8 +2547,8 @@ function Framework.Logger.ILogger:WarnFormat(format, args) end
 ---@field PlatChannel string (static) Platform channel written into reports.
 ---@field PlatName string (static) Platform name written into reports.
 ---@field SceneName string (static) Scene name written into reports.
----@field UseMemory string (static) (read-only) Memory in use, for reports.
----@field UseTime integer (static) (read-only) Time since start, for reports.
+---@field UseMemory string (static) (read-only) Heap in use, in whole mebibytes ("37 mb").
+---@field UseTime integer (static) (read-only) Always 0 (kept for scripts that read it).
 Framework.Logger.Logger = {}
 
 ---Adds an error to the report list.
@@ -2609,7 +2609,7 @@ function Framework.Logger.Logger.OnUploadStringCompleted(succeeded, detail) end
 ---@param message string?
 function Framework.Logger.Logger.SendToHttpSvr(message) end
 
----Starts timing for the report figures.
+---Does nothing (kept for scripts that call it).
 function Framework.Logger.Logger.Watch() end
 
 ---@class Framework.Logger.LoggerConst
@@ -3082,7 +3082,7 @@ function Framework.Thread.TaskNode.New(run, level) end
 ---@param action function
 function Framework.Thread.TaskNode:AddAction(action) end
 
----Marks the task done.
+---Raises OnDone when no action is left.
 function Framework.Thread.TaskNode:Done() end
 
 ---Runs the task.
@@ -3481,7 +3481,7 @@ Framework.Updater.IUpdaterManager = {}
 ---@return boolean
 function Framework.Updater.IUpdaterManager:CheckFileDownloading(path) end
 
----Checks whether the app needs updating and calls back with the answer.
+---Whether the installed app is older than the content server's version (a blocking request).
 ---@return boolean
 function Framework.Updater.IUpdaterManager:CheckUpdateApp() end
 
@@ -3521,7 +3521,7 @@ function Framework.Updater.UpdateQueue:AddOnFailed(fn) end
 ---@return integer
 function Framework.Updater.UpdateQueue:AddOnProgressChange(fn) end
 
----Whether a path is in the queue.
+---Whether a file of that path is queued and not finished.
 ---@param path string
 ---@return boolean
 function Framework.Updater.UpdateQueue:CheckFilePath(path) end

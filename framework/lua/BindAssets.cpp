@@ -95,7 +95,7 @@ void BindManagers() {
                L::Function callback, bool isCache) {
                 m.AsynLoadAssetOfType(name, Kind(kind), Later<AssetPtr>(std::move(callback)), isCache);
             },
-            "assetName, kind, callback, isCache",
+            "assetName, kind, callback: fun(asset: Engine.Object?), isCache",
             "Loads an asset by name and kind in the background and calls back with it (nil when missing).")
         .Method(
             "LoadPrefab",
@@ -114,7 +114,8 @@ void BindManagers() {
             [](IAssetManager& m, const std::string& name, L::Function callback, bool isCache) {
                 m.AsynLoadPrefab(name, Later<Engine::GameObject*>(std::move(callback)), isCache);
             },
-            "name, callback, isCache", "Loads a prefab in the background and calls back with an instance.")
+            "name, callback: fun(instance: Engine.GameObject?), isCache",
+            "Loads a prefab in the background and calls back with an instance.")
         .Method("LoadSpriteAtAtlas", &IAssetManager::LoadSpriteAtAtlas, "spriteName, spriteAtlasName",
                 "A sprite by name from an atlas.")
         .Method("HasPrefab", &IAssetManager::HasPrefab, "prefabName", "Whether a prefab of that name exists.")
@@ -170,7 +171,8 @@ void BindFiles() {
         .Constant("AssetsFolderName", std::string(FH::AssetsFolderName))
         .Static(
             "GetFileSize", [](std::uint64_t size, const std::string& f) { return FH::GetFileSize(size, f); },
-            "size, unit", "A byte count in a unit.")
+            "size, unit",
+            "A byte count as text in a unit (\"B\", \"K\", \"M\", \"G\", \"T\"; \"M\" for any other).")
         .Static(
             "GetFileSizeAutoFormat", [](std::int64_t size) { return FH::GetFileSizeAutoFormat(size); },
             "size", "A byte count as text in the fitting unit.")

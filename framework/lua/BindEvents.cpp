@@ -204,7 +204,7 @@ void BindEvents() {
             "AddAction", [](TaskNode& n, L::Function action) { n.AddAction(RunActionOf(std::move(action))); },
             "action", "Adds an action to run.")
         .Method("Start", &TaskNode::Start, "Runs the task.")
-        .Method("Done", &TaskNode::Done, "Marks the task done.")
+        .Method("Done", &TaskNode::Done, "Raises OnDone when no action is left.")
         .Property("Level", &TaskNode::Level, "Priority level.")
         .Property("Count", &TaskNode::Count, "Number of actions.")
         .Property(
@@ -274,7 +274,7 @@ void BindEvents() {
             "path, callback", "Reads a file's text and calls back with it.");
     Bind<Updater::IUpdaterManager>("Framework.Updater.IUpdaterManager")
         .Method("CheckUpdateApp", &Updater::IUpdaterManager::CheckUpdateApp,
-                "Checks whether the app needs updating and calls back with the answer.");
+                "Whether the installed app is older than the content server's version (a blocking request).");
 
     BindEventHandle<CallTag>("Framework.Lua.LuaCallFunction.CallEvent");
     Bind<LuaCallFunction>("Framework.Lua.LuaCallFunction")

@@ -141,9 +141,10 @@ void BindLoggers() {
             "DEBUG_BUILD_VER", [] { return LoggerClass::DEBUG_BUILD_VER(); },
             "Whether this is a debug build.")
         .StaticProperty(
-            "UseTime", [] { return LoggerClass::UseTime(); }, "Time since start, for reports.")
+            "UseTime", [] { return LoggerClass::UseTime(); }, "Always 0 (kept for scripts that read it).")
         .StaticProperty(
-            "UseMemory", [] { return LoggerClass::UseMemory(); }, "Memory in use, for reports.")
+            "UseMemory", [] { return LoggerClass::UseMemory(); },
+            "Heap in use, in whole mebibytes (\"37 mb\").")
         .Static(
             "Log", [](const L::Value& o) { LoggerClass::Log(FormatValue(Text(o))); }, "message",
             "Logs a message (with {0} ... filled from a table of arguments if given).")
@@ -202,7 +203,7 @@ void BindLoggers() {
             "message", "Sends a text to the report server.")
         .Static("OnUploadStringCompleted", &LoggerClass::OnUploadStringCompleted, "succeeded, detail",
                 "Handles the end of a report upload.")
-        .Static("Watch", &LoggerClass::Watch, "Starts timing for the report figures.")
+        .Static("Watch", &LoggerClass::Watch, "Does nothing (kept for scripts that call it).")
         // Inspection: the entries waiting to be sent.
         .Static(
             "ErrorList", [] { return LoggerClass::ErrorList(); }, "The errors collected for the report.");

@@ -239,7 +239,8 @@ void BindUpdates() {
         .Method(
             "StartDownload", [](UpdateQueue& q) { return Core::Global::StartCoroutine(q.StartDownload()); },
             "Starts downloading.")
-        .Method("CheckFilePath", &UpdateQueue::CheckFilePath, "path", "Whether a path is in the queue.")
+        .Method("CheckFilePath", &UpdateQueue::CheckFilePath, "path",
+                "Whether a file of that path is queued and not finished.")
         .Method("Reset", &UpdateQueue::Reset, "Empties the queue.")
         .Property("Progress", &UpdateQueue::Progress, "Share downloaded, 0 to 1.")
         .Property("CompleteCount", &UpdateQueue::CompleteCount, "Files downloaded.")
