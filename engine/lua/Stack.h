@@ -824,6 +824,8 @@ std::string LuaTypeName() {
         return "nil";
     } else if constexpr (std::is_same_v<D, void*>) {
         return "lightuserdata";
+    } else if constexpr (std::is_same_v<D, lua_State*>) {
+        return "thread";  // never listed: the state is not a Lua argument
     } else if constexpr (IsOptional<D>::value) {
         return NullableType(LuaTypeName<typename D::value_type>());
     } else if constexpr (IsStdFunction<D>::value) {
