@@ -814,7 +814,7 @@ Engine.Tween.Sequence = {}
 function Engine.Tween.Sequence:Append(tween) end
 
 ---Adds a call at the end.
----@param fn function
+---@param fn fun()
 ---@return Engine.Tween.Sequence?
 function Engine.Tween.Sequence:AppendCallback(fn) end
 
@@ -831,7 +831,7 @@ function Engine.Tween.Sequence:Insert(at, tween) end
 
 ---Inserts a call at a time in seconds.
 ---@param at number
----@param fn function
+---@param fn fun()
 ---@return Engine.Tween.Sequence?
 function Engine.Tween.Sequence:InsertCallback(at, fn) end
 
@@ -906,37 +906,37 @@ function Engine.Tween.Tween:Kill(complete) end
 function Engine.Tween.Tween:Loops() end
 
 ---Calls back when it completes; returns the tween.
----@param fn function
+---@param fn fun()
 ---@return Engine.Tween.Tween?
 function Engine.Tween.Tween:OnComplete(fn) end
 
 ---Calls back when it is killed; returns the tween.
----@param fn function
+---@param fn fun()
 ---@return Engine.Tween.Tween?
 function Engine.Tween.Tween:OnKill(fn) end
 
 ---Calls back when it pauses; returns the tween.
----@param fn function
+---@param fn fun()
 ---@return Engine.Tween.Tween?
 function Engine.Tween.Tween:OnPause(fn) end
 
 ---Calls back when it plays; returns the tween.
----@param fn function
+---@param fn fun()
 ---@return Engine.Tween.Tween?
 function Engine.Tween.Tween:OnPlay(fn) end
 
 ---Calls back when it starts; returns the tween.
----@param fn function
+---@param fn fun()
 ---@return Engine.Tween.Tween?
 function Engine.Tween.Tween:OnStart(fn) end
 
 ---Calls back after each loop; returns the tween.
----@param fn function
+---@param fn fun()
 ---@return Engine.Tween.Tween?
 function Engine.Tween.Tween:OnStepComplete(fn) end
 
 ---Calls back every update; returns the tween.
----@param fn function
+---@param fn fun()
 ---@return Engine.Tween.Tween?
 function Engine.Tween.Tween:OnUpdate(fn) end
 
@@ -1016,10 +1016,10 @@ function Engine.Tween.Tweens.Complete(target) end
 
 ---Calls a function after a delay in seconds.
 ---@param delay number
----@param fn function
+---@param fn fun()
 ---@param ignoreTimeScale boolean
 ---@return Engine.Tween.Tween?
----@overload fun(delay: number, fn: function): Engine.Tween.Tween?
+---@overload fun(delay: number, fn: fun()): Engine.Tween.Tween?
 function Engine.Tween.Tweens.DelayedCall(delay, fn, ignoreTimeScale) end
 
 ---Whether a target has tweens (playing ones only if told).
@@ -1220,7 +1220,7 @@ Engine.UI.Button = {}
 Engine.UI.ButtonClickedEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Engine.UI.ButtonClickedEvent:AddListener(fn) end
 
@@ -1278,7 +1278,7 @@ function Engine.UI.Dropdown:RefreshShownValue() end
 Engine.UI.DropdownEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun(index: integer)
 ---@return integer
 function Engine.UI.DropdownEvent:AddListener(fn) end
 
@@ -1432,7 +1432,7 @@ function Engine.UI.ScrollRect:StopMovement() end
 Engine.UI.ScrollRectEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun(position: Engine.Vector2)
 ---@return integer
 function Engine.UI.ScrollRectEvent:AddListener(fn) end
 
@@ -1471,7 +1471,7 @@ Engine.UI.Slider = {}
 Engine.UI.SliderEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun(value: number)
 ---@return integer
 function Engine.UI.SliderEvent:AddListener(fn) end
 
@@ -1513,7 +1513,7 @@ function Engine.UI.Toggle:SetIsOnWithoutNotify(value) end
 Engine.UI.ToggleEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun(isOn: boolean)
 ---@return integer
 function Engine.UI.ToggleEvent:AddListener(fn) end
 
@@ -2035,17 +2035,17 @@ function Framework.Core.ApkConfigInfo:DebugAll() end
 Framework.Core.App = {}
 
 ---Adds a handler run every fixed step; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Core.App:AddOnGameFixedUpdateEvent(fn) end
 
 ---Adds a handler run late every frame; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Core.App:AddOnGameLateUpdateEvent(fn) end
 
 ---Adds a handler run every frame; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Core.App:AddOnGameUpdateEvent(fn) end
 
@@ -2697,7 +2697,7 @@ function Framework.Lua.ILuaManager:Set(key, value) end
 Framework.Lua.ILuaManager.UninitEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Lua.ILuaManager.UninitEvent:Add(fn) end
 
@@ -2730,7 +2730,7 @@ function Framework.Lua.LuaCallFunction:Call() end
 Framework.Lua.LuaCallFunction.CallEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Lua.LuaCallFunction.CallEvent:Add(fn) end
 
@@ -2967,13 +2967,13 @@ function Framework.Network.Converter.swapByteOrderUInt16(value) end
 ---@field Port integer (read-only) The port it connects to.
 ---@field READ_BUFFER_SIZE integer (constant)
 ---@overload fun(host: string, port: integer): Framework.Network.Networker
----@overload fun(host: string, port: integer, onError: function): Framework.Network.Networker
+---@overload fun(host: string, port: integer, onError: fun(error: string)): Framework.Network.Networker
 Framework.Network.Networker = {}
 
 ---A connection to a host and port, calling back on errors if given.
 ---@param host string
 ---@param port integer
----@param onError function
+---@param onError fun(error: string)
 ---@return Framework.Network.Networker
 ---@overload fun(host: string, port: integer): Framework.Network.Networker
 function Framework.Network.Networker.New(host, port, onError) end
@@ -2997,7 +2997,7 @@ function Framework.Network.Networker:Write(message) end
 Framework.Network.Networker.CloseEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Network.Networker.CloseEvent:Add(fn) end
 
@@ -3011,7 +3011,7 @@ function Framework.Network.Networker.CloseEvent:Remove(id) end
 Framework.Network.Networker.ConnectedEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun(connected: boolean)
 ---@return integer
 function Framework.Network.Networker.ConnectedEvent:Add(fn) end
 
@@ -3025,7 +3025,7 @@ function Framework.Network.Networker.ConnectedEvent:Remove(id) end
 Framework.Network.Networker.ErrorEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun(error: string)
 ---@return integer
 function Framework.Network.Networker.ErrorEvent:Add(fn) end
 
@@ -3039,7 +3039,7 @@ function Framework.Network.Networker.ErrorEvent:Remove(id) end
 Framework.Network.Networker.ReadEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun(message: string)
 ---@return integer
 function Framework.Network.Networker.ReadEvent:Add(fn) end
 
@@ -3093,7 +3093,7 @@ function Framework.Thread.TaskNode:Start() end
 Framework.Thread.TaskNode.DoneEvent = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Thread.TaskNode.DoneEvent:Add(fn) end
 
@@ -3112,7 +3112,7 @@ Framework.Thread.TaskQueue = {}
 function Framework.Thread.TaskQueue.New() end
 
 ---Adds a handler called when every task is done.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Thread.TaskQueue:AddOnDone(fn) end
 
@@ -3157,8 +3157,8 @@ function Framework.Thread.ThreadUtilitys.StartCoroutine(fn, ...) end
 
 ---Runs a function on the main thread's next frame, after a delay in seconds if given.
 ---@param delay number
----@param fn function
----@overload fun(fn: function)
+---@param fn fun()
+---@overload fun(fn: fun())
 function Framework.Thread.ThreadUtilitys.ToMainThread(delay, fn) end
 
 Framework.Timer = {}
@@ -3174,7 +3174,7 @@ Framework.Timer = {}
 Framework.Timer.CTimer = {}
 
 ---Adds a handler called when it expires; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Timer.CTimer:AddExpire(fn) end
 
@@ -3209,7 +3209,7 @@ function Framework.Timer.CTimer:ToString() end
 Framework.Timer.CTimer.ExpireHandlers = {}
 
 ---Adds a handler; returns its id.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Timer.CTimer.ExpireHandlers:Add(fn) end
 
@@ -3256,14 +3256,14 @@ function Framework.Timer.TimerManager:CreateUnScaleTimer() end
 
 ---Starts a timer on scaled time that calls back on expiry (looping if told).
 ---@param duration number
----@param fn function
+---@param fn fun()
 ---@param isLoop boolean?
 ---@return Framework.Timer.CTimer
 function Framework.Timer.TimerManager:StartScaleTimer(duration, fn, isLoop) end
 
 ---Starts a timer on unscaled time that calls back on expiry (looping if told).
 ---@param duration number
----@param fn function
+---@param fn fun()
 ---@param isLoop boolean?
 ---@return Framework.Timer.CTimer
 function Framework.Timer.TimerManager:StartUnScaleTimer(duration, fn, isLoop) end
@@ -3282,18 +3282,18 @@ function Framework.Timer.TimerManager.IsRunning() end
 
 ---Starts a timer on scaled time that calls back on expiry (looping if told).
 ---@param duration number
----@param fn function
+---@param fn fun()
 ---@param isLoop boolean
 ---@return Framework.Timer.CTimer
----@overload fun(duration: number, fn: function): Framework.Timer.CTimer
+---@overload fun(duration: number, fn: fun()): Framework.Timer.CTimer
 function Framework.Timer.TimerManager.StartScaleTimer(duration, fn, isLoop) end
 
 ---Starts a timer on unscaled time that calls back on expiry (looping if told).
 ---@param duration number
----@param fn function
+---@param fn fun()
 ---@param isLoop boolean
 ---@return Framework.Timer.CTimer
----@overload fun(duration: number, fn: function): Framework.Timer.CTimer
+---@overload fun(duration: number, fn: fun()): Framework.Timer.CTimer
 function Framework.Timer.TimerManager.StartUnScaleTimer(duration, fn, isLoop) end
 
 Framework.Tip = {}
@@ -3507,7 +3507,7 @@ function Framework.Updater.UpdateQueue.New() end
 function Framework.Updater.UpdateQueue:Add(url, name, path, weight, done) end
 
 ---Adds a handler called when every file is done.
----@param fn function
+---@param fn fun()
 ---@return integer
 function Framework.Updater.UpdateQueue:AddOnDoneAll(fn) end
 

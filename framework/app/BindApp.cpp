@@ -48,20 +48,20 @@ void BindApp() {
         .StaticProperty("IsNewWelfare", &App::IsNewWelfare, "Welfare flag.")
         .Method(
             "AddOnGameUpdateEvent",
-            [](App& a, L::Function fn) { return a.AddOnGameUpdateEvent(FrameCallback(std::move(fn))); }, "fn",
-            "Adds a handler run every frame; returns its id.")
+            [](App& a, L::Function fn) { return a.AddOnGameUpdateEvent(FrameCallback(std::move(fn))); },
+            "fn: fun()", "Adds a handler run every frame; returns its id.")
         .Method("RemoveOnGameUpdateEvent", &App::RemoveOnGameUpdateEvent, "id",
                 "Removes a frame handler by id.")
         .Method(
             "AddOnGameLateUpdateEvent",
             [](App& a, L::Function fn) { return a.AddOnGameLateUpdateEvent(FrameCallback(std::move(fn))); },
-            "fn", "Adds a handler run late every frame; returns its id.")
+            "fn: fun()", "Adds a handler run late every frame; returns its id.")
         .Method("RemoveOnGameLateUpdateEvent", &App::RemoveOnGameLateUpdateEvent, "id",
                 "Removes a late-frame handler by id.")
         .Method(
             "AddOnGameFixedUpdateEvent",
             [](App& a, L::Function fn) { return a.AddOnGameFixedUpdateEvent(FrameCallback(std::move(fn))); },
-            "fn", "Adds a handler run every fixed step; returns its id.")
+            "fn: fun()", "Adds a handler run every fixed step; returns its id.")
         .Method("RemoveOnGameFixedUpdateEvent", &App::RemoveOnGameFixedUpdateEvent, "id",
                 "Removes a fixed-step handler by id.")
         .Method("StartupGame", &App::StartupGame, "Starts the game.")

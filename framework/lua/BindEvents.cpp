@@ -42,8 +42,9 @@ struct EventHandle {
     std::function<Engine::Event<A...>*()> find;
 };
 
+// `handler` names the handler and its arguments for the reference: "fn: fun(connected: boolean)".
 template <typename Tag, typename... A>
-void BindEventHandle(const std::string& name) {
+void BindEventHandle(const std::string& name, const char* handler) {
     using H = EventHandle<Tag, A...>;
     Bind<H>(name)
         .ByValue()
@@ -56,7 +57,7 @@ void BindEventHandle(const std::string& name) {
                     if (fn.IsAlive()) fn.Action(args...);
                 });
             },
-            "fn", "Adds a handler; returns its id.")
+            handler, "Adds a handler; returns its id.")
         .Method(
             "Remove",
             [](H& h, Engine::SubscriptionId id) {
@@ -107,10 +108,13 @@ struct UninitHandle {
 void BindEvents() {
     using Network::Bytes;
     using Network::Networker;
-    BindEventHandle<ConnectedTag, bool>("Framework.Network.Networker.ConnectedEvent");
-    BindEventHandle<ReadTag, const Bytes&>("Framework.Network.Networker.ReadEvent");
-    BindEventHandle<CloseTag>("Framework.Network.Networker.CloseEvent");
-    BindEventHandle<ErrorTag, const std::string&>("Framework.Network.Networker.ErrorEvent");
+    BindEventHandle<ConnectedTag, bool>("Framework.Network.Networker.ConnectedEvent",
+                                        "fn: fun(connected: boolean)");
+    BindEventHandle<ReadTag, const Bytes&>("Framework.Network.Networker.ReadEvent",
+                                           "fn: fun(message: string)");
+    BindEventHandle<CloseTag>("Framework.Network.Networker.CloseEvent", "fn: fun()");
+    BindEventHandle<ErrorTag, const std::string&>("Framework.Network.Networker.ErrorEvent",
+                                                  "fn: fun(error: string)");
     Bind<Networker>("Framework.Network.Networker")
         .Factory(
             [](std::string host, int port, L::Function onError) {
@@ -121,7 +125,7 @@ void BindEvents() {
                     };
                 return std::make_shared<Networker>(std::move(host), port, std::move(handler));
             },
-            "host, port, onError", "")
+            "host, port, onError: fun(error: string)", "")
         .Property(
             "OnConnected", [](Networker& n) { return NetEvent<ConnectedTag>(n, &Networker::OnConnected); },
             "Raised when it connects.")
@@ -175,7 +179,7 @@ void BindEvents() {
                     if (fn.IsAlive()) fn.Action();
                 });
             },
-            "fn", "Adds a handler; returns its id.")
+            "fn: fun()", "Adds a handler; returns its id.")
         .Method(
             "Remove",
             [](UninitHandle& h, Engine::SubscriptionId id) {
@@ -192,7 +196,7 @@ void BindEvents() {
             "Number of handlers.");
 
     // Task groups: a node per level, and the queue's own steps.
-    BindEventHandle<NodeDoneTag>("Framework.Thread.TaskNode.DoneEvent");
+    BindEventHandle<NodeDoneTag>("Framework.Thread.TaskNode.DoneEvent", "fn: fun()");
     Bind<TaskNode>("Framework.Thread.TaskNode")
         .Factory(
             [](std::optional<L::Function> run, std::int32_t level) {
@@ -276,7 +280,7 @@ void BindEvents() {
         .Method("CheckUpdateApp", &Updater::IUpdaterManager::CheckUpdateApp,
                 "Whether the installed app is older than the content server's version (a blocking request).");
 
-    BindEventHandle<CallTag>("Framework.Lua.LuaCallFunction.CallEvent");
+    BindEventHandle<CallTag>("Framework.Lua.LuaCallFunction.CallEvent", "fn: fun()");
     Bind<LuaCallFunction>("Framework.Lua.LuaCallFunction")
         .Property(
             "OnCall",

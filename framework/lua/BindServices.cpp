@@ -47,11 +47,12 @@ void BindThreads() {
     Bind<ThreadUtilitys>("Framework.Thread.ThreadUtilitys")
         .Static(
             "ToMainThread", [](L::Function fn) { ThreadUtilitys::ToMainThread(Guarded(std::move(fn))); },
-            "fn", "Runs a function on the main thread's next frame, after a delay in seconds if given.")
+            "fn: fun()",
+            "Runs a function on the main thread's next frame, after a delay in seconds if given.")
         .Static(
             "ToMainThread",
             [](float delay, L::Function fn) { ThreadUtilitys::ToMainThread(delay, Guarded(std::move(fn))); },
-            "delay, fn", "")
+            "delay, fn: fun()", "")
         .Static("PendingCount", &ThreadUtilitys::PendingCount, "Calls waiting for the main thread.");
 
     // Groups of asynchronous actions by level, highest first. A Lua action gets
@@ -72,8 +73,8 @@ void BindThreads() {
         .Property("Count", &TaskQueue::Count, "Number of tasks waiting.")
         .Method(
             "AddOnDone",
-            [](TaskQueue& q, L::Function fn) { return q.OnDone.Subscribe(Guarded(std::move(fn))); }, "fn",
-            "Adds a handler called when every task is done.");
+            [](TaskQueue& q, L::Function fn) { return q.OnDone.Subscribe(Guarded(std::move(fn))); },
+            "fn: fun()", "Adds a handler called when every task is done.");
 }
 
 void BindTimers() {
@@ -102,7 +103,7 @@ void BindTimers() {
                 const void* key = reinterpret_cast<const void*>(static_cast<std::intptr_t>(fn.RefId()));
                 return t.OnExpire().Add(Guarded(std::move(fn)), key);
             },
-            "fn", "Adds a handler called when it expires; returns its id.")
+            "fn: fun()", "Adds a handler called when it expires; returns its id.")
         .Method(
             "RemoveExpire", [](CTimer& t, ::Timer::ExpireHandlerId id) { return t.OnExpire().Remove(id); },
             "id", "Removes an expiry handler by id.");
@@ -114,27 +115,27 @@ void BindTimers() {
             [](float d, L::Function fn, bool loop) {
                 return SharedTimerManager().StartScaleTimer(d, Guarded(std::move(fn)), loop);
             },
-            "duration, fn, isLoop",
+            "duration, fn: fun(), isLoop",
             "Starts a timer on scaled time that calls back on expiry (looping if told).")
         .Static(
             "StartScaleTimer",
             [](float d, L::Function fn) {
                 return SharedTimerManager().StartScaleTimer(d, Guarded(std::move(fn)));
             },
-            "duration, fn", "")
+            "duration, fn: fun()", "")
         .Static(
             "StartUnScaleTimer",
             [](float d, L::Function fn, bool loop) {
                 return SharedTimerManager().StartUnScaleTimer(d, Guarded(std::move(fn)), loop);
             },
-            "duration, fn, isLoop",
+            "duration, fn: fun(), isLoop",
             "Starts a timer on unscaled time that calls back on expiry (looping if told).")
         .Static(
             "StartUnScaleTimer",
             [](float d, L::Function fn) {
                 return SharedTimerManager().StartUnScaleTimer(d, Guarded(std::move(fn)));
             },
-            "duration, fn", "")
+            "duration, fn: fun()", "")
         .Static(
             "CreateScaleTimer", [] { return SharedTimerManager().CreateScaleTimer(); },
             "A new timer on scaled time, not started.")
@@ -256,7 +257,7 @@ void BindUpdates() {
         .Method(
             "AddOnDoneAll",
             [](UpdateQueue& q, L::Function fn) { return q.OnDoneAll().Subscribe(Guarded(std::move(fn))); },
-            "fn", "Adds a handler called when every file is done.")
+            "fn: fun()", "Adds a handler called when every file is done.")
         .Method(
             "AddOnFailed",
             [](UpdateQueue& q, L::Function fn) {

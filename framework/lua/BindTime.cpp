@@ -101,7 +101,7 @@ void BindTime() {
                 const void* key = KeyOf(fn);
                 return h.timer.OnExpire().Add(Guarded(std::move(fn)), key);
             },
-            "fn", "Adds a handler; returns its id.")
+            "fn: fun()", "Adds a handler; returns its id.")
         .Method(
             "Remove",
             [](ExpireHandlers& h, ::Timer::ExpireHandlerId id) { return h.timer.OnExpire().Remove(id); },
@@ -128,14 +128,14 @@ void BindTime() {
             [](TimerManager& m, float d, L::Function fn, std::optional<bool> loop) {
                 return m.StartScaleTimer(d, Guarded(std::move(fn)), loop.value_or(false));
             },
-            "duration, fn, isLoop",
+            "duration, fn: fun(), isLoop",
             "Starts a timer on scaled time that calls back on expiry (looping if told).")
         .Method(
             "StartUnScaleTimer",
             [](TimerManager& m, float d, L::Function fn, std::optional<bool> loop) {
                 return m.StartUnScaleTimer(d, Guarded(std::move(fn)), loop.value_or(false));
             },
-            "duration, fn, isLoop",
+            "duration, fn: fun(), isLoop",
             "Starts a timer on unscaled time that calls back on expiry (looping if told).")
         .Method("CreateScaleTimer", &TimerManager::CreateScaleTimer,
                 "A new timer on scaled time, not started.")

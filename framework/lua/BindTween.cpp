@@ -127,27 +127,27 @@ void BindHandles() {
             "SetSnapping", [](Tween& t, bool v) { return Self(t.SetSnapping(v)); }, "value",
             "Whether values snap to integers; returns the tween.")
         .Method(
-            "OnStart", [](Tween& t, L::Function fn) { return Self(t.OnStart(Guarded(std::move(fn)))); }, "fn",
-            "Calls back when it starts; returns the tween.")
+            "OnStart", [](Tween& t, L::Function fn) { return Self(t.OnStart(Guarded(std::move(fn)))); },
+            "fn: fun()", "Calls back when it starts; returns the tween.")
         .Method(
-            "OnPlay", [](Tween& t, L::Function fn) { return Self(t.OnPlay(Guarded(std::move(fn)))); }, "fn",
-            "Calls back when it plays; returns the tween.")
+            "OnPlay", [](Tween& t, L::Function fn) { return Self(t.OnPlay(Guarded(std::move(fn)))); },
+            "fn: fun()", "Calls back when it plays; returns the tween.")
         .Method(
-            "OnPause", [](Tween& t, L::Function fn) { return Self(t.OnPause(Guarded(std::move(fn)))); }, "fn",
-            "Calls back when it pauses; returns the tween.")
+            "OnPause", [](Tween& t, L::Function fn) { return Self(t.OnPause(Guarded(std::move(fn)))); },
+            "fn: fun()", "Calls back when it pauses; returns the tween.")
         .Method(
             "OnUpdate", [](Tween& t, L::Function fn) { return Self(t.OnUpdate(Guarded(std::move(fn)))); },
-            "fn", "Calls back every update; returns the tween.")
+            "fn: fun()", "Calls back every update; returns the tween.")
         .Method(
             "OnStepComplete",
-            [](Tween& t, L::Function fn) { return Self(t.OnStepComplete(Guarded(std::move(fn)))); }, "fn",
-            "Calls back after each loop; returns the tween.")
+            [](Tween& t, L::Function fn) { return Self(t.OnStepComplete(Guarded(std::move(fn)))); },
+            "fn: fun()", "Calls back after each loop; returns the tween.")
         .Method(
             "OnComplete", [](Tween& t, L::Function fn) { return Self(t.OnComplete(Guarded(std::move(fn)))); },
-            "fn", "Calls back when it completes; returns the tween.")
+            "fn: fun()", "Calls back when it completes; returns the tween.")
         .Method(
-            "OnKill", [](Tween& t, L::Function fn) { return Self(t.OnKill(Guarded(std::move(fn)))); }, "fn",
-            "Calls back when it is killed; returns the tween.")
+            "OnKill", [](Tween& t, L::Function fn) { return Self(t.OnKill(Guarded(std::move(fn)))); },
+            "fn: fun()", "Calls back when it is killed; returns the tween.")
         .Method(
             "Play", [](Tween& t) { t.Play(); }, "Plays.")
         .Method(
@@ -221,13 +221,13 @@ void BindHandles() {
             [](Sequence& s, L::Function fn) {
                 return std::static_pointer_cast<Sequence>(Self(s.AppendCallback(Guarded(std::move(fn)))));
             },
-            "fn", "Adds a call at the end.")
+            "fn: fun()", "Adds a call at the end.")
         .Method(
             "InsertCallback",
             [](Sequence& s, float at, L::Function fn) {
                 return std::static_pointer_cast<Sequence>(Self(s.InsertCallback(at, Guarded(std::move(fn)))));
             },
-            "at, fn", "Inserts a call at a time in seconds.");
+            "at, fn: fun()", "Inserts a call at a time in seconds.");
 }
 
 void BindEntryPoints() {
@@ -291,13 +291,13 @@ void BindEntryPoints() {
             [](float delay, L::Function fn) -> TweenPtr {
                 return T::DelayedCall(delay, Guarded(std::move(fn)));
             },
-            "delay, fn", "Calls a function after a delay in seconds.")
+            "delay, fn: fun()", "Calls a function after a delay in seconds.")
         .Static(
             "DelayedCall",
             [](float delay, L::Function fn, bool ignoreTimeScale) -> TweenPtr {
                 return T::DelayedCall(delay, Guarded(std::move(fn)), ignoreTimeScale);
             },
-            "delay, fn, ignoreTimeScale", "")
+            "delay, fn: fun(), ignoreTimeScale", "")
         .Static(
             "Kill", [](Engine::Object* target) { return T::Kill(TweenTarget(target)); }, "target",
             "Kills the tweens of a target, completing them first if told; returns how many.")

@@ -31,12 +31,13 @@ std::function<void(A...)> Listener(L::Function fn) {
     };
 }
 
+// `handler` names the listener and its arguments for the reference: "fn: fun(isOn: boolean)".
 template <typename E, typename... A>
-void BindEvent(const std::string& name) {
+void BindEvent(const std::string& name, const char* handler) {
     Bind<E>(name)
         .Method(
             "AddListener", [](E& e, L::Function fn) { return e.AddListener(Listener<A...>(std::move(fn))); },
-            "fn", "Adds a handler; returns its id.")
+            handler, "Adds a handler; returns its id.")
         .Method(
             "RemoveListener", [](E& e, std::uint64_t id) { e.RemoveListener(id); }, "id",
             "Removes a handler by id.")
@@ -202,11 +203,11 @@ void BindUI() {
         .Property("preferredWidth", &Text::PreferredWidth, "Width the text needs.")
         .Property("preferredHeight", &Text::PreferredHeight, "Height the text needs.");
 
-    BindEvent<ButtonClickedEvent>("Engine.UI.ButtonClickedEvent");
-    BindEvent<ToggleEvent, bool>("Engine.UI.ToggleEvent");
-    BindEvent<SliderEvent, float>("Engine.UI.SliderEvent");
-    BindEvent<ScrollRectEvent, Vector2>("Engine.UI.ScrollRectEvent");
-    BindEvent<UIEvent<int>, int>("Engine.UI.DropdownEvent");
+    BindEvent<ButtonClickedEvent>("Engine.UI.ButtonClickedEvent", "fn: fun()");
+    BindEvent<ToggleEvent, bool>("Engine.UI.ToggleEvent", "fn: fun(isOn: boolean)");
+    BindEvent<SliderEvent, float>("Engine.UI.SliderEvent", "fn: fun(value: number)");
+    BindEvent<ScrollRectEvent, Vector2>("Engine.UI.ScrollRectEvent", "fn: fun(position: Engine.Vector2)");
+    BindEvent<UIEvent<int>, int>("Engine.UI.DropdownEvent", "fn: fun(index: integer)");
 
     Bind<Selectable>("Engine.UI.Selectable")
         .Base<MonoBehaviour>()
