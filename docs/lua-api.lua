@@ -1195,19 +1195,19 @@ function Engine.Tween.Tweens.Sequence() end
 function Engine.Tween.Tweens.ShakePosition(target, duration, strength, vibrato, randomness, snapping, fadeOut) end
 
 ---Tweens a value read by a getter and written by a setter, filed under a target if given.
----@param getter function
----@param setter function
+---@param getter fun(): number
+---@param setter fun(value: number)
 ---@param target Engine.Object?
 ---@param endValue number
 ---@param duration number
 ---@return Engine.Tween.Tween?
----@overload fun(getter: function, setter: function, endValue: number, duration: number): Engine.Tween.Tween?
----@overload fun(getter: function, setter: function, endValue: Engine.Vector2, duration: number): Engine.Tween.Tween?
----@overload fun(getter: function, setter: function, endValue: Engine.Vector3, duration: number): Engine.Tween.Tween?
----@overload fun(getter: function, setter: function, endValue: Engine.Color, duration: number): Engine.Tween.Tween?
----@overload fun(getter: function, setter: function, target: Engine.Object?, endValue: Engine.Vector2, duration: number): Engine.Tween.Tween?
----@overload fun(getter: function, setter: function, target: Engine.Object?, endValue: Engine.Vector3, duration: number): Engine.Tween.Tween?
----@overload fun(getter: function, setter: function, target: Engine.Object?, endValue: Engine.Color, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: fun(): number, setter: fun(value: number), endValue: number, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: fun(): Engine.Vector2, setter: fun(value: Engine.Vector2), endValue: Engine.Vector2, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: fun(): Engine.Vector3, setter: fun(value: Engine.Vector3), endValue: Engine.Vector3, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: fun(): Engine.Color, setter: fun(value: Engine.Color), endValue: Engine.Color, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: fun(): Engine.Vector2, setter: fun(value: Engine.Vector2), target: Engine.Object?, endValue: Engine.Vector2, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: fun(): Engine.Vector3, setter: fun(value: Engine.Vector3), target: Engine.Object?, endValue: Engine.Vector3, duration: number): Engine.Tween.Tween?
+---@overload fun(getter: fun(): Engine.Color, setter: fun(value: Engine.Color), target: Engine.Object?, endValue: Engine.Color, duration: number): Engine.Tween.Tween?
 function Engine.Tween.Tweens.To(getter, setter, target, endValue, duration) end
 
 Engine.UI = {}
@@ -2191,16 +2191,16 @@ function Framework.Core.Global.SetParentToMain(go) end
 ---@param title string
 ---@param text string
 ---@param button1 string
----@param callback1 function
+---@param callback1 fun()
 ---@param button2 string
----@param callback2 function
+---@param callback2 fun()
 ---@param button3 string
----@param callback3 function
----@overload fun(title: string, text: string, callback: function)
----@overload fun(title: string, text: string, button: string, callback: function)
----@overload fun(title: string, text: string, callback1: function, callback2: function)
----@overload fun(title: string, text: string, callback1: function, callback2: function, callback3: function)
----@overload fun(title: string, text: string, button1: string, callback1: function, button2: string, callback2: function)
+---@param callback3 fun()
+---@overload fun(title: string, text: string, callback: fun())
+---@overload fun(title: string, text: string, button: string, callback: fun())
+---@overload fun(title: string, text: string, callback1: fun(), callback2: fun())
+---@overload fun(title: string, text: string, callback1: fun(), callback2: fun(), callback3: fun())
+---@overload fun(title: string, text: string, button1: string, callback1: fun(), button2: string, callback2: fun())
 function Framework.Core.Global.ShowDialogBox(title, text, button1, callback1, button2, callback2, button3, callback3) end
 
 ---Shows a short tip text.

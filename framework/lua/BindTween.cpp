@@ -240,50 +240,52 @@ void BindEntryPoints() {
             [](L::Function g, L::Function s, float end, float d) {
                 return LuaTo<float>(g, s, nullptr, end, d);
             },
-            "getter, setter, endValue, duration",
+            "getter: fun(): number, setter: fun(value: number), endValue, duration",
             "Tweens a value read by a getter and written by a setter, filed under a target if given.")
         .Static(
             "To",
             [](L::Function g, L::Function s, Vector2 end, float d) {
                 return LuaTo<Vector2>(g, s, nullptr, end, d);
             },
-            "getter, setter, endValue, duration", "")
+            "getter: fun(): Engine.Vector2, setter: fun(value: Engine.Vector2), endValue, duration", "")
         .Static(
             "To",
             [](L::Function g, L::Function s, Vector3 end, float d) {
                 return LuaTo<Vector3>(g, s, nullptr, end, d);
             },
-            "getter, setter, endValue, duration", "")
+            "getter: fun(): Engine.Vector3, setter: fun(value: Engine.Vector3), endValue, duration", "")
         .Static(
             "To",
             [](L::Function g, L::Function s, Color end, float d) {
                 return LuaTo<Color>(g, s, nullptr, end, d);
             },
-            "getter, setter, endValue, duration", "")
+            "getter: fun(): Engine.Color, setter: fun(value: Engine.Color), endValue, duration", "")
         .Static(
             "To",
             [](L::Function g, L::Function s, Engine::Object* target, float end, float d) {
                 return LuaTo<float>(g, s, target, end, d);
             },
-            "getter, setter, target, endValue, duration", "")
+            "getter: fun(): number, setter: fun(value: number), target, endValue, duration", "")
         .Static(
             "To",
             [](L::Function g, L::Function s, Engine::Object* target, Vector2 end, float d) {
                 return LuaTo<Vector2>(g, s, target, end, d);
             },
-            "getter, setter, target, endValue, duration", "")
+            "getter: fun(): Engine.Vector2, setter: fun(value: Engine.Vector2), target, endValue, duration",
+            "")
         .Static(
             "To",
             [](L::Function g, L::Function s, Engine::Object* target, Vector3 end, float d) {
                 return LuaTo<Vector3>(g, s, target, end, d);
             },
-            "getter, setter, target, endValue, duration", "")
+            "getter: fun(): Engine.Vector3, setter: fun(value: Engine.Vector3), target, endValue, duration",
+            "")
         .Static(
             "To",
             [](L::Function g, L::Function s, Engine::Object* target, Color end, float d) {
                 return LuaTo<Color>(g, s, target, end, d);
             },
-            "getter, setter, target, endValue, duration", "")
+            "getter: fun(): Engine.Color, setter: fun(value: Engine.Color), target, endValue, duration", "")
         .Static(
             "Sequence", [] { return T::NewSequence(); }, "A new, empty sequence.")
         .Static(

@@ -168,38 +168,39 @@ void BindForms() {
         .Static(
             "ShowDialogBox",
             [](S title, S text, L::Function cb) { Global::ShowDialogBox(title, text, Callback(cb)); },
-            "title, text, callback",
+            "title, text, callback: fun()",
             "Shows the dialog box with a title, a text and up to three buttons (label and callback).")
         .Static(
             "ShowDialogBox",
             [](S title, S text, S btn, L::Function cb) {
                 Global::ShowDialogBox(title, text, btn, Callback(cb));
             },
-            "title, text, button, callback", "")
+            "title, text, button, callback: fun()", "")
         .Static(
             "ShowDialogBox",
             [](S title, S text, L::Function cb1, L::Function cb2) {
                 Global::ShowDialogBox(title, text, Callback(cb1), Callback(cb2));
             },
-            "title, text, callback1, callback2", "")
+            "title, text, callback1: fun(), callback2: fun()", "")
         .Static(
             "ShowDialogBox",
             [](S title, S text, L::Function cb1, L::Function cb2, L::Function cb3) {
                 Global::ShowDialogBox(title, text, Callback(cb1), Callback(cb2), Callback(cb3));
             },
-            "title, text, callback1, callback2, callback3", "")
+            "title, text, callback1: fun(), callback2: fun(), callback3: fun()", "")
         .Static(
             "ShowDialogBox",
             [](S title, S text, S b1, L::Function cb1, S b2, L::Function cb2) {
                 Global::ShowDialogBox(title, text, b1, Callback(cb1), b2, Callback(cb2));
             },
-            "title, text, button1, callback1, button2, callback2", "")
+            "title, text, button1, callback1: fun(), button2, callback2: fun()", "")
         .Static(
             "ShowDialogBox",
             [](S title, S text, S b1, L::Function cb1, S b2, L::Function cb2, S b3, L::Function cb3) {
                 Global::ShowDialogBox(title, text, b1, Callback(cb1), b2, Callback(cb2), b3, Callback(cb3));
             },
-            "title, text, button1, callback1, button2, callback2, button3, callback3", "");
+            "title, text, button1, callback1: fun(), button2, callback2: fun(), button3, callback3: fun()",
+            "");
 }
 
 }  // namespace
