@@ -3,6 +3,7 @@
 -- file on the workspace library path. Generated with docs/lua-api.md from the binding
 -- registry; do not edit.
 
+---Shakes the camera it is on.
 ---@class CameraShake : Engine.MonoBehaviour
 ---@field shake number How far the camera shakes.
 ---@field time number How long a shake lasts, in seconds.
@@ -11,12 +12,14 @@ CameraShake = {}
 ---Starts a shake of the camera this component is on.
 function CameraShake:StartCameraShake() end
 
+---Sets the playback speed of an effect.
 ---@class EffectSpeedControl
 ---@field Speed number Playback speed of the effect's particle systems and animators.
 EffectSpeedControl = {}
 
 Engine = {}
 
+---Plays animation clips by name.
 ---@class Engine.Animation : Engine.MonoBehaviour
 Engine.Animation = {}
 
@@ -39,6 +42,7 @@ function Engine.Animation:SetSpeed(clip, speed) end
 ---Stops every clip.
 function Engine.Animation:Stop() end
 
+---Plays the states of an animation controller.
 ---@class Engine.Animator : Engine.MonoBehaviour
 ---@field layerCount integer (read-only) Number of layers.
 ---@field speed number Playback speed.
@@ -75,6 +79,7 @@ function Engine.Animator:IsInTransition(layer) end
 ---@overload fun(self: Engine.Animator, stateName: string)
 function Engine.Animator:Play(stateName, layer) end
 
+---The running application: paths, platform, frame rate, quitting.
 ---@class Engine.Application
 ---@field dataPath string (static) (read-only) Folder of the application's data.
 ---@field identifier string (static) (read-only) The application identifier.
@@ -99,6 +104,7 @@ function Engine.Application.OpenURL(url) end
 ---@overload fun()
 function Engine.Application.Quit(code) end
 
+---A loaded asset bundle.
 ---@class Engine.AssetBundle : Engine.Object
 ---@field IsUnloaded boolean (read-only) Whether the bundle has been unloaded.
 Engine.AssetBundle = {}
@@ -119,6 +125,7 @@ function Engine.AssetBundle:GetAllAssetNames() end
 ---@overload fun(self: Engine.AssetBundle, name: string): Engine.Object?
 function Engine.AssetBundle:LoadAsset(name, kind) end
 
+---Sound data.
 ---@class Engine.AudioClip : Engine.Object
 ---@field channels integer (read-only) Number of channels.
 ---@field frequency integer (read-only) Sample rate in hertz.
@@ -126,11 +133,13 @@ function Engine.AssetBundle:LoadAsset(name, kind) end
 ---@field samples integer (read-only) Length in samples.
 Engine.AudioClip = {}
 
+---The listener of every sound: master volume and pause.
 ---@class Engine.AudioListener : Engine.Behaviour
 ---@field pause boolean (static) Pauses every sound.
 ---@field volume number (static) Master volume, 0 to 1.
 Engine.AudioListener = {}
 
+---Plays a clip.
 ---@class Engine.AudioSource : Engine.MonoBehaviour
 ---@field clip Engine.AudioClip? The clip to play.
 ---@field isPlaying boolean (read-only) Whether it is playing.
@@ -154,11 +163,13 @@ function Engine.AudioSource:Stop() end
 ---Resumes paused playback.
 function Engine.AudioSource:UnPause() end
 
+---A component that can be enabled and disabled.
 ---@class Engine.Behaviour : Engine.Component
 ---@field enabled boolean Whether the behaviour is enabled.
 ---@field isActiveAndEnabled boolean (read-only) Enabled and on an active object.
 Engine.Behaviour = {}
 
+---A box-shaped collider.
 ---@class Engine.BoxCollider : Engine.Behaviour
 ---@field center Engine.Vector3 Centre of the box, local.
 ---@field isTrigger boolean Whether the collider is a trigger.
@@ -175,6 +186,7 @@ function Engine.BoxCollider:ClosestPoint(worldPoint) end
 ---@return boolean
 function Engine.BoxCollider:Contains(worldPoint) end
 
+---A camera.
 ---@class Engine.Camera : Engine.Behaviour
 ---@field aspect number (read-only) Width over height.
 ---@field depth number Drawing order among cameras.
@@ -198,6 +210,7 @@ function Engine.Camera:ScreenToWorldPoint(screenPoint) end
 ---@return Engine.Vector3
 function Engine.Camera:WorldToScreenPoint(worldPoint) end
 
+---A colour with red, green, blue and alpha from 0 to 1.
 ---@class Engine.Color
 ---@field a number Alpha.
 ---@field b number Blue.
@@ -232,6 +245,7 @@ function Engine.Color.New(red, green, blue, alpha) end
 ---@return Engine.Color
 function Engine.Color.Lerp(from, to, t) end
 
+---A part of a game object.
 ---@class Engine.Component : Engine.Object
 ---@field gameObject Engine.GameObject? (read-only) The object the component is on.
 ---@field tag string (read-only) The tag of its object.
@@ -248,6 +262,7 @@ function Engine.Component:CompareTag(tag) end
 ---@return Engine.Component?
 function Engine.Component:GetComponent(type) end
 
+---The engine log.
 ---@class Engine.Console
 Engine.Console = {}
 
@@ -263,6 +278,7 @@ function Engine.Console.LogError(message) end
 ---@param message string
 function Engine.Console.LogWarning(message) end
 
+---A routine started from Lua.
 ---@class Engine.Coroutine
 Engine.Coroutine = {}
 
@@ -281,6 +297,7 @@ function Engine.Coroutine:IsStopped() end
 ---Starts a routine from a function.
 function Engine.Coroutine:StartCoroutine() end
 
+---An object in the scene, holding components.
 ---@class Engine.GameObject : Engine.Object
 ---@field activeInHierarchy boolean (read-only) Whether it and all its parents are active.
 ---@field activeSelf boolean (read-only) Its own active flag.
@@ -326,6 +343,7 @@ function Engine.GameObject.Find(path) end
 ---@return Engine.GameObject?
 function Engine.GameObject.FindWithTag(tag) end
 
+---Mouse and touch input.
 ---@class Engine.Input
 ---@field mousePosition Engine.Vector3 (static) (read-only) Pointer position in screen pixels.
 ---@field mouseScrollDelta Engine.Vector2 (static) (read-only) Scroll this frame.
@@ -354,6 +372,7 @@ function Engine.Input.GetMouseButtonUp(button) end
 ---@return Engine.Touch
 function Engine.Input.GetTouch(index) end
 
+---Layer names and numbers.
 ---@class Engine.LayerMask
 Engine.LayerMask = {}
 
@@ -367,6 +386,7 @@ function Engine.LayerMask.LayerToName(layer) end
 ---@return integer
 function Engine.LayerMask.NameToLayer(name) end
 
+---A shader with its property values.
 ---@class Engine.Material : Engine.Object
 ---@field shader string (read-only) Its shader name.
 ---@overload fun(): Engine.Material
@@ -404,6 +424,7 @@ function Engine.Material:SetColor(name, color) end
 ---@param value number
 function Engine.Material:SetFloat(name, value) end
 
+---A behaviour with invokes and routines.
 ---@class Engine.MonoBehaviour : Engine.Behaviour
 Engine.MonoBehaviour = {}
 
@@ -417,6 +438,7 @@ function Engine.MonoBehaviour:IsInvoking() end
 ---Stops the routines the behaviour started.
 function Engine.MonoBehaviour:StopAllCoroutines() end
 
+---The base of every engine object; reads as gone once destroyed.
 ---@class Engine.Object
 ---@field name string The object's name.
 Engine.Object = {}
@@ -446,6 +468,7 @@ function Engine.Object.DontDestroyOnLoad(obj) end
 ---@overload fun(original: Engine.GameObject?): Engine.GameObject?
 function Engine.Object.Instantiate(original, parent) end
 
+---A particle effect.
 ---@class Engine.ParticleSystem : Engine.MonoBehaviour
 ---@field duration number Length of one cycle in seconds.
 ---@field isEmitting boolean (read-only) Whether it emits.
@@ -478,6 +501,7 @@ function Engine.ParticleSystem:Simulate(time, withChildren, restart) end
 ---@overload fun(self: Engine.ParticleSystem)
 function Engine.ParticleSystem:Stop(withChildren) end
 
+---Small values kept between runs.
 ---@class Engine.PlayerPrefs
 Engine.PlayerPrefs = {}
 
@@ -533,9 +557,11 @@ function Engine.PlayerPrefs.SetInt(key, value) end
 ---@param value string
 function Engine.PlayerPrefs.SetString(key, value) end
 
+---A template object to instantiate.
 ---@class Engine.Prefab : Engine.Object
 Engine.Prefab = {}
 
+---A rotation.
 ---@class Engine.Quaternion
 ---@field eulerAngles Engine.Vector3 (read-only) The rotation as Euler angles in degrees.
 ---@field w number W component.
@@ -602,6 +628,7 @@ function Engine.Quaternion.Rotate(rotation, vector) end
 ---@return Engine.Quaternion
 function Engine.Quaternion.Slerp(from, to, t) end
 
+---A rectangle from its lower left corner and size.
 ---@class Engine.Rect
 ---@field height number Height.
 ---@field width number Width.
@@ -620,6 +647,7 @@ Engine.Rect = {}
 ---@overload fun(): Engine.Rect
 function Engine.Rect.New(x, y, width, height) end
 
+---Draws an object: material and sorting.
 ---@class Engine.Renderer : Engine.Behaviour
 ---@field material Engine.Material? (read-only) Its material.
 ---@field sharedMaterial Engine.Material? The material it shares.
@@ -628,6 +656,7 @@ function Engine.Rect.New(x, y, width, height) end
 ---@field sortingOrder integer Order within its sorting layer.
 Engine.Renderer = {}
 
+---The screen: size, density, resolution.
 ---@class Engine.Screen
 ---@field dpi number (static) (read-only) Screen density in dots per inch.
 ---@field fullScreen boolean (static) (read-only) Whether it runs full screen.
@@ -641,6 +670,7 @@ Engine.Screen = {}
 ---@param height integer
 function Engine.Screen.SetResolution(width, height) end
 
+---Sorting layer names and ids.
 ---@class Engine.SortingLayer
 Engine.SortingLayer = {}
 
@@ -654,6 +684,7 @@ function Engine.SortingLayer.IDToName(id) end
 ---@return integer
 function Engine.SortingLayer.NameToID(name) end
 
+---A part of a texture to draw.
 ---@class Engine.Sprite : Engine.Object
 ---@field atlasTag string (read-only) Tag of the atlas it belongs to.
 ---@field pivot Engine.Vector2 (read-only) Pivot point in pixels.
@@ -661,6 +692,7 @@ function Engine.SortingLayer.NameToID(name) end
 ---@field texture Engine.Texture2D? (read-only) Its texture.
 Engine.Sprite = {}
 
+---The device.
 ---@class Engine.SystemInfo
 ---@field deviceModel string (static) (read-only) Device model.
 ---@field deviceName string (static) (read-only) Device name.
@@ -669,12 +701,14 @@ Engine.Sprite = {}
 ---@field systemMemorySize integer (static) (read-only) Memory in megabytes.
 Engine.SystemInfo = {}
 
+---A text or byte file asset.
 ---@class Engine.TextAsset : Engine.Object
 ---@field bytes string (read-only) The contents as bytes.
 ---@field size integer (read-only) Size in bytes.
 ---@field text string (read-only) The contents as text.
 Engine.TextAsset = {}
 
+---An image.
 ---@class Engine.Texture2D : Engine.Object
 ---@field height integer (read-only) Height in pixels.
 ---@field width integer (read-only) Width in pixels.
@@ -686,6 +720,7 @@ Engine.Texture2D = {}
 ---@return Engine.Color
 function Engine.Texture2D:GetPixel(x, y) end
 
+---Frame and clock times.
 ---@class Engine.Time
 ---@field captureFramerate integer (static) Fixed frame rate for capture (0: off).
 ---@field deltaTime number (static) (read-only) Seconds since the last frame, scaled.
@@ -707,6 +742,7 @@ function Engine.Texture2D:GetPixel(x, y) end
 ---@field unscaledTime number (static) (read-only) Unscaled seconds since start.
 Engine.Time = {}
 
+---One touch of this frame.
 ---@class Engine.Touch
 ---@field deltaPosition Engine.Vector2 Movement since the last frame.
 ---@field fingerId integer Id of the finger.
@@ -715,6 +751,7 @@ Engine.Time = {}
 ---@field tapCount integer Number of taps.
 Engine.Touch = {}
 
+---A trail behind a moving object.
 ---@class Engine.TrailRenderer : Engine.MonoBehaviour
 ---@field positionCount integer (read-only) Number of points in the trail.
 Engine.TrailRenderer = {}
@@ -722,6 +759,7 @@ Engine.TrailRenderer = {}
 ---Removes every point.
 function Engine.TrailRenderer:Clear() end
 
+---Position, rotation, scale and parent of an object.
 ---@class Engine.Transform : Engine.Component
 ---@field childCount integer (read-only) Number of children.
 ---@field eulerAngles Engine.Vector3 World rotation as Euler angles in degrees.
@@ -805,6 +843,7 @@ function Engine.Transform:Translate(translation, worldPoint) end
 
 Engine.Tween = {}
 
+---Tweens, pauses and calls played in order.
 ---@class Engine.Tween.Sequence : Engine.Tween.Tween
 Engine.Tween.Sequence = {}
 
@@ -850,6 +889,7 @@ function Engine.Tween.Sequence:Prepend(tween) end
 ---@return Engine.Tween.Sequence?
 function Engine.Tween.Sequence:PrependInterval(seconds) end
 
+---A running tween; its setters return the tween for chaining.
 ---@class Engine.Tween.Tween
 Engine.Tween.Tween = {}
 
@@ -1002,6 +1042,7 @@ function Engine.Tween.Tween:SetUpdate(ignoreTimeScale) end
 ---Pauses if playing, else plays.
 function Engine.Tween.Tween:TogglePause() end
 
+---Starts and controls tweens.
 ---@class Engine.Tween.Tweens
 Engine.Tween.Tweens = {}
 
@@ -1212,6 +1253,7 @@ function Engine.Tween.Tweens.To(getter, setter, target, endValue, duration) end
 
 Engine.UI = {}
 
+---A clickable control.
 ---@class Engine.UI.Button : Engine.UI.Selectable
 ---@field onClick Engine.UI.ButtonClickedEvent? (read-only) Raised when the button is clicked.
 Engine.UI.Button = {}
@@ -1238,6 +1280,7 @@ function Engine.UI.ButtonClickedEvent:RemoveAllListeners() end
 ---@param id integer
 function Engine.UI.ButtonClickedEvent:RemoveListener(id) end
 
+---The root of a UI drawing.
 ---@class Engine.UI.Canvas : Engine.Behaviour
 ---@field isRootCanvas boolean (read-only) Whether no canvas is above it.
 ---@field overrideSorting boolean Whether it sorts on its own.
@@ -1252,6 +1295,7 @@ Engine.UI.Canvas = {}
 ---Lays out every canvas now.
 function Engine.UI.Canvas.ForceUpdateCanvases() end
 
+---Opacity and input for a group of UI objects.
 ---@class Engine.UI.CanvasGroup : Engine.Behaviour
 ---@field alpha number Opacity of the group, 0 to 1.
 ---@field blocksRaycasts boolean Whether the group takes pointer hits.
@@ -1259,6 +1303,7 @@ function Engine.UI.Canvas.ForceUpdateCanvases() end
 ---@field interactable boolean Whether the group's controls take input.
 Engine.UI.CanvasGroup = {}
 
+---A list of options to choose one from.
 ---@class Engine.UI.Dropdown : Engine.UI.Selectable
 ---@field onValueChanged Engine.UI.DropdownEvent? (read-only) Raised with the new index.
 ---@field value integer Index of the chosen option.
@@ -1297,6 +1342,7 @@ function Engine.UI.DropdownEvent:RemoveAllListeners() end
 ---@param id integer
 function Engine.UI.DropdownEvent:RemoveListener(id) end
 
+---Sends pointer input to UI objects.
 ---@class Engine.UI.EventSystem : Engine.MonoBehaviour
 ---@field currentSelectedGameObject Engine.GameObject? The selected object, or nil.
 ---@field pixelDragThreshold integer Pixels a pointer moves before a drag starts.
@@ -1309,6 +1355,7 @@ Engine.UI.EventSystem = {}
 ---@overload fun(self: Engine.UI.EventSystem): boolean
 function Engine.UI.EventSystem:IsPointerOverGameObject(id) end
 
+---A drawn UI element.
 ---@class Engine.UI.Graphic : Engine.MonoBehaviour
 ---@field canvas Engine.UI.Canvas? (read-only) The canvas it draws on.
 ---@field color Engine.Color Its colour.
@@ -1323,6 +1370,7 @@ function Engine.UI.Graphic:SetAllDirty() end
 ---Rebuilds its mesh.
 function Engine.UI.Graphic:SetVerticesDirty() end
 
+---Draws a sprite.
 ---@class Engine.UI.Image : Engine.UI.MaskableGraphic
 ---@field fillAmount number Share of the image shown, 0 to 1.
 ---@field overrideSprite Engine.Sprite? Sprite shown instead of the sprite.
@@ -1333,6 +1381,7 @@ Engine.UI.Image = {}
 ---Sizes it to its sprite.
 function Engine.UI.Image:SetNativeSize() end
 
+---Lays out UI rects.
 ---@class Engine.UI.LayoutRebuilder
 Engine.UI.LayoutRebuilder = {}
 
@@ -1344,10 +1393,12 @@ function Engine.UI.LayoutRebuilder.ForceRebuildLayoutImmediate(rect) end
 ---@param rect Engine.UI.RectTransform?
 function Engine.UI.LayoutRebuilder.MarkLayoutForRebuild(rect) end
 
+---A drawn UI element masks can apply to.
 ---@class Engine.UI.MaskableGraphic : Engine.UI.Graphic
 ---@field maskable boolean Whether masks apply to it.
 Engine.UI.MaskableGraphic = {}
 
+---What a pointer event knows: position, press, drag.
 ---@class Engine.UI.PointerEventData
 ---@field clickCount integer Clicks in a row.
 ---@field clickTime number Time of the last click.
@@ -1377,11 +1428,13 @@ function Engine.UI.PointerEventData:Reset() end
 ---Marks the event used.
 function Engine.UI.PointerEventData:Use() end
 
+---Draws a texture.
 ---@class Engine.UI.RawImage : Engine.UI.MaskableGraphic
 ---@field texture Engine.Texture2D? The texture shown.
 ---@field uvRect Engine.Rect Part of the texture shown.
 Engine.UI.RawImage = {}
 
+---Position and size of a UI element in its parent.
 ---@class Engine.UI.RectTransform : Engine.Transform
 ---@field anchorMax Engine.Vector2 Upper right anchor.
 ---@field anchorMin Engine.Vector2 Lower left anchor.
@@ -1399,6 +1452,7 @@ Engine.UI.RectTransform = {}
 ---@param size number
 function Engine.UI.RectTransform:SetSizeWithCurrentAnchors(axis, size) end
 
+---Screen and rect helpers.
 ---@class Engine.UI.RectTransformUtility
 Engine.UI.RectTransformUtility = {}
 
@@ -1414,6 +1468,7 @@ function Engine.UI.RectTransformUtility.RectangleContainsScreenPoint(rect, scree
 ---@return Engine.Vector2
 function Engine.UI.RectTransformUtility.WorldToScreenPoint(cam, worldPoint) end
 
+---A scrolling view.
 ---@class Engine.UI.ScrollRect : Engine.MonoBehaviour
 ---@field content Engine.UI.RectTransform? The content that scrolls.
 ---@field horizontal boolean Whether it scrolls sideways.
@@ -1451,6 +1506,7 @@ function Engine.UI.ScrollRectEvent:RemoveAllListeners() end
 ---@param id integer
 function Engine.UI.ScrollRectEvent:RemoveListener(id) end
 
+---A control that takes input.
 ---@class Engine.UI.Selectable : Engine.MonoBehaviour
 ---@field interactable boolean Whether it takes input.
 Engine.UI.Selectable = {}
@@ -1459,6 +1515,7 @@ Engine.UI.Selectable = {}
 ---@return boolean
 function Engine.UI.Selectable:IsInteractable() end
 
+---A value picked by dragging a handle.
 ---@class Engine.UI.Slider : Engine.UI.Selectable
 ---@field maxValue number Largest value.
 ---@field minValue number Smallest value.
@@ -1490,6 +1547,7 @@ function Engine.UI.SliderEvent:RemoveAllListeners() end
 ---@param id integer
 function Engine.UI.SliderEvent:RemoveListener(id) end
 
+---Draws text.
 ---@class Engine.UI.Text : Engine.UI.MaskableGraphic
 ---@field fontSize integer Font size.
 ---@field lineSpacing number Space between lines.
@@ -1499,6 +1557,7 @@ function Engine.UI.SliderEvent:RemoveListener(id) end
 ---@field text string The text shown.
 Engine.UI.Text = {}
 
+---An on/off control.
 ---@class Engine.UI.Toggle : Engine.UI.Selectable
 ---@field group Engine.UI.ToggleGroup? The group it belongs to.
 ---@field isOn boolean Whether it is on.
@@ -1532,6 +1591,7 @@ function Engine.UI.ToggleEvent:RemoveAllListeners() end
 ---@param id integer
 function Engine.UI.ToggleEvent:RemoveListener(id) end
 
+---Toggles of which at most one is on.
 ---@class Engine.UI.ToggleGroup : Engine.MonoBehaviour
 ---@field allowSwitchOff boolean Whether all may be off.
 Engine.UI.ToggleGroup = {}
@@ -1543,6 +1603,7 @@ function Engine.UI.ToggleGroup:AnyTogglesOn() end
 ---Turns every toggle off.
 function Engine.UI.ToggleGroup:SetAllTogglesOff() end
 
+---A 2D vector.
 ---@class Engine.Vector2
 ---@field magnitude number (read-only) Length.
 ---@field normalized Engine.Vector2 (read-only) Same direction, length 1.
@@ -1610,6 +1671,7 @@ function Engine.Vector2.Mul(vector, scale) end
 ---@return Engine.Vector2
 function Engine.Vector2.Sub(lhs, rhs) end
 
+---A 3D vector.
 ---@class Engine.Vector3
 ---@field magnitude number (read-only) Length.
 ---@field normalized Engine.Vector3 (read-only) Same direction, length 1.
@@ -1704,6 +1766,7 @@ function Engine.Vector3.Scale(lhs, rhs) end
 ---@return Engine.Vector3
 function Engine.Vector3.Sub(lhs, rhs) end
 
+---A 4D vector.
 ---@class Engine.Vector4
 ---@field magnitude number (read-only) Length.
 ---@field w number W component.
@@ -1739,6 +1802,7 @@ function Engine.Vector4.Dot(lhs, rhs) end
 ---@return Engine.Vector4
 function Engine.Vector4.Lerp(from, to, t) end
 
+---The camera of the fight scene.
 ---@class FightCamera : Engine.MonoBehaviour
 FightCamera = {}
 
@@ -1747,6 +1811,7 @@ FightCamera = {}
 ---@return Engine.Vector2
 function FightCamera:WorldToScreenPoint(wordPos) end
 
+---Settings of the fight scene.
 ---@class FightSceneController : Engine.MonoBehaviour
 ---@field Luminance number Brightness of the fight scene.
 FightSceneController = {}
@@ -1755,12 +1820,14 @@ Framework = {}
 
 Framework.Asset = {}
 
+---How a bundle file is downloaded.
 ---@class Framework.Asset.ABFileDownloadInfo
 ---@field Crc integer Checksum of the bundle file.
 ---@field HashCode string Hash of the bundle file.
 ---@field Priority integer Download priority.
 Framework.Asset.ABFileDownloadInfo = {}
 
+---What the content list says of a bundle.
 ---@class Framework.Asset.ABFileInfo
 ---@field ABName string Bundle name.
 ---@field DownloadInfo Framework.Asset.ABFileDownloadInfo How the bundle is downloaded.
@@ -1769,11 +1836,13 @@ Framework.Asset.ABFileDownloadInfo = {}
 ---@field VariantName string Bundle variant.
 Framework.Asset.ABFileInfo = {}
 
+---What a bundle holds and needs.
 ---@class Framework.Asset.ABFileLoadInfo
 ---@field AllDependencies string[] Bundles it depends on.
 ---@field AssetPaths string[] Paths of the assets it holds.
 Framework.Asset.ABFileLoadInfo = {}
 
+---Loads one bundle.
 ---@class Framework.Asset.AssetBundleLoader
 ---@field AB Engine.AssetBundle? (read-only) The loaded bundle, or nil.
 ---@field BundleName string The bundle's name.
@@ -1792,6 +1861,7 @@ function Framework.Asset.AssetBundleLoader.New(bundleName) end
 ---@return Engine.AssetBundle?
 function Framework.Asset.AssetBundleLoader:Load(location) end
 
+---Loads bundles and finds the bundle of an asset.
 ---@class Framework.Asset.IAssetBundleManager
 Framework.Asset.IAssetBundleManager = {}
 
@@ -1815,6 +1885,7 @@ function Framework.Asset.IAssetBundleManager:GetBundleLocation(bundleName) end
 ---@return Engine.AssetBundle?
 function Framework.Asset.IAssetBundleManager:LoadAssetBundle(name) end
 
+---Loads assets and prefabs by name.
 ---@class Framework.Asset.IAssetManager
 Framework.Asset.IAssetManager = {}
 
@@ -1881,6 +1952,7 @@ function Framework.Asset.IAssetManager:UnloadUnusedAssets() end
 
 Framework.AudioSound = {}
 
+---One sound played by the sound manager.
 ---@class Framework.AudioSound.ISound
 ---@field ClipName string The clip's name.
 ---@field IsLoop boolean Whether it loops.
@@ -1906,6 +1978,7 @@ function Framework.AudioSound.ISound:SetSpeed(speed) end
 ---@param volume number
 function Framework.AudioSound.ISound:SetVolume(volume) end
 
+---Plays music and sound effects.
 ---@class Framework.AudioSound.ISoundManager
 Framework.AudioSound.ISoundManager = {}
 
@@ -1944,6 +2017,7 @@ function Framework.AudioSound.ISoundManager:StopAll() end
 ---@param sign string?
 function Framework.AudioSound.ISoundManager:StopByPlayerSign(sign) end
 
+---The sound manager's state: volumes, counts, signs.
 ---@class Framework.AudioSound.SoundManager : Framework.AudioSound.ISoundManager
 ---@field EffectCount integer (read-only) Effects playing.
 ---@field EffectVolume number Effects volume.
@@ -1976,10 +2050,12 @@ function Framework.AudioSound.SoundManager.GetSoundPath(soundName) end
 
 Framework.Common = {}
 
+---The engine's clock as an object.
 ---@class Framework.Common.EngineTime : Framework.Common.ITime
 ---@field Instance Framework.Common.ITime? (static) The engine's clock.
 Framework.Common.EngineTime = {}
 
+---Frame and clock times.
 ---@class Framework.Common.ITime
 ---@field CaptureFramerate integer Fixed frame rate for capture (0: off).
 ---@field DeltaTime number (read-only) Seconds since the last frame, scaled.
@@ -2003,6 +2079,7 @@ Framework.Common.ITime = {}
 
 Framework.Core = {}
 
+---Settings of the installed package.
 ---@class Framework.Core.ApkConfigInfo
 ---@field Channel integer Channel id.
 ---@field ChannelName string Channel name.
@@ -2019,6 +2096,7 @@ function Framework.Core.ApkConfigInfo.New() end
 ---@return string
 function Framework.Core.ApkConfigInfo:DebugAll() end
 
+---The application object: start, quit, frame handlers.
 ---@class Framework.Core.App : Engine.MonoBehaviour
 ---@field GameFacade Framework.Core.IFacade? (read-only) The game facade.
 ---@field _area string Area setting.
@@ -2067,6 +2145,7 @@ function Framework.Core.App:RemoveOnGameUpdateEvent(id) end
 ---Starts the game.
 function Framework.Core.App:StartupGame() end
 
+---Settings and paths of the client.
 ---@class Framework.Core.AppConst
 ---@field AnalyticsAppID string (static) Analytics app id.
 ---@field BuglyAppID string (static) Crash-report app id.
@@ -2111,6 +2190,7 @@ function Framework.Core.AppConst.GetHurtFontPath(type) end
 ---@return string?
 function Framework.Core.AppConst.GetLayerName(layer) end
 
+---Versions of the client.
 ---@class Framework.Core.AppInfo
 ---@field GameArea string (constant)
 ---@field GamePlatform string (constant)
@@ -2126,10 +2206,12 @@ Framework.Core.AppInfo = {}
 ---@return string
 function Framework.Core.AppInfo.AssetVersion() end
 
+---A framework behaviour.
 ---@class Framework.Core.BaseBehaviour : Engine.MonoBehaviour
 ---@field IsDestroyed boolean (read-only) Whether it has been destroyed.
 Framework.Core.BaseBehaviour = {}
 
+---Version helpers.
 ---@class Framework.Core.BuildUtils
 Framework.Core.BuildUtils = {}
 
@@ -2139,9 +2221,11 @@ Framework.Core.BuildUtils = {}
 ---@return boolean
 function Framework.Core.BuildUtils.CheckIsNewVersion(sourceVersion, targetVersion) end
 
+---Components by type name.
 ---@class Framework.Core.ComponentService : Framework.Core.BaseBehaviour
 Framework.Core.ComponentService = {}
 
+---The managers and helpers every script reaches.
 ---@class Framework.Core.Global
 ---@field App Framework.Core.App? (static) (read-only) The application object.
 ---@field AssetManager Framework.Asset.IAssetManager? (static) (read-only) The asset manager.
@@ -2220,6 +2304,7 @@ function Framework.Core.Global.StartupGame() end
 ---@param handle Engine.Coroutine
 function Framework.Core.Global.StopCoroutine(handle) end
 
+---A command run for a message.
 ---@class Framework.Core.ICommand
 Framework.Core.ICommand = {}
 
@@ -2227,6 +2312,7 @@ Framework.Core.ICommand = {}
 ---@param message Framework.Core.IMessage
 function Framework.Core.ICommand:Execute(message) end
 
+---Registers and runs commands by name.
 ---@class Framework.Core.IController
 Framework.Core.IController = {}
 
@@ -2257,11 +2343,13 @@ function Framework.Core.IController:RemoveCommand(name) end
 ---@param names string[]
 function Framework.Core.IController:RemoveMultiCommand(names) end
 
+---The game facade.
 ---@class Framework.Core.IFacade
 ---@field GameController Framework.Core.IController? (read-only) The command controller.
 ---@field MainObject Engine.GameObject? (read-only) The object that holds the managers.
 Framework.Core.IFacade = {}
 
+---A message: name, body and type.
 ---@class Framework.Core.IMessage
 ---@field Body any The message's body.
 ---@field Name string (read-only) The message's name.
@@ -2272,6 +2360,7 @@ Framework.Core.IMessage = {}
 ---@return string
 function Framework.Core.IMessage:ToString() end
 
+---Makes messages.
 ---@class Framework.Core.Message : Framework.Core.IMessage
 ---@overload fun(name: string): Framework.Core.Message
 ---@overload fun(name: string, body: any): Framework.Core.Message
@@ -2289,6 +2378,7 @@ function Framework.Core.Message.New(name, body, type) end
 
 Framework.Downloader = {}
 
+---HTTP requests.
 ---@class Framework.Downloader.HttpTools
 Framework.Downloader.HttpTools = {}
 
@@ -2310,6 +2400,7 @@ function Framework.Downloader.HttpTools.HttpReadString(url, method, contentType)
 
 Framework.Effect = {}
 
+---A pooled effect.
 ---@class Framework.Effect.Effect : Framework.Effect.IEffect
 ---@field IgroeTime boolean Whether it runs on unscaled time.
 ---@field IsLoop boolean (read-only) Whether it loops.
@@ -2318,6 +2409,7 @@ Framework.Effect.Effect = {}
 ---Returns the effect to its pool at once.
 function Framework.Effect.Effect:DespawnImmediately() end
 
+---Makes effect managers.
 ---@class Framework.Effect.EffectManager : Framework.Effect.IEffectManager
 Framework.Effect.EffectManager = {}
 
@@ -2326,6 +2418,7 @@ Framework.Effect.EffectManager = {}
 ---@return Framework.Effect.IEffectManager?
 function Framework.Effect.EffectManager.Create(loader) end
 
+---An effect in the scene.
 ---@class Framework.Effect.IEffect
 ---@field Duration number Length in seconds.
 ---@field InstanceId integer (read-only) Id of the effect instance.
@@ -2341,6 +2434,7 @@ function Framework.Effect.IEffect:Play() end
 ---Stops.
 function Framework.Effect.IEffect:Stop() end
 
+---Spawns effects by name.
 ---@class Framework.Effect.IEffectManager
 Framework.Effect.IEffectManager = {}
 
@@ -2362,10 +2456,12 @@ function Framework.Effect.IEffectManager:Get(name, parent, duration, play) end
 
 Framework.GameProcess = {}
 
+---A stage of the game (login, main, fight ...).
 ---@class Framework.GameProcess.IGameProcess
 ---@field Name string (read-only) The process's name.
 Framework.GameProcess.IGameProcess = {}
 
+---Switches between the game's stages.
 ---@class Framework.GameProcess.IGameProcessManager
 ---@field Current Framework.GameProcess.IGameProcess? (read-only) The running process.
 ---@field LastProcess Framework.GameProcess.IGameProcess? (read-only) The process before it.
@@ -2382,6 +2478,7 @@ function Framework.GameProcess.IGameProcessManager.Get() end
 
 Framework.IO = {}
 
+---Paths, hashes and file reads.
 ---@class Framework.IO.FileHelper
 ---@field AssetsFolderName string (constant)
 Framework.IO.FileHelper = {}
@@ -2451,6 +2548,7 @@ function Framework.IO.FileHelper.ReadText(path) end
 
 Framework.Logger = {}
 
+---A logger writing to the engine log.
 ---@class Framework.Logger.EngineLogger : Framework.Logger.ILogger
 ---@field DEBUG string (constant)
 ---@field INFO string (constant)
@@ -2471,6 +2569,7 @@ function Framework.Logger.EngineLogger.New(name) end
 ---@return string
 function Framework.Logger.EngineLogger:Format(message, level) end
 
+---Finds loggers by name.
 ---@class Framework.Logger.ILogManager
 ---@field GlobalLogger Framework.Logger.ILogger? (read-only) The logger of the whole client.
 Framework.Logger.ILogManager = {}
@@ -2480,6 +2579,7 @@ Framework.Logger.ILogManager = {}
 ---@return Framework.Logger.ILogger?
 function Framework.Logger.ILogManager:GetLogger(name) end
 
+---A named logger.
 ---@class Framework.Logger.ILogger
 ---@field Name string (read-only) The logger's name.
 Framework.Logger.ILogger = {}
@@ -2539,6 +2639,7 @@ function Framework.Logger.ILogger:Warn(message, exception) end
 ---@param args table
 function Framework.Logger.ILogger:WarnFormat(format, args) end
 
+---The client log and its error reports.
 ---@class Framework.Logger.Logger
 ---@field ClientVerstion string (static) Client version written into reports.
 ---@field DEBUG_BUILD_VER string (static) (read-only) Whether this is a debug build.
@@ -2612,6 +2713,7 @@ function Framework.Logger.Logger.SendToHttpSvr(message) end
 ---Does nothing (kept for scripts that call it).
 function Framework.Logger.Logger.Watch() end
 
+---Which levels are logged.
 ---@class Framework.Logger.LoggerConst
 ---@field IsDebugEnabled boolean (static) (read-only) Whether debug messages are logged.
 ---@field IsErrorEnabled boolean (static) (read-only) Whether errors are logged.
@@ -2620,6 +2722,7 @@ function Framework.Logger.Logger.Watch() end
 ---@field IsWarnEnabled boolean (static) (read-only) Whether warnings are logged.
 Framework.Logger.LoggerConst = {}
 
+---Log shortcuts.
 ---@class Framework.Logger.LoggerHelper
 Framework.Logger.LoggerHelper = {}
 
@@ -2633,9 +2736,11 @@ function Framework.Logger.LoggerHelper.LogToMainThread(type, msg) end
 
 Framework.Lua = {}
 
+---Fields set on a Lua-bound behaviour.
 ---@class Framework.Lua.FieldList : Engine.MonoBehaviour
 Framework.Lua.FieldList = {}
 
+---The Lua state: running code and reaching globals.
 ---@class Framework.Lua.ILuaManager
 ---@field Global table? (read-only) The global table.
 ---@field OnUninit Framework.Lua.ILuaManager.UninitEvent (read-only) Called when the state closes.
@@ -2692,6 +2797,7 @@ function Framework.Lua.ILuaManager:NewTableAtGlobal() end
 ---@param value any
 function Framework.Lua.ILuaManager:Set(key, value) end
 
+---Handlers called when the state closes.
 ---@class Framework.Lua.ILuaManager.UninitEvent
 ---@field Count integer (read-only) Number of handlers.
 Framework.Lua.ILuaManager.UninitEvent = {}
@@ -2706,17 +2812,20 @@ function Framework.Lua.ILuaManager.UninitEvent:Add(fn) end
 ---@return boolean
 function Framework.Lua.ILuaManager.UninitEvent:Remove(id) end
 
+---A behaviour that calls a Lua function.
 ---@class Framework.Lua.LuaBaseCallFunction : Framework.Core.BaseBehaviour
 ---@field FunctionName string (read-only) Name of the Lua function it calls.
 ---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.LuaBaseCallFunction = {}
 
+---A behaviour run by a Lua table.
 ---@class Framework.Lua.LuaBehaviour : Framework.Core.BaseBehaviour
 ---@field IsReleased boolean (read-only) Whether it has let go of its Lua table.
 ---@field LuaName string Name of the script module behind it.
 ---@field LuaTable table? (read-only) The Lua table behind it.
 Framework.Lua.LuaBehaviour = {}
 
+---A Lua function called from the host.
 ---@class Framework.Lua.LuaCallFunction : Framework.Lua.LuaBaseCallFunction
 ---@field IsBound boolean (read-only) Whether it has a Lua function.
 ---@field OnCall Framework.Lua.LuaCallFunction.CallEvent (read-only) Raised with each call.
@@ -2739,6 +2848,7 @@ function Framework.Lua.LuaCallFunction.CallEvent:Add(fn) end
 ---@return boolean
 function Framework.Lua.LuaCallFunction.CallEvent:Remove(id) end
 
+---A Lua function called with arguments.
 ---@class Framework.Lua.LuaCallFunctionArgs : Framework.Lua.LuaBaseCallFunction
 ---@field IsBound boolean (read-only) Whether it has a Lua function.
 Framework.Lua.LuaCallFunctionArgs = {}
@@ -2747,23 +2857,29 @@ Framework.Lua.LuaCallFunctionArgs = {}
 ---@param ... any
 function Framework.Lua.LuaCallFunctionArgs:Call(...) end
 
+---A behaviour that calls a Lua function.
 ---@class Framework.Lua.LuaCallFunctionBehaviour : Framework.Lua.LuaCallFunction
 Framework.Lua.LuaCallFunctionBehaviour = {}
 
+---Forwards fixed steps to Lua.
 ---@class Framework.Lua.LuaFixedUpdatBehaviour : Framework.Lua.LuaFrameForwarder
 Framework.Lua.LuaFixedUpdatBehaviour = {}
 
+---Forwards fixed steps to Lua.
 ---@class Framework.Lua.LuaFixedUpdater : Framework.Lua.LuaFrameForwarder
 Framework.Lua.LuaFixedUpdater = {}
 
+---Forwards frames to a Lua table.
 ---@class Framework.Lua.LuaFrameForwarder : Engine.MonoBehaviour
 ---@field IsBound boolean (read-only) Whether it has a Lua table.
 ---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.LuaFrameForwarder = {}
 
+---Forwards late updates to Lua.
 ---@class Framework.Lua.LuaLateUpdatBehavior : Framework.Lua.LuaFrameForwarder
 Framework.Lua.LuaLateUpdatBehavior = {}
 
+---The Lua manager.
 ---@class Framework.Lua.LuaManager : Framework.Lua.ILuaManager, Framework.Core.ComponentService
 ---@field IsStarted boolean (read-only) Whether the state is running.
 Framework.Lua.LuaManager = {}
@@ -2776,32 +2892,40 @@ function Framework.Lua.LuaManager:ContainsKey(key) end
 ---Runs a full garbage collection.
 function Framework.Lua.LuaManager:FullGc() end
 
+---Forwards drags to Lua.
 ---@class Framework.Lua.LuaMouseDragHandler : Framework.Core.BaseBehaviour
 ---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.LuaMouseDragHandler = {}
 
+---A scene object field of a Lua-bound behaviour.
 ---@class Framework.Lua.LuaSceneObjectField : Engine.MonoBehaviour
 Framework.Lua.LuaSceneObjectField = {}
 
+---Fields of a Lua-bound behaviour.
 ---@class Framework.Lua.LuaTableFields : Engine.MonoBehaviour
 Framework.Lua.LuaTableFields = {}
 
+---A transform field of a Lua-bound behaviour.
 ---@class Framework.Lua.LuaTransformField : Engine.MonoBehaviour
 Framework.Lua.LuaTransformField = {}
 
+---Forwards updates to Lua.
 ---@class Framework.Lua.LuaUpdateBehaviour : Framework.Lua.LuaFrameForwarder
 Framework.Lua.LuaUpdateBehaviour = {}
 
+---Forwards clicks to Lua.
 ---@class Framework.Lua.UILuaBehaviourMouseClickHandler : Engine.MonoBehaviour
 ---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.UILuaBehaviourMouseClickHandler = {}
 
+---Forwards drags to Lua.
 ---@class Framework.Lua.UILuaBehaviourMouseDragHandler : Engine.MonoBehaviour
 ---@field IsReleased boolean (read-only) Whether it has let go of Lua.
 Framework.Lua.UILuaBehaviourMouseDragHandler = {}
 
 Framework.Network = {}
 
+---Reads and writes binary data.
 ---@class Framework.Network.ByteBuffer
 ---@field CanRead boolean (read-only) Whether bytes are left to read.
 ---@field CanWrite boolean (read-only) Whether it is a buffer to write.
@@ -2892,6 +3016,7 @@ function Framework.Network.ByteBuffer:WriteShort(value) end
 ---@param value string
 function Framework.Network.ByteBuffer:WriteString(value) end
 
+---Byte orders of numbers.
 ---@class Framework.Network.Converter
 ---@field IsLittleEndian integer (constant)
 Framework.Network.Converter = {}
@@ -2957,6 +3082,7 @@ function Framework.Network.Converter.swapByteOrderInt64(value) end
 ---@return integer
 function Framework.Network.Converter.swapByteOrderUInt16(value) end
 
+---A TCP connection to the game server.
 ---@class Framework.Network.Networker
 ---@field Host string (read-only) The host it connects to.
 ---@field IsConnected boolean (read-only) Whether it is connected.
@@ -3050,6 +3176,7 @@ function Framework.Network.Networker.ReadEvent:Remove(id) end
 
 Framework.Pool = {}
 
+---Pools of prefab instances.
 ---@class Framework.Pool.IPrefabPoolManager
 Framework.Pool.IPrefabPoolManager = {}
 
@@ -3065,6 +3192,7 @@ function Framework.Pool.IPrefabPoolManager:Spawn(path) end
 
 Framework.Thread = {}
 
+---A task of a task queue.
 ---@class Framework.Thread.TaskNode
 ---@field Count integer (read-only) Number of actions.
 ---@field Level integer (read-only) Priority level.
@@ -3102,6 +3230,7 @@ function Framework.Thread.TaskNode.DoneEvent:Add(fn) end
 ---@return boolean
 function Framework.Thread.TaskNode.DoneEvent:Remove(id) end
 
+---Tasks run in order of level.
 ---@class Framework.Thread.TaskQueue
 ---@field Count integer (read-only) Number of tasks waiting.
 ---@overload fun(): Framework.Thread.TaskQueue
@@ -3141,6 +3270,7 @@ function Framework.Thread.TaskQueue:Start() end
 ---@param task Framework.Thread.TaskNode?
 function Framework.Thread.TaskQueue:StartTask(task) end
 
+---Runs work on the main thread and routines.
 ---@class Framework.Thread.ThreadUtilitys
 Framework.Thread.ThreadUtilitys = {}
 
@@ -3163,6 +3293,7 @@ function Framework.Thread.ThreadUtilitys.ToMainThread(delay, fn) end
 
 Framework.Timer = {}
 
+---A timer.
 ---@class Framework.Timer.CTimer
 ---@field Duration number (read-only) Seconds per run.
 ---@field IsLoop boolean Whether it starts again after expiring.
@@ -3204,6 +3335,7 @@ function Framework.Timer.CTimer:Stop() end
 ---@return string
 function Framework.Timer.CTimer:ToString() end
 
+---Handlers called when a timer expires.
 ---@class Framework.Timer.CTimer.ExpireHandlers
 ---@field Count integer (read-only) Number of handlers.
 Framework.Timer.CTimer.ExpireHandlers = {}
@@ -3219,6 +3351,7 @@ function Framework.Timer.CTimer.ExpireHandlers:Add(fn) end
 ---@overload fun(self: Framework.Timer.CTimer.ExpireHandlers, fn: function): boolean
 function Framework.Timer.CTimer.ExpireHandlers:Remove(id) end
 
+---Seconds as time text.
 ---@class Framework.Timer.TimeConversion
 Framework.Timer.TimeConversion = {}
 
@@ -3243,6 +3376,7 @@ function Framework.Timer.TimeConversion.FloatConversionTimeHMS(time, type) end
 ---@overload fun(time: number): string
 function Framework.Timer.TimeConversion.FloatConversionTimeMS(time, type) end
 
+---Starts timers.
 ---@class Framework.Timer.TimerManager
 Framework.Timer.TimerManager = {}
 
@@ -3298,6 +3432,7 @@ function Framework.Timer.TimerManager.StartUnScaleTimer(duration, fn, isLoop) en
 
 Framework.Tip = {}
 
+---Short tips on screen.
 ---@class Framework.Tip.TipManager
 Framework.Tip.TipManager = {}
 
@@ -3307,6 +3442,7 @@ function Framework.Tip.TipManager:Show(message) end
 
 Framework.UI = {}
 
+---A UI form.
 ---@class Framework.UI.BaseUIForm : Engine.MonoBehaviour
 ---@field IsDestorying boolean (read-only) Whether the form is being destroyed.
 ---@field IsShow boolean (read-only) Whether the form is shown.
@@ -3330,11 +3466,13 @@ function Framework.UI.BaseUIForm:Show() end
 ---Brings the form to the top.
 function Framework.UI.BaseUIForm:ToTop() end
 
+---An image drawn as a circle.
 ---@class Framework.UI.CircleImage : Engine.UI.Image
 ---@field circleVertexCount integer Vertices around the circle.
 ---@field segementCount integer Segments of the circle.
 Framework.UI.CircleImage = {}
 
+---Moves a UI element with easing.
 ---@class Framework.UI.EaseMoveTween : Engine.MonoBehaviour
 ---@field _ease integer Easing.
 ---@field _intervalTime number Seconds between moves.
@@ -3347,32 +3485,39 @@ Framework.UI.EaseMoveTween = {}
 ---@param key fun()
 function Framework.UI.EaseMoveTween:ActivePlay(item, key) end
 
+---Turns an object without end.
 ---@class Framework.UI.LoopRotation : Engine.MonoBehaviour
 ---@field _speed number Degrees per second.
 Framework.UI.LoopRotation = {}
 
+---An image drawing a sprite of an atlas by name.
 ---@class Framework.UI.SpriteAtlasImage : Engine.UI.Image
 ---@field SpriteName string Name of the sprite shown.
 ---@field atlas userdata? The atlas the sprite comes from.
 Framework.UI.SpriteAtlasImage = {}
 
+---A text element.
 ---@class Framework.UI.TextContent : Engine.MonoBehaviour
 Framework.UI.TextContent = {}
 
+---A colour gradient over text.
 ---@class Framework.UI.TextGradient : Engine.MonoBehaviour
 ---@field bottomColor Engine.Color Colour at the bottom.
 ---@field topColor Engine.Color Colour at the top.
 Framework.UI.TextGradient = {}
 
+---Moving dots after a text.
 ---@class Framework.UI.TextPointMove : Engine.MonoBehaviour
 ---@field spacing number Space between the points.
 Framework.UI.TextPointMove = {}
 
+---The dialog box.
 ---@class Framework.UI.UIDialogBox : Framework.UI.BaseUIForm
 ---@field Text string The dialog text.
 ---@field Title string The dialog title.
 Framework.UI.UIDialogBox = {}
 
+---UI objects by key.
 ---@class Framework.UI.UIEntitys
 Framework.UI.UIEntitys = {}
 
@@ -3386,6 +3531,7 @@ function Framework.UI.UIEntitys.GetEntity(key) end
 ---@return boolean
 function Framework.UI.UIEntitys.HasEntity(key) end
 
+---The loading form.
 ---@class Framework.UI.UILodingForm : Framework.UI.BaseUIForm
 ---@field Progress1 number First progress bar, 0 to 1.
 ---@field Progress2 number Second progress bar, 0 to 1.
@@ -3396,10 +3542,12 @@ Framework.UI.UILodingForm = {}
 ---Clears the bars and texts.
 function Framework.UI.UILodingForm:Reset() end
 
+---A UI form run by a Lua script.
 ---@class Framework.UI.UILuaForm : Framework.UI.BaseUIForm
 ---@field LuaFileName string (read-only) Script module behind the form.
 Framework.UI.UILuaForm = {}
 
+---Loads, shows and hides UI forms.
 ---@class Framework.UI.UIManager : Engine.MonoBehaviour
 ---@field Current Framework.UI.BaseUIForm? (read-only) The form on top.
 ---@field LodingForm Framework.UI.UILodingForm? (read-only) The loading form.
@@ -3448,6 +3596,7 @@ function Framework.UI.UIManager:UnloadForm(name) end
 ---@overload fun(self: Framework.UI.UIManager, isShow: boolean)
 function Framework.UI.UIManager:Wait(isShow, isAlpha) end
 
+---Masks what is loaded under it.
 ---@class Framework.UI.UIShaderMask : Engine.MonoBehaviour
 ---@field includeImage boolean Whether images are masked.
 ---@field includeMeshRender boolean Whether mesh renderers are masked.
@@ -3457,6 +3606,7 @@ Framework.UI.UIShaderMask = {}
 ---Masks the items loaded under it.
 function Framework.UI.UIShaderMask:OnLoadItem() end
 
+---Plays UI animations by name.
 ---@class Framework.UI.UITweenAmin : Engine.MonoBehaviour
 ---@field onPlaying boolean Whether it is playing.
 Framework.UI.UITweenAmin = {}
@@ -3473,6 +3623,7 @@ function Framework.UI.UITweenAmin:Play(animName) end
 
 Framework.Updater = {}
 
+---The content updater.
 ---@class Framework.Updater.IUpdaterManager
 Framework.Updater.IUpdaterManager = {}
 
@@ -3485,6 +3636,7 @@ function Framework.Updater.IUpdaterManager:CheckFileDownloading(path) end
 ---@return boolean
 function Framework.Updater.IUpdaterManager:CheckUpdateApp() end
 
+---Downloads files in the background.
 ---@class Framework.Updater.UpdateQueue
 ---@field CompleteCount integer (read-only) Files downloaded.
 ---@field Progress number (read-only) Share downloaded, 0 to 1.
@@ -3533,6 +3685,7 @@ function Framework.Updater.UpdateQueue:Reset() end
 ---@return Engine.Coroutine
 function Framework.Updater.UpdateQueue:StartDownload() end
 
+---Addresses and paths of the updater.
 ---@class Framework.Updater.UpdaterConst
 ---@field PATH_UPDATE_FILE string (static) (read-only) Name of the update file.
 ---@field URL_LOGIN_NOTICE string (static) (read-only) Address of the login notice.
@@ -3550,6 +3703,7 @@ function Framework.Updater.UpdateQueue:StartDownload() end
 ---@field NAME_BUNDLE_FOLDER string (constant)
 Framework.Updater.UpdaterConst = {}
 
+---The camera of the world map.
 ---@class MapCamera : Engine.MonoBehaviour
 ---@field IsScale boolean Whether the map camera is zooming.
 ---@field _isDisable boolean (read-only) Turns the map camera's input handling off.
@@ -3577,6 +3731,7 @@ function MapCamera:SetInitPos(pos) end
 ---@param action fun()
 function MapCamera:SetMovePos(pos, time, action) end
 
+---Plays a sound on click or wake.
 ---@class PlaySoundItem
 ---@field BGM boolean Plays the clip as background music.
 ---@field ClipName string The sound clip to play.
@@ -3593,6 +3748,7 @@ SDK = {}
 
 SDK.Analytics = {}
 
+---Game analytics.
 ---@class SDK.Analytics.AnalyticsManager
 SDK.Analytics.AnalyticsManager = {}
 
@@ -3681,12 +3837,14 @@ function SDK.Analytics.AnalyticsManager.SetLevel(level) end
 
 SDK.ChannelHub = {}
 
+---The channel hub SDK.
 ---@class SDK.ChannelHub.ChannelHubSDK : SDK.SDKBaseBehaviour
 SDK.ChannelHub.ChannelHubSDK = {}
 
 ---Starts the channel SDK.
 function SDK.ChannelHub.ChannelHubSDK:InitSDK() end
 
+---Command keys of the channel hub SDK.
 ---@class SDK.ChannelHub.ChannelHubSDKCommandKey
 ---@field INIT string (constant)
 ---@field LOGIN string (constant)
@@ -3696,6 +3854,7 @@ function SDK.ChannelHub.ChannelHubSDK:InitSDK() end
 ---@field PAY string (constant)
 SDK.ChannelHub.ChannelHubSDKCommandKey = {}
 
+---Parameter keys of the channel hub SDK.
 ---@class SDK.ChannelHub.ChannelHubSDKParamKey
 ---@field GAMEROLE_ID string (constant)
 ---@field GAMEROLE_LEVEL string (constant)
@@ -3718,6 +3877,7 @@ SDK.ChannelHub.ChannelHubSDKCommandKey = {}
 ---@field GOODS_DESC string (constant)
 SDK.ChannelHub.ChannelHubSDKParamKey = {}
 
+---Result keys of the channel hub SDK.
 ---@class SDK.ChannelHub.ChannelHubSDKResultKey
 ---@field RESULT string (constant)
 ---@field ERROR string (constant)
@@ -3727,6 +3887,7 @@ SDK.ChannelHub.ChannelHubSDKParamKey = {}
 ---@field UID string (constant)
 SDK.ChannelHub.ChannelHubSDKResultKey = {}
 
+---The channel SDK of the running build.
 ---@class SDK.GameSDK
 ---@field SDK any (static) (read-only) The channel SDK in use.
 SDK.GameSDK = {}
@@ -3737,6 +3898,7 @@ function SDK.GameSDK.Init(fn) end
 
 SDK.QuillmereGame = {}
 
+---The Quillmere platform SDK.
 ---@class SDK.QuillmereGame.QuillmereGameSDK : SDK.SDKBaseBehaviour
 ---@field gameMainptrWnd integer (static) (read-only) Handle of the game window.
 SDK.QuillmereGame.QuillmereGameSDK = {}
@@ -3760,6 +3922,7 @@ function SDK.QuillmereGame.QuillmereGameSDK.GetProcessWnd() end
 ---@return integer
 function SDK.QuillmereGame.QuillmereGameSDK.MessageBox(text, caption) end
 
+---Keys of the Quillmere platform SDK.
 ---@class SDK.QuillmereGame.QuillmereGameSDKConstKey
 ---@field INIT string (constant)
 ---@field RESULT string (constant)
@@ -3778,6 +3941,7 @@ function SDK.QuillmereGame.QuillmereGameSDK.MessageBox(text, caption) end
 ---@field PAY_STRPAYKEY string (constant)
 SDK.QuillmereGame.QuillmereGameSDKConstKey = {}
 
+---Key-value arguments of an SDK call.
 ---@class SDK.SDKArgs
 ---@overload fun(): SDK.SDKArgs
 SDK.SDKArgs = {}
@@ -3801,6 +3965,7 @@ function SDK.SDKArgs:Get(key) end
 ---@param value any
 function SDK.SDKArgs:Set(key, value) end
 
+---The common interface of the channel SDKs.
 ---@class SDK.SDKBaseBehaviour : Engine.MonoBehaviour
 SDK.SDKBaseBehaviour = {}
 
@@ -3855,6 +4020,7 @@ function SDK.SDKBaseBehaviour:ShowPage(params) end
 ---Stops the SDK.
 function SDK.SDKBaseBehaviour:Uninit() end
 
+---Parameters of an SDK call.
 ---@class SDK.SDKParams : SDK.SDKArgs
 ---@overload fun(): SDK.SDKParams
 SDK.SDKParams = {}
@@ -3863,11 +4029,13 @@ SDK.SDKParams = {}
 ---@return SDK.SDKParams
 function SDK.SDKParams.New() end
 
+---The result of an SDK call.
 ---@class SDK.SDKResult : SDK.SDKArgs
 SDK.SDKResult = {}
 
 Skynet = {}
 
+---The session crypto on byte strings.
 ---@class Skynet.Crypt
 Skynet.Crypt = {}
 

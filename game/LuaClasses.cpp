@@ -10,6 +10,7 @@ namespace Game {
 void RegisterLuaClasses() {
     using Engine::Lua::Bind;
     Bind<MapCamera>("MapCamera")
+        .Summary("The camera of the world map.")
         .Base<Engine::MonoBehaviour>()
         .Property("IsScale", &MapCamera::IsScale, &MapCamera::SetIsScale,
                   "Whether the map camera is zooming.")
@@ -23,14 +24,17 @@ void RegisterLuaClasses() {
                 "Moves the camera along x for a guide step, then calls back.")
         .Method("Drag", &MapCamera::Drag, "data", "Moves the camera by a drag event.");
     Bind<FightCamera>("FightCamera")
+        .Summary("The camera of the fight scene.")
         .Base<Engine::MonoBehaviour>()
         .Method("WorldToScreenPoint", &FightCamera::WorldToScreenPoint, "wordPos",
                 "The screen point of a world position, through the fight camera.");
     Bind<FightSceneController>("FightSceneController")
+        .Summary("Settings of the fight scene.")
         .Base<Engine::MonoBehaviour>()
         .Property("Luminance", &FightSceneController::Luminance, &FightSceneController::SetLuminance,
                   "Brightness of the fight scene.");
     Bind<CameraShake>("CameraShake")
+        .Summary("Shakes the camera it is on.")
         .Base<Engine::MonoBehaviour>()
         .Property("shake", &CameraShake::shake, "How far the camera shakes.")
         .Property("time", &CameraShake::time, "How long a shake lasts, in seconds.")

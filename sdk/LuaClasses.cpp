@@ -133,6 +133,7 @@ L::Value CurrentSdk() {
 
 void BindArgs() {
     Bind<SDKArgs>("SDK.SDKArgs")
+        .Summary("Key-value arguments of an SDK call.")
         .Constructor<>("Empty SDK arguments.")
         .Method(
             "Get",
@@ -148,13 +149,17 @@ void BindArgs() {
             },
             "key, value", "Sets the value of a key.")
         .Method("ContainsKey", &SDKArgs::Contains, "key", "Whether a key is set.");
-    Bind<SDKParams>("SDK.SDKParams").Base<SDKArgs>().Constructor<>("Empty SDK parameters.");
-    Bind<SDKResult>("SDK.SDKResult").Base<SDKArgs>();
+    Bind<SDKParams>("SDK.SDKParams")
+        .Summary("Parameters of an SDK call.")
+        .Base<SDKArgs>()
+        .Constructor<>("Empty SDK parameters.");
+    Bind<SDKResult>("SDK.SDKResult").Summary("The result of an SDK call.").Base<SDKArgs>();
 }
 
 void BindAdapters() {
     using B = SDKBaseBehaviour;
     Bind<B>("SDK.SDKBaseBehaviour")
+        .Summary("The common interface of the channel SDKs.")
         .Base<Engine::MonoBehaviour>()
         .Method(
             "AddListeener",
@@ -211,6 +216,7 @@ void BindAdapters() {
             "ShowExitGameDialog", [](B& sdk) { sdk.ShowExitGameDialog(); }, "Shows the SDK's exit dialog.");
 
     Bind<GameSDK>("SDK.GameSDK")
+        .Summary("The channel SDK of the running build.")
         .StaticProperty(
             "SDK", [] { return CurrentSdk(); }, "The channel SDK in use.")
         .Static(
@@ -225,10 +231,12 @@ void BindAdapters() {
 
     using ChannelHub::ChannelHubSDK;
     Bind<ChannelHubSDK>("SDK.ChannelHub.ChannelHubSDK")
+        .Summary("The channel hub SDK.")
         .Base<SDKBaseBehaviour>()
         .Method("InitSDK", &ChannelHubSDK::InitSDK, "Starts the channel SDK.");
     using CK = ChannelHub::ChannelHubSDKCommandKey;
     Bind<CK>("SDK.ChannelHub.ChannelHubSDKCommandKey")
+        .Summary("Command keys of the channel hub SDK.")
         .Constant("INIT", CK::INIT)
         .Constant("LOGIN", CK::LOGIN)
         .Constant("LOGOUT", CK::LOGOUT)
@@ -237,6 +245,7 @@ void BindAdapters() {
         .Constant("PAY", CK::PAY);
     using PK = ChannelHub::ChannelHubSDKParamKey;
     Bind<PK>("SDK.ChannelHub.ChannelHubSDKParamKey")
+        .Summary("Parameter keys of the channel hub SDK.")
         .Constant("GAMEROLE_ID", PK::GAMEROLE_ID)
         .Constant("GAMEROLE_LEVEL", PK::GAMEROLE_LEVEL)
         .Constant("GAMEROLE_NAME", PK::GAMEROLE_NAME)
@@ -258,6 +267,7 @@ void BindAdapters() {
         .Constant("GOODS_DESC", PK::GOODS_DESC);
     using RK = ChannelHub::ChannelHubSDKResultKey;
     Bind<RK>("SDK.ChannelHub.ChannelHubSDKResultKey")
+        .Summary("Result keys of the channel hub SDK.")
         .Constant("RESULT", RK::RESULT)
         .Constant("ERROR", RK::ERROR)
         .Constant("TOKEN", RK::TOKEN)
@@ -268,6 +278,7 @@ void BindAdapters() {
     using QuillmereGame::QuillmereGameSDK;
     // Scripts get texts and integer handles, never a native buffer.
     Bind<QuillmereGameSDK>("SDK.QuillmereGame.QuillmereGameSDK")
+        .Summary("The Quillmere platform SDK.")
         .Base<SDKBaseBehaviour>()
         .StaticProperty(
             "gameMainptrWnd", [] { return static_cast<std::int64_t>(QuillmereGameSDK::gameMainptrWnd); },
@@ -291,6 +302,7 @@ void BindAdapters() {
             "title", "Handle of a window by title.");
     using QK = QuillmereGame::QuillmereGameSDKConstKey;
     Bind<QK>("SDK.QuillmereGame.QuillmereGameSDKConstKey")
+        .Summary("Keys of the Quillmere platform SDK.")
         .Constant("INIT", QK::INIT)
         .Constant("RESULT", QK::RESULT)
         .Constant("ERROR", QK::ERROR)
@@ -311,6 +323,7 @@ void BindAdapters() {
 void BindAnalytics() {
     using A = Analytics::AnalyticsManager;
     Bind<A>("SDK.Analytics.AnalyticsManager")
+        .Summary("Game analytics.")
         .Static("OnStart", &A::OnStart, "appId, channelId", "Starts analytics for an app and channel.")
         .Static("OnEnd", &A::OnEnd, "Stops analytics.")
         .Static("SetAccount", &A::SetAccount, "accountId", "Sets the account id.")

@@ -33,6 +33,7 @@ void BindApp() {
     Bind<Global>("Framework.Core.Global").StaticProperty("App", &Global::App, "The application object.");
 
     Bind<App>("Framework.Core.App")
+        .Summary("The application object: start, quit, frame handlers.")
         .Base<Engine::MonoBehaviour>()
         .Property("_startScriptName", &App::_startScriptName, "Name of the first script.")
         .Property("_channelName", &App::_channelName, "Channel name setting.")

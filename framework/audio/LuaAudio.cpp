@@ -15,6 +15,7 @@ void RegisterLuaClasses() {
     registered = true;
 
     L::Bind<ISound>("Framework.AudioSound.ISound")
+        .Summary("One sound played by the sound manager.")
         .Property("IsLoop", &ISound::IsLoop, &ISound::SetIsLoop, "Whether it loops.")
         .Property(
             "ClipName", &ISound::ClipName, [](ISound& s, std::string n) { s.SetClipName(std::move(n)); },
@@ -34,6 +35,7 @@ void RegisterLuaClasses() {
         .Method("Dispose", &ISound::Dispose, "Stops and lets go of the sound.");
 
     L::Bind<ISoundManager>("Framework.AudioSound.ISoundManager")
+        .Summary("Plays music and sound effects.")
         .Method("CreateSound", &ISoundManager::CreateSound, "clipName", "A new sound of a clip.")
         .Method(
             "Play", [](ISoundManager& m, const std::string& clip, int type) { m.Play(clip, type); },
@@ -54,6 +56,7 @@ void RegisterLuaClasses() {
                 "Fades the music volume by a ratio over a time.");
 
     L::Bind<SoundManager>("Framework.AudioSound.SoundManager")
+        .Summary("The sound manager's state: volumes, counts, signs.")
         .Base<ISoundManager>()
         .Property("MusicVolume", &SoundManager::MusicVolume, "Music volume.")
         .Property("EffectVolume", &SoundManager::EffectVolume, "Effects volume.")
@@ -80,6 +83,7 @@ void RegisterLuaClasses() {
             "sign, volume", "Sets the volume of the sounds of a sign.");
 
     L::Bind<PlaySoundItem>("PlaySoundItem")
+        .Summary("Plays a sound on click or wake.")
         .Property("ClipName", &PlaySoundItem::ClipName, "The sound clip to play.")
         .Property("BGM", &PlaySoundItem::BGM, "Plays the clip as background music.")
         .Property("Effect", &PlaySoundItem::Effect, "Plays the clip as a sound effect.")

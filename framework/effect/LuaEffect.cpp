@@ -17,6 +17,7 @@ void RegisterLuaClasses() {
     using M = IEffectManager;
 
     L::Bind<IEffect>("Framework.Effect.IEffect")
+        .Summary("An effect in the scene.")
         .Property("InstanceId", &IEffect::InstanceId, "Id of the effect instance.")
         .Property("Duration", &IEffect::Duration, &IEffect::SetDuration, "Length in seconds.")
         .Property("transform", &IEffect::transform, "Its transform.")
@@ -24,12 +25,14 @@ void RegisterLuaClasses() {
         .Method("Pause", &IEffect::Pause, "Pauses.")
         .Method("Stop", &IEffect::Stop, "Stops.");
     L::Bind<Effect>("Framework.Effect.Effect")
+        .Summary("A pooled effect.")
         .Base<IEffect>()
         .Property("IsLoop", &Effect::IsLoop, "Whether it loops.")
         .Property("IgroeTime", &Effect::IgroeTime, &Effect::SetIgroeTime, "Whether it runs on unscaled time.")
         .Method("DespawnImmediately", &Effect::DespawnImmediately, "Returns the effect to its pool at once.");
 
     L::Bind<IEffectManager>("Framework.Effect.IEffectManager")
+        .Summary("Spawns effects by name.")
         .Method(
             "Get", [](M& m, const std::string& n) { return m.Get(n); }, "name",
             "An effect by name, under a parent or at a position, for a duration, playing at once unless "
@@ -59,12 +62,14 @@ void RegisterLuaClasses() {
             [](M& m, const std::string& n, Vector3 v, float d, bool play) { return m.Get(n, v, d, play); },
             "name, position, duration, play", "");
     L::Bind<EffectManager>("Framework.Effect.EffectManager")
+        .Summary("Makes effect managers.")
         .Base<IEffectManager>()
         .Static(
             "Create", [](Pool::IPrefabPoolManager* loader) { return EffectManager::Create(loader); },
             "loader", "A new effect manager over a prefab pool.");
 
     L::Bind<EffectSpeedControl>("EffectSpeedControl")
+        .Summary("Sets the playback speed of an effect.")
         .Property("Speed", &EffectSpeedControl::Speed, &EffectSpeedControl::SetSpeed,
                   "Playback speed of the effect's particle systems and animators.");
 }

@@ -43,23 +43,27 @@ std::function<void(T)> Later(L::Function fn) {
 
 void BindAssetObjects() {
     Bind<Engine::TextAsset>("Engine.TextAsset")
+        .Summary("A text or byte file asset.")
         .Base<Engine::Object>()
         .Property("text", &Engine::TextAsset::Text, "The contents as text.")
         .Property("bytes", &Engine::TextAsset::Bytes, "The contents as bytes.")
         .Property("size", &Engine::TextAsset::Size, "Size in bytes.");
     Bind<Engine::Texture2D>("Engine.Texture2D")
+        .Summary("An image.")
         .Base<Engine::Object>()
         .Property("width", &Engine::Texture2D::Width, "Width in pixels.")
         .Property("height", &Engine::Texture2D::Height, "Height in pixels.")
         .Method("GetPixel", &Engine::Texture2D::GetPixel, "x, y", "The colour of a pixel.");
     Bind<Engine::Sprite>("Engine.Sprite")
+        .Summary("A part of a texture to draw.")
         .Base<Engine::Object>()
         .Property("texture", &Engine::Sprite::Texture, "Its texture.")
         .Property("rect", &Engine::Sprite::GetRect, "Its rectangle in the texture.")
         .Property("pivot", &Engine::Sprite::Pivot, "Pivot point in pixels.")
         .Property("atlasTag", &Engine::Sprite::AtlasTag, "Tag of the atlas it belongs to.");
-    Bind<Engine::Prefab>("Engine.Prefab").Base<Engine::Object>();
+    Bind<Engine::Prefab>("Engine.Prefab").Summary("A template object to instantiate.").Base<Engine::Object>();
     Bind<Engine::AssetBundle>("Engine.AssetBundle")
+        .Summary("A loaded asset bundle.")
         .Base<Engine::Object>()
         .Property("IsUnloaded", &Engine::AssetBundle::IsUnloaded, "Whether the bundle has been unloaded.")
         .Method("GetAllAssetNames", &Engine::AssetBundle::GetAllAssetNames,
@@ -82,6 +86,7 @@ void BindAssetObjects() {
 
 void BindManagers() {
     Bind<IAssetManager>("Framework.Asset.IAssetManager")
+        .Summary("Loads assets and prefabs by name.")
         .Method(
             "LoadAsset",
             [](IAssetManager& m, const std::string& name, std::optional<std::string> kind, bool isCache) {
@@ -127,6 +132,7 @@ void BindManagers() {
                 "Lets go of every asset not in use.");
 
     Bind<IAssetBundleManager>("Framework.Asset.IAssetBundleManager")
+        .Summary("Loads bundles and finds the bundle of an asset.")
         .Method(
             "LoadAssetBundle",
             [](IAssetBundleManager& m, const std::string& name) {
@@ -147,6 +153,7 @@ void BindManagers() {
                 "Where a bundle lives.");
 
     Bind<AssetBundleLoader>("Framework.Asset.AssetBundleLoader")
+        .Summary("Loads one bundle.")
         .Constructor<std::string>("bundleName", "A loader of the named bundle.")
         .Property("BundleName", &AssetBundleLoader::BundleName, "The bundle's name.")
         .Property("AB", &AssetBundleLoader::AB, "The loaded bundle, or nil.")
@@ -156,11 +163,13 @@ void BindManagers() {
 
     using Framework::Pool::IPrefabPoolManager;
     Bind<IPrefabPoolManager>("Framework.Pool.IPrefabPoolManager")
+        .Summary("Pools of prefab instances.")
         .Method("Spawn", &IPrefabPoolManager::Spawn, "path", "An object from the pool of a prefab path.")
         .Method("Despawn", &IPrefabPoolManager::Despawn, "path, item", "Returns an object to its pool.");
 
     using Framework::Updater::IUpdaterManager;
     Bind<IUpdaterManager>("Framework.Updater.IUpdaterManager")
+        .Summary("The content updater.")
         .Method("CheckFileDownloading", &IUpdaterManager::CheckFileDownloading, "path",
                 "Whether a file is being downloaded.");
 }
@@ -168,6 +177,7 @@ void BindManagers() {
 void BindFiles() {
     using FH = Framework::IO::FileHelper;
     Bind<FH>("Framework.IO.FileHelper")
+        .Summary("Paths, hashes and file reads.")
         .Constant("AssetsFolderName", std::string(FH::AssetsFolderName))
         .Static(
             "GetFileSize", [](std::uint64_t size, const std::string& f) { return FH::GetFileSize(size, f); },

@@ -18,6 +18,7 @@ using L::Bind;
 void BindAudio() {
     using namespace Engine;
     Bind<AudioClip>("Engine.AudioClip")
+        .Summary("Sound data.")
         .Base<Object>()
         .Property("length", &AudioClip::Length, "Length in seconds.")
         .Property("channels", &AudioClip::Channels, "Number of channels.")
@@ -26,6 +27,7 @@ void BindAudio() {
             "samples", [](const AudioClip& c) { return static_cast<std::int64_t>(c.SampleFrames()); },
             "Length in samples.");
     Bind<AudioSource>("Engine.AudioSource")
+        .Summary("Plays a clip.")
         .Base<MonoBehaviour>()
         .Property("clip", &AudioSource::Clip, &AudioSource::SetClip, "The clip to play.")
         .Property("volume", &AudioSource::Volume, &AudioSource::SetVolume, "Volume, 0 to 1.")
@@ -41,11 +43,13 @@ void BindAudio() {
         .Method("Pause", &AudioSource::Pause, "Pauses playback.")
         .Method("UnPause", &AudioSource::UnPause, "Resumes paused playback.");
     Bind<AudioListener>("Engine.AudioListener")
+        .Summary("The listener of every sound: master volume and pause.")
         .Base<Behaviour>()
         .StaticProperty("volume", &AudioListener::Volume, &AudioListener::SetVolume, "Master volume, 0 to 1.")
         .StaticProperty("pause", &AudioListener::Pause, &AudioListener::SetPause, "Pauses every sound.");
 
     Bind<ParticleSystem>("Engine.ParticleSystem")
+        .Summary("A particle effect.")
         .Base<MonoBehaviour>()
         .Property("isPlaying", &ParticleSystem::IsPlaying, "Whether it plays.")
         .Property("isStopped", &ParticleSystem::IsStopped, "Whether it is stopped.")
@@ -75,6 +79,7 @@ void BindAudio() {
             [](ParticleSystem& p, float t, bool children, bool restart) { p.Simulate(t, children, restart); },
             "time, withChildren, restart", "");
     Bind<Animator>("Engine.Animator")
+        .Summary("Plays the states of an animation controller.")
         .Base<MonoBehaviour>()
         .Property("speed", &Animator::Speed, &Animator::SetSpeed, "Playback speed.")
         .Property("layerCount", &Animator::LayerCount, "Number of layers.")
@@ -102,6 +107,7 @@ void BindAudio() {
             [](const Animator& a, int layer) { return a.GetCurrentAnimatorStateInfo(layer).name; }, "layer",
             "Name of the current state on a layer.");
     Bind<Animation>("Engine.Animation")
+        .Summary("Plays animation clips by name.")
         .Base<MonoBehaviour>()
         .Method(
             "Play", [](Animation& a) { return a.Play(); }, "Plays the default clip, or the named one.")
@@ -118,10 +124,12 @@ void BindAudio() {
             },
             "clip, speed", "Sets the playback speed of the named clip.");
     Bind<TrailRenderer>("Engine.TrailRenderer")
+        .Summary("A trail behind a moving object.")
         .Base<MonoBehaviour>()
         .Property("positionCount", &TrailRenderer::PositionCount, "Number of points in the trail.")
         .Method("Clear", &TrailRenderer::Clear, "Removes every point.");
     Bind<BoxCollider>("Engine.BoxCollider")
+        .Summary("A box-shaped collider.")
         .Base<Behaviour>()
         .Property("center", &BoxCollider::center, "Centre of the box, local.")
         .Property("size", &BoxCollider::size, "Size of the box, local.")

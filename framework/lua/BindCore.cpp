@@ -65,6 +65,7 @@ CommandType LuaCommandType(const std::string& name, const L::Table& commandClass
 
 void BindMessages() {
     Bind<IMessage>("Framework.Core.IMessage")
+        .Summary("A message: name, body and type.")
         .Property("Name", &IMessage::Name, "The message's name.")
         .Property(
             "Body", [](const IMessage& m) { return BodyValue(m.Body()); },
@@ -74,6 +75,7 @@ void BindMessages() {
             [](IMessage& m, std::optional<std::string> t) { m.SetType(std::move(t)); }, "The message's type.")
         .Method("ToString", &IMessage::ToString, "A text describing the message.");
     Bind<Message>("Framework.Core.Message")
+        .Summary("Makes messages.")
         .Base<IMessage>()
         .Constructor<std::string>("name", "A message with a name, and a body and type if given.")
         .Factory(
@@ -87,9 +89,11 @@ void BindMessages() {
     RegisterMessageClassCast<Message>();
 
     Bind<ICommand>("Framework.Core.ICommand")
+        .Summary("A command run for a message.")
         .Method("Execute", &ICommand::Execute, "message", "Runs the command for a message.");
 
     Bind<IController>("Framework.Core.IController")
+        .Summary("Registers and runs commands by name.")
         .Method(
             "RegisterCommand",
             [](IController& c, const std::string& name, const L::Table& commandClass) {
@@ -112,6 +116,7 @@ void BindMessages() {
                 "Runs the command registered for a message's name.");
 
     Bind<IFacade>("Framework.Core.IFacade")
+        .Summary("The game facade.")
         .Property("MainObject", &IFacade::MainObject, "The object that holds the managers.")
         .Property(
             "GameController", [](IFacade& f) { return &f.GameController(); }, "The command controller.");
@@ -119,6 +124,7 @@ void BindMessages() {
 
 void BindGlobal() {
     Bind<Global>("Framework.Core.Global")
+        .Summary("The managers and helpers every script reaches.")
         .StaticProperty("MainObject", &Global::MainObject, "The object that holds the managers.")
         .StaticProperty("GameFacade", &Global::GameFacade, "The game facade.")
         .StaticProperty("LuaManager", &Global::LuaManager, "The Lua manager.")
@@ -147,17 +153,22 @@ void BindGlobal() {
         .Static("StopCoroutine", &Global::StopCoroutine, "handle", "Stops a routine.");
 
     Bind<Engine::Coroutine>("Engine.Coroutine")
+        .Summary("A routine started from Lua.")
         .ByValue()
         .Method("IsRunning", &Engine::Coroutine::IsRunning, "Whether the routine is still running.")
         .Method("IsDone", &Engine::Coroutine::IsDone, "Whether the routine has ended.")
         .Method("IsStopped", &Engine::Coroutine::IsStopped, "Whether the routine was stopped.");
 
     Bind<BaseBehaviour>("Framework.Core.BaseBehaviour")
+        .Summary("A framework behaviour.")
         .Base<Engine::MonoBehaviour>()
         .Property("IsDestroyed", &BaseBehaviour::IsDestroyed, "Whether it has been destroyed.");
-    Bind<ComponentService>("Framework.Core.ComponentService").Base<BaseBehaviour>();
+    Bind<ComponentService>("Framework.Core.ComponentService")
+        .Summary("Components by type name.")
+        .Base<BaseBehaviour>();
 
     Bind<BuildUtils>("Framework.Core.BuildUtils")
+        .Summary("Version helpers.")
         .Static("CheckIsNewVersion", &BuildUtils::CheckIsNewVersion, "sourceVersion, targetVersion",
                 "Whether the target version is newer than the source version.");
 }
@@ -165,6 +176,7 @@ void BindGlobal() {
 void BindConstants() {
     auto s = [](std::string_view v) { return std::string(v); };
     Bind<AppConst>("Framework.Core.AppConst")
+        .Summary("Settings and paths of the client.")
         .StaticProperty("Host", &AppConst::Host, "Server host.")
         .StaticProperty("Port", &AppConst::Port, "Server port.")
         .StaticProperty("GameAgencyId", &AppConst::GameAgencyId, "Game agency id.")
@@ -214,6 +226,7 @@ void BindConstants() {
             "layer", "Name of a layer number.");
 
     Bind<AppInfo>("Framework.Core.AppInfo")
+        .Summary("Versions of the client.")
         .Constant("GameArea", s(AppInfo::GameArea))
         .Constant("GamePlatform", s(AppInfo::GamePlatform))
         .Constant("GameAgencyId", AppInfo::GameAgencyId)

@@ -43,6 +43,7 @@ Component* AddComponentByName(GameObject& go, const std::string& typeName) {
 
 void BindValues() {
     Bind<Vector2>("Engine.Vector2")
+        .Summary("A 2D vector.")
         .ByValue()
         .Constructor<>("A vector from x and y (zero without arguments).")
         .Constructor<float, float>("x, y", "")
@@ -73,6 +74,7 @@ void BindValues() {
         .Meta("__eq", [](Vector2 a, Vector2 b) { return a == b; })
         .Meta("__tostring", [](Vector2 a) { return "(" + Num(a.x) + ", " + Num(a.y) + ")"; });
     Bind<Vector3>("Engine.Vector3")
+        .Summary("A 3D vector.")
         .ByValue()
         .Constructor<>("A vector from x, y and z (zero without arguments).")
         .Constructor<float, float, float>("x, y, z", "")
@@ -115,6 +117,7 @@ void BindValues() {
         .Meta("__tostring",
               [](Vector3 a) { return "(" + Num(a.x) + ", " + Num(a.y) + ", " + Num(a.z) + ")"; });
     Bind<Vector4>("Engine.Vector4")
+        .Summary("A 4D vector.")
         .ByValue()
         .Constructor<>("A vector from x, y, z and w (zero without arguments).")
         .Constructor<float, float, float, float>("x, y, z, w", "")
@@ -130,6 +133,7 @@ void BindValues() {
         .Meta("__mul", [](Vector4 a, float s) { return a * s; })
         .Meta("__eq", [](Vector4 a, Vector4 b) { return a == b; });
     Bind<Quaternion>("Engine.Quaternion")
+        .Summary("A rotation.")
         .ByValue()
         .Constructor<>("A rotation from its components.")
         .Constructor<float, float, float, float>("x, y, z, w", "")
@@ -157,6 +161,7 @@ void BindValues() {
         .Meta("__mul", [](Quaternion q, Vector3 v) { return q * v; })
         .Meta("__eq", [](Quaternion a, Quaternion b) { return a == b; });
     Bind<Color>("Engine.Color")
+        .Summary("A colour with red, green, blue and alpha from 0 to 1.")
         .ByValue()
         .Constructor<>("A colour from red, green, blue and alpha (0 to 1; alpha 1 if left out).")
         .Constructor<float, float, float>("red, green, blue", "")
@@ -178,6 +183,7 @@ void BindValues() {
             return "RGBA(" + Num(c.r) + ", " + Num(c.g) + ", " + Num(c.b) + ", " + Num(c.a) + ")";
         });
     Bind<Rect>("Engine.Rect")
+        .Summary("A rectangle from its lower left corner and size.")
         .ByValue()
         .Constructor<>("A rectangle from its corner and size.")
         .Constructor<float, float, float, float>("x, y, width, height", "")
@@ -189,6 +195,7 @@ void BindValues() {
 
 void BindObjects() {
     Bind<Object>("Engine.Object")
+        .Summary("The base of every engine object; reads as gone once destroyed.")
         .Property(
             "name", &Object::Name, [](Object& o, std::string n) { o.SetName(std::move(n)); },
             "The object's name.")
@@ -210,6 +217,7 @@ void BindObjects() {
             "original, parent", "");
 
     Bind<GameObject>("Engine.GameObject")
+        .Summary("An object in the scene, holding components.")
         .Base<Object>()
         .Factory([](std::string name) { return GameObject::Create(std::move(name)); }, "name",
                  "A new, empty object with that name.")
@@ -237,6 +245,7 @@ void BindObjects() {
             "An active object with that tag, or nil.");
 
     Bind<Component>("Engine.Component")
+        .Summary("A part of a game object.")
         .Base<Object>()
         .Property("gameObject", &Component::GetGameObject, "The object the component is on.")
         .Property("transform", &Component::GetTransform, "The transform of its object.")
@@ -250,11 +259,13 @@ void BindObjects() {
             "type", "A component of that type name on its object, or nil.");
 
     Bind<Behaviour>("Engine.Behaviour")
+        .Summary("A component that can be enabled and disabled.")
         .Base<Component>()
         .Property("enabled", &Behaviour::Enabled, &Behaviour::SetEnabled, "Whether the behaviour is enabled.")
         .Property("isActiveAndEnabled", &Behaviour::IsActiveAndEnabled, "Enabled and on an active object.");
 
     Bind<MonoBehaviour>("Engine.MonoBehaviour")
+        .Summary("A behaviour with invokes and routines.")
         .Base<Behaviour>()
         .Method(
             "CancelInvoke", [](MonoBehaviour& m) { m.CancelInvoke(); }, "Cancels every pending invoke.")
@@ -265,6 +276,7 @@ void BindObjects() {
                 "Stops the routines the behaviour started.");
 
     Bind<Transform>("Engine.Transform")
+        .Summary("Position, rotation, scale and parent of an object.")
         .Base<Component>()
         .Property(
             "parent", &Transform::Parent, [](Transform& t, Transform* p) { t.SetParent(p); },
@@ -331,6 +343,7 @@ void BindInput() {
         .Value("Ended", TouchPhase::Ended)
         .Value("Canceled", TouchPhase::Canceled);
     Bind<Touch>("Engine.Touch")
+        .Summary("One touch of this frame.")
         .ByValue()
         .Property("fingerId", &Touch::fingerId, "Id of the finger.")
         .Property("position", &Touch::position, "Position in screen pixels.")
@@ -338,6 +351,7 @@ void BindInput() {
         .Property("phase", &Touch::phase, "Phase of the touch.")
         .Property("tapCount", &Touch::tapCount, "Number of taps.");
     Bind<Input>("Engine.Input")
+        .Summary("Mouse and touch input.")
         .StaticProperty("mousePosition", &Input::MousePosition, "Pointer position in screen pixels.")
         .StaticProperty("mouseScrollDelta", &Input::MouseScrollDelta, "Scroll this frame.")
         .StaticProperty("touchCount", &Input::TouchCount, "Touches this frame.")
@@ -372,6 +386,7 @@ void BindPlatform() {
                         "Longest frame time counted.");
 
     Bind<Application>("Engine.Application")
+        .Summary("The running application: paths, platform, frame rate, quitting.")
         .StaticProperty("dataPath", &Application::DataPath, "Folder of the application's data.")
         .StaticProperty("persistentDataPath", &Application::DataPath, "Folder for data kept between runs.")
         .StaticProperty("streamingAssetsPath", &Application::StreamingAssetsPath,
@@ -397,6 +412,7 @@ void BindPlatform() {
             "Quit", [](int code) { Application::Quit(code); }, "code", "");
 
     Bind<Screen>("Engine.Screen")
+        .Summary("The screen: size, density, resolution.")
         .StaticProperty("width", &Screen::Width, "Width in pixels.")
         .StaticProperty("height", &Screen::Height, "Height in pixels.")
         .StaticProperty("dpi", &Screen::Dpi, "Screen density in dots per inch.")
@@ -408,6 +424,7 @@ void BindPlatform() {
             "Sets the resolution in pixels.");
 
     Bind<SystemInfo>("Engine.SystemInfo")
+        .Summary("The device.")
         .StaticProperty("deviceModel", &SystemInfo::DeviceModel, "Device model.")
         .StaticProperty("deviceName", &SystemInfo::DeviceName, "Device name.")
         .StaticProperty("deviceUniqueIdentifier", &SystemInfo::DeviceUniqueIdentifier,
@@ -416,6 +433,7 @@ void BindPlatform() {
         .StaticProperty("systemMemorySize", &SystemInfo::SystemMemorySize, "Memory in megabytes.");
 
     Bind<PlayerPrefs>("Engine.PlayerPrefs")
+        .Summary("Small values kept between runs.")
         .Static(
             "SetInt", [](const std::string& k, int v) { PlayerPrefs::SetInt(k, v); }, "key, value",
             "Stores an integer.")
@@ -453,6 +471,7 @@ void BindPlatform() {
         .Static("Save", &PlayerPrefs::Save, "Writes the stored values to disk.");
 
     Bind<Console>("Engine.Console")
+        .Summary("The engine log.")
         .Static(
             "Log", [](const std::string& m) { Console::Log(m); }, "message", "Writes a line to the log.")
         .Static(

@@ -169,6 +169,7 @@ void BindEvents() {
             "ContainsKey", [](LuaManager& m, const L::Value& key) { return m.ContainsKey(key); }, "key",
             "Whether a global of that name is set.");
     Bind<UninitHandle>("Framework.Lua.ILuaManager.UninitEvent")
+        .Summary("Handlers called when the state closes.")
         .ByValue()
         .Method(
             "Add",
@@ -198,6 +199,7 @@ void BindEvents() {
     // Task groups: a node per level, and the queue's own steps.
     BindEventHandle<NodeDoneTag>("Framework.Thread.TaskNode.DoneEvent", "fn: fun()");
     Bind<TaskNode>("Framework.Thread.TaskNode")
+        .Summary("A task of a task queue.")
         .Factory(
             [](std::optional<L::Function> run, std::int32_t level) {
                 return std::make_shared<TaskNode>(run ? RunActionOf(std::move(*run)) : TaskNode::RunAction{},

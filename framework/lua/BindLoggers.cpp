@@ -95,7 +95,7 @@ void BindLoggers() {
     using LoggerClass = Framework::Logger::Logger;
     using Framework::Logger::LoggerConst;
 
-    auto logger = Bind<ILogger>("Framework.Logger.ILogger");
+    auto logger = Bind<ILogger>("Framework.Logger.ILogger").Summary("A named logger.");
     logger.Property("Name", &ILogger::Name, "The logger's name.");
     BindLevel<&ILogger::Debug, &ILogger::Debug, &ILogger::DebugFormat>(logger, "Debug");
     BindLevel<&ILogger::Info, &ILogger::Info, &ILogger::InfoFormat>(logger, "Info");
@@ -104,6 +104,7 @@ void BindLoggers() {
     BindLevel<&ILogger::Fatal, &ILogger::Fatal, &ILogger::FatalFormat>(logger, "Fatal");
 
     Bind<EngineLogger>("Framework.Logger.EngineLogger")
+        .Summary("A logger writing to the engine log.")
         .Base<ILogger>()
         .Constructor<std::string>("name", "A logger of that name writing to the engine log.")
         .Method(
@@ -119,6 +120,7 @@ void BindLoggers() {
         .Constant("FATAL", EngineLogger::FATAL);
 
     Bind<ILogManager>("Framework.Logger.ILogManager")
+        .Summary("Finds loggers by name.")
         .Property(
             "GlobalLogger", [](ILogManager& m) { return &m.GlobalLogger(); },
             "The logger of the whole client.")
@@ -130,6 +132,7 @@ void BindLoggers() {
             "LogManager", [] { return &Core::Global::LogManager(); }, "The log manager.");
 
     Bind<LoggerClass>("Framework.Logger.Logger")
+        .Summary("The client log and its error reports.")
         .StaticProperty("ClientVerstion", &LoggerClass::ClientVerstion,
                         "Client version written into reports.")
         .StaticProperty("LoginUid", &LoggerClass::LoginUid, "Logged-in user id written into reports.")
@@ -209,6 +212,7 @@ void BindLoggers() {
             "ErrorList", [] { return LoggerClass::ErrorList(); }, "The errors collected for the report.");
 
     Bind<LoggerConst>("Framework.Logger.LoggerConst")
+        .Summary("Which levels are logged.")
         .StaticProperty("IsDebugEnabled", &LoggerConst::IsDebugEnabled, "Whether debug messages are logged.")
         .StaticProperty("IsInfoEnabled", &LoggerConst::IsInfoEnabled, "Whether messages are logged.")
         .StaticProperty("IsWarnEnabled", &LoggerConst::IsWarnEnabled, "Whether warnings are logged.")
@@ -219,6 +223,7 @@ void BindLoggers() {
         .Value("LOG", LoggerHelper::LOG_TYPE::LOG)
         .Value("LOG_ERR", LoggerHelper::LOG_TYPE::LOG_ERR);
     Bind<LoggerHelperStatics>("Framework.Logger.LoggerHelper")
+        .Summary("Log shortcuts.")
         .Static(
             "LogToMainThread",
             [](LoggerHelper::LOG_TYPE type, std::string msg) {

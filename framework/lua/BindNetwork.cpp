@@ -17,6 +17,7 @@ using Skynet::Crypt;
 
 void BindNetwork() {
     Bind<Networker>("Framework.Network.Networker")
+        .Summary("A TCP connection to the game server.")
         .Constructor<std::string, int>("host, port",
                                        "A connection to a host and port, calling back on errors if given.")
         .Property("Host", &Networker::Host, "The host it connects to.")
@@ -31,6 +32,7 @@ void BindNetwork() {
         .Constant("READ_BUFFER_SIZE", static_cast<lua_Integer>(Networker::READ_BUFFER_SIZE));
 
     Bind<ByteBuffer>("Framework.Network.ByteBuffer")
+        .Summary("Reads and writes binary data.")
         .Constructor<>("A buffer to write, or one to read holding the given bytes.")
         .Constructor<const Bytes&>("data", "")
         .Method("WriteByte", &ByteBuffer::WriteByte, "value", "Writes a byte.")
@@ -58,6 +60,7 @@ void BindNetwork() {
 
     // Lua integers are 64-bit: each width gets its own name.
     Bind<Converter>("Framework.Network.Converter")
+        .Summary("Byte orders of numbers.")
         .Static(
             "GetBigEndian", [](std::int32_t v) { return Converter::GetBigEndian(v); }, "value",
             "The bytes of a 32-bit integer in big-endian order.")
@@ -98,6 +101,7 @@ void BindNetwork() {
 
     using B = Skynet::Bytes;
     Bind<Crypt>("Skynet.Crypt")
+        .Summary("The session crypto on byte strings.")
         .Static("DesEncode", &Crypt::DesEncode, "key, text", "Bytes encrypted with a DES key.")
         .Static("DesDecode", L::Overload<B(const B&, const B&)>(&Crypt::DesDecode), "key, text",
                 "Bytes decrypted with a DES key.")

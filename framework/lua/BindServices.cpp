@@ -45,6 +45,7 @@ Framework::Timer::TimerManager& SharedTimerManager() {
 void BindThreads() {
     using Framework::Thread::ThreadUtilitys;
     Bind<ThreadUtilitys>("Framework.Thread.ThreadUtilitys")
+        .Summary("Runs work on the main thread and routines.")
         .Static(
             "ToMainThread", [](L::Function fn) { ThreadUtilitys::ToMainThread(Guarded(std::move(fn))); },
             "fn: fun()",
@@ -58,6 +59,7 @@ void BindThreads() {
     // Groups of asynchronous actions by level, highest first. A Lua action gets
     // a `done` function to call once its work is over (at once or later).
     Bind<TaskQueue>("Framework.Thread.TaskQueue")
+        .Summary("Tasks run in order of level.")
         .Constructor<>("An empty task queue.")
         .Method(
             "AddTask",
@@ -82,6 +84,7 @@ void BindTimers() {
     using Framework::Timer::TimeConversion;
     using Framework::Timer::TimerManager;
     Bind<CTimer>("Framework.Timer.CTimer")
+        .Summary("A timer.")
         .ByValue()
         .Property("IsValid", &CTimer::IsValid, "Whether it can still run.")
         .Property("IsLoop", &CTimer::IsLoop, &CTimer::SetIsLoop, "Whether it starts again after expiring.")
@@ -110,6 +113,7 @@ void BindTimers() {
 
     // The framework's timer service: scaled (game time) and unscaled clocks.
     Bind<TimerManager>("Framework.Timer.TimerManager")
+        .Summary("Starts timers.")
         .Static(
             "StartScaleTimer",
             [](float d, L::Function fn, bool loop) {
@@ -147,6 +151,7 @@ void BindTimers() {
             "Whether the timer manager runs.");
 
     Bind<TimeConversion>("Framework.Timer.TimeConversion")
+        .Summary("Seconds as time text.")
         .Static(
             "FloatConversionTimeMS", [](float t) { return TimeConversion::FloatConversionTimeMS(t); }, "time",
             "Seconds as minutes and seconds text, in a format if given.")
@@ -165,8 +170,10 @@ void BindPhases() {
     using Framework::GameProcess::IGameProcess;
     using Framework::GameProcess::IGameProcessManager;
     Bind<IGameProcess>("Framework.GameProcess.IGameProcess")
+        .Summary("A stage of the game (login, main, fight ...).")
         .Property("Name", &IGameProcess::Name, "The process's name.");
     Bind<IGameProcessManager>("Framework.GameProcess.IGameProcessManager")
+        .Summary("Switches between the game's stages.")
         .Property("Current", &IGameProcessManager::Current, "The running process.")
         .Property("LastProcess", &IGameProcessManager::LastProcess, "The process before it.")
         .Property("ProcessCount", &IGameProcessManager::ProcessCount, "Number of processes.")
@@ -181,6 +188,7 @@ void BindUpdates() {
     using Framework::Updater::UpdaterConst;
     auto s = [](std::string_view v) { return std::string(v); };
     Bind<UpdaterConst>("Framework.Updater.UpdaterConst")
+        .Summary("Addresses and paths of the updater.")
         .StaticProperty("URL_UPDATE", &UpdaterConst::URL_UPDATE, "Address of the updates.")
         .StaticProperty("URL_VERSION", &UpdaterConst::URL_VERSION, "Address of the version file.")
         .StaticProperty("URL_UPDATE_INFOS", &UpdaterConst::URL_UPDATE_INFOS, "Address of the update details.")
@@ -205,15 +213,18 @@ void BindUpdates() {
         .Value("Must", ABLocationType::Must)
         .Value("BuiltIn", ABLocationType::BuiltIn);
     Bind<ABFileDownloadInfo>("Framework.Asset.ABFileDownloadInfo")
+        .Summary("How a bundle file is downloaded.")
         .ByValue()
         .Property("Priority", &ABFileDownloadInfo::Priority, "Download priority.")
         .Property("Crc", &ABFileDownloadInfo::Crc, "Checksum of the bundle file.")
         .Property("HashCode", &ABFileDownloadInfo::HashCode, "Hash of the bundle file.");
     Bind<ABFileLoadInfo>("Framework.Asset.ABFileLoadInfo")
+        .Summary("What a bundle holds and needs.")
         .ByValue()
         .Property("AssetPaths", &ABFileLoadInfo::AssetPaths, "Paths of the assets it holds.")
         .Property("AllDependencies", &ABFileLoadInfo::AllDependencies, "Bundles it depends on.");
     Bind<ABFileInfo>("Framework.Asset.ABFileInfo")
+        .Summary("What the content list says of a bundle.")
         .ByValue()
         .Property("ABName", &ABFileInfo::ABName, "Bundle name.")
         .Property("VariantName", &ABFileInfo::VariantName, "Bundle variant.")
@@ -225,6 +236,7 @@ void BindUpdates() {
     // framework's host. Lua listeners do nothing once their state has gone.
     using Framework::Updater::UpdateQueue;
     Bind<UpdateQueue>("Framework.Updater.UpdateQueue")
+        .Summary("Downloads files in the background.")
         .Constructor<>("An empty download queue.")
         .Constant("MAX_ROUNDS", UpdateQueue::MAX_ROUNDS)
         .Method(
@@ -270,6 +282,7 @@ void BindUpdates() {
 
     using Framework::Core::ApkConfigInfo;
     Bind<ApkConfigInfo>("Framework.Core.ApkConfigInfo")
+        .Summary("Settings of the installed package.")
         .ByValue()
         .Constructor<>("Package settings.")
         .Property("Host", &ApkConfigInfo::Host, "Server host.")
@@ -280,6 +293,7 @@ void BindUpdates() {
 
     using Framework::Downloader::HttpTools;
     Bind<HttpTools>("Framework.Downloader.HttpTools")
+        .Summary("HTTP requests.")
         .Static(
             "HttpReadString", [](const std::string& url) { return HttpTools::HttpReadString(url); }, "url",
             "Fetches a URL's text (with a method and content type if given).")

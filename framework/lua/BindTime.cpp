@@ -46,6 +46,7 @@ std::function<void()> Guarded(L::Function fn) {
 void BindTime() {
     using Engine::Time;
     Bind<Time>("Engine.Time")
+        .Summary("Frame and clock times.")
         .StaticProperty("renderedFrameCount", &Time::RenderedFrameCount, "Frames drawn since start.")
         .StaticProperty("smoothDeltaTime", &Time::SmoothDeltaTime, "Smoothed frame time.")
         .StaticProperty("maximumParticleDeltaTime", &Time::MaximumParticleDeltaTime,
@@ -61,6 +62,7 @@ void BindTime() {
     using Framework::Common::EngineTime;
     using Framework::Common::ITime;
     Bind<ITime>("Framework.Common.ITime")
+        .Summary("Frame and clock times.")
         .Property("RealtimeSinceStartup", &ITime::RealtimeSinceStartup, "Real seconds since start.")
         .Property("RenderedFrameCount", &ITime::RenderedFrameCount, "Frames drawn since start.")
         .Property("FrameCount", &ITime::FrameCount, "Frames since start.")
@@ -85,6 +87,7 @@ void BindTime() {
                   "Seconds per fixed step, unscaled.")
         .Property("InFixedTimeStep", &ITime::InFixedTimeStep, "Whether a fixed step is running.");
     Bind<EngineTime>("Framework.Common.EngineTime")
+        .Summary("The engine's clock as an object.")
         .Base<ITime>()
         .StaticProperty(
             "Instance", [] { return EngineTime::Instance(); },
@@ -94,6 +97,7 @@ void BindTime() {
     using Framework::Timer::CTimer;
     using Framework::Timer::TimerManager;
     Bind<ExpireHandlers>("Framework.Timer.CTimer.ExpireHandlers")
+        .Summary("Handlers called when a timer expires.")
         .ByValue()
         .Method(
             "Add",

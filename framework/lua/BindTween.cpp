@@ -87,6 +87,7 @@ void BindEnums() {
 
 void BindHandles() {
     Bind<Tween>("Engine.Tween.Tween")
+        .Summary("A running tween; its setters return the tween for chaining.")
         .Method(
             "SetEase", [](Tween& t, Ease e) { return Self(t.SetEase(e)); }, "ease",
             "Sets the easing (with amplitude and period for elastic and back eases); returns the tween.")
@@ -185,6 +186,7 @@ void BindHandles() {
         .Method("Loops", &Tween::Loops, "Number of loops (-1: endless).");
 
     Bind<Sequence>("Engine.Tween.Sequence")
+        .Summary("Tweens, pauses and calls played in order.")
         .Base<Tween>()
         .Method(
             "Append",
@@ -233,6 +235,7 @@ void BindHandles() {
 void BindEntryPoints() {
     namespace T = Engine::Tweens;
     Bind<TweensApi>("Engine.Tween.Tweens")
+        .Summary("Starts and controls tweens.")
         // To(getter, setter, end, duration) and To(getter, setter, target, end, duration);
         // the end value's kind picks the tweener.
         .Static(
@@ -440,6 +443,7 @@ void BindEntryPoints() {
 // shortcuts and read what the tweens wrote.
 void BindMaterial() {
     Bind<Material>("Engine.Material")
+        .Summary("A shader with its property values.")
         .Base<Engine::Object>()
         .Factory([] { return std::make_shared<Material>(); }, "A material with that shader name.")
         .Factory([](std::string shader) { return std::make_shared<Material>(std::move(shader)); }, "shader",

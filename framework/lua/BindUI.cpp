@@ -52,6 +52,7 @@ void BindEvent(const std::string& name, const char* handler) {
 
 void BindUI() {
     Bind<PointerEventData>("Engine.UI.PointerEventData")
+        .Summary("What a pointer event knows: position, press, drag.")
         .ByValue()
         .Constructor<>("Event data of the current event system.")
         .Property("pointerId", &PointerEventData::pointerId, "Id of the pointer.")
@@ -84,6 +85,7 @@ void BindUI() {
             "The object under the pointer.");
 
     Bind<RectTransform>("Engine.UI.RectTransform")
+        .Summary("Position and size of a UI element in its parent.")
         .Base<Transform>()
         .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin, "Lower left anchor.")
         .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax, "Upper right anchor.")
@@ -108,6 +110,7 @@ void BindUI() {
             "axis, size", "Sets the size along an axis (0: horizontal, 1: vertical).");
 
     Bind<Canvas>("Engine.UI.Canvas")
+        .Summary("The root of a UI drawing.")
         .Base<Behaviour>()
         .Property("overrideSorting", &Canvas::OverrideSorting, &Canvas::SetOverrideSorting,
                   "Whether it sorts on its own.")
@@ -127,6 +130,7 @@ void BindUI() {
         .Static("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases, "Lays out every canvas now.");
 
     Bind<CanvasGroup>("Engine.UI.CanvasGroup")
+        .Summary("Opacity and input for a group of UI objects.")
         .Base<Behaviour>()
         .Property("alpha", &CanvasGroup::Alpha, &CanvasGroup::SetAlpha, "Opacity of the group, 0 to 1.")
         .Property("interactable", &CanvasGroup::interactable, "Whether the group's controls take input.")
@@ -135,6 +139,7 @@ void BindUI() {
                   "Whether groups above it are ignored.");
 
     Bind<Camera>("Engine.Camera")
+        .Summary("A camera.")
         .Base<Behaviour>()
         .Property("orthographic", &Camera::orthographic, "Whether the projection is orthographic.")
         .Property("orthographicSize", &Camera::orthographicSize, "Half the view height in orthographic mode.")
@@ -153,6 +158,7 @@ void BindUI() {
             "main", [] { return Camera::Main(); }, "The camera tagged \"MainCamera\", or nil.");
 
     Bind<Renderer>("Engine.Renderer")
+        .Summary("Draws an object: material and sorting.")
         .Base<Behaviour>()
         .Property("sortingLayerID", &Renderer::SortingLayerID, &Renderer::SetSortingLayerID,
                   "Id of its sorting layer.")
@@ -167,6 +173,7 @@ void BindUI() {
             "material", [](Renderer& r) { return r.GetMaterial(); }, "Its material.");
 
     Bind<Graphic>("Engine.UI.Graphic")
+        .Summary("A drawn UI element.")
         .Base<MonoBehaviour>()
         .Property("color", &Graphic::GetColor, &Graphic::SetColor, "Its colour.")
         .Property("raycastTarget", &Graphic::RaycastTarget, &Graphic::SetRaycastTarget,
@@ -177,9 +184,11 @@ void BindUI() {
         .Method("SetAllDirty", &Graphic::SetAllDirty, "Redraws and relays it out.")
         .Method("SetVerticesDirty", &Graphic::SetVerticesDirty, "Rebuilds its mesh.");
     Bind<MaskableGraphic>("Engine.UI.MaskableGraphic")
+        .Summary("A drawn UI element masks can apply to.")
         .Base<Graphic>()
         .Property("maskable", &MaskableGraphic::maskable, "Whether masks apply to it.");
     Bind<Image>("Engine.UI.Image")
+        .Summary("Draws a sprite.")
         .Base<MaskableGraphic>()
         .Property("sprite", &Image::GetSprite, &Image::SetSprite, "The sprite shown.")
         .Property("overrideSprite", &Image::OverrideSprite, &Image::SetOverrideSprite,
@@ -189,10 +198,12 @@ void BindUI() {
         .Property("preserveAspect", &Image::preserveAspect, "Whether the sprite keeps its aspect.")
         .Method("SetNativeSize", &Image::SetNativeSize, "Sizes it to its sprite.");
     Bind<RawImage>("Engine.UI.RawImage")
+        .Summary("Draws a texture.")
         .Base<MaskableGraphic>()
         .Property("texture", &RawImage::texture, "The texture shown.")
         .Property("uvRect", &RawImage::uvRect, "Part of the texture shown.");
     Bind<Text>("Engine.UI.Text")
+        .Summary("Draws text.")
         .Base<MaskableGraphic>()
         .Property(
             "text", &Text::GetText, [](Text& t, std::string s) { t.SetText(std::move(s)); },
@@ -210,15 +221,18 @@ void BindUI() {
     BindEvent<UIEvent<int>, int>("Engine.UI.DropdownEvent", "fn: fun(index: integer)");
 
     Bind<Selectable>("Engine.UI.Selectable")
+        .Summary("A control that takes input.")
         .Base<MonoBehaviour>()
         .Property("interactable", &Selectable::Interactable, &Selectable::SetInteractable,
                   "Whether it takes input.")
         .Method("IsInteractable", &Selectable::IsInteractable, "Whether it and its groups take input.");
     Bind<Button>("Engine.UI.Button")
+        .Summary("A clickable control.")
         .Base<Selectable>()
         .Property(
             "onClick", [](Button& b) { return &b.onClick; }, "Raised when the button is clicked.");
     Bind<Toggle>("Engine.UI.Toggle")
+        .Summary("An on/off control.")
         .Base<Selectable>()
         .Property("isOn", &Toggle::IsOn, &Toggle::SetIsOn, "Whether it is on.")
         .Property("group", &Toggle::Group, &Toggle::SetGroup, "The group it belongs to.")
@@ -227,12 +241,14 @@ void BindUI() {
         .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify, "value",
                 "Sets the state without raising onValueChanged.");
     Bind<ToggleGroup>("Engine.UI.ToggleGroup")
+        .Summary("Toggles of which at most one is on.")
         .Base<MonoBehaviour>()
         .Property("allowSwitchOff", &ToggleGroup::allowSwitchOff, "Whether all may be off.")
         .Method("AnyTogglesOn", &ToggleGroup::AnyTogglesOn, "Whether any toggle is on.")
         .Method(
             "SetAllTogglesOff", [](ToggleGroup& g) { g.SetAllTogglesOff(); }, "Turns every toggle off.");
     Bind<Slider>("Engine.UI.Slider")
+        .Summary("A value picked by dragging a handle.")
         .Base<Selectable>()
         .Property("value", &Slider::Value, &Slider::SetValue, "The value.")
         .Property("minValue", &Slider::MinValue, &Slider::SetMinValue, "Smallest value.")
@@ -241,6 +257,7 @@ void BindUI() {
         .Property(
             "onValueChanged", [](Slider& s) { return &s.onValueChanged; }, "Raised with the new value.");
     Bind<ScrollRect>("Engine.UI.ScrollRect")
+        .Summary("A scrolling view.")
         .Base<MonoBehaviour>()
         .Property(
             "content", [](const ScrollRect& s) { return s.content.Get(); },
@@ -259,6 +276,7 @@ void BindUI() {
             "Raised with the new position.")
         .Method("StopMovement", &ScrollRect::StopMovement, "Stops the scroll's motion.");
     Bind<Dropdown>("Engine.UI.Dropdown")
+        .Summary("A list of options to choose one from.")
         .Base<Selectable>()
         .Property("value", &Dropdown::Value, &Dropdown::SetValue, "Index of the chosen option.")
         .Property(
@@ -268,6 +286,7 @@ void BindUI() {
         .Method("RefreshShownValue", &Dropdown::RefreshShownValue, "Redraws the chosen option.");
 
     Bind<EventSystem>("Engine.UI.EventSystem")
+        .Summary("Sends pointer input to UI objects.")
         .Base<MonoBehaviour>()
         .StaticProperty(
             "current", [] { return EventSystem::current(); }, "The active event system.")
@@ -283,11 +302,13 @@ void BindUI() {
             [](const EventSystem& e, int id) { return e.IsPointerOverGameObject(id); }, "id", "");
 
     Bind<LayoutRebuilder>("Engine.UI.LayoutRebuilder")
+        .Summary("Lays out UI rects.")
         .Static("MarkLayoutForRebuild", &LayoutRebuilder::MarkLayoutForRebuild, "rect",
                 "Lays out a rect at the end of the frame.")
         .Static("ForceRebuildLayoutImmediate", &LayoutRebuilder::ForceRebuildLayoutImmediate, "rect",
                 "Lays out a rect and its children now.");
     Bind<RectTransformUtility>("Engine.UI.RectTransformUtility")
+        .Summary("Screen and rect helpers.")
         .Static(
             "RectangleContainsScreenPoint",
             [](const RectTransform* r, Vector2 p) {
@@ -297,11 +318,13 @@ void BindUI() {
         .Static("WorldToScreenPoint", &RectTransformUtility::WorldToScreenPoint, "cam, worldPoint",
                 "The screen point of a world position through a camera (nil: overlay).");
     Bind<SortingLayer>("Engine.SortingLayer")
+        .Summary("Sorting layer names and ids.")
         .Static(
             "NameToID", [](const std::string& n) { return SortingLayer::NameToID(n); }, "name",
             "The id of a named sorting layer.")
         .Static("IDToName", &SortingLayer::IDToName, "id", "The name of a sorting layer id.");
     Bind<LayerMask>("Engine.LayerMask")
+        .Summary("Layer names and numbers.")
         .Static(
             "NameToLayer", [](const std::string& n) { return LayerMask::NameToLayer(n); }, "name",
             "The number of a named layer, -1 if none.")

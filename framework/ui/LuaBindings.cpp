@@ -47,6 +47,7 @@ BaseUIForm* AsForm(IUIForm* f) {
 
 void BindForms() {
     Bind<BaseUIForm>("Framework.UI.BaseUIForm")
+        .Summary("A UI form.")
         .Base<Engine::MonoBehaviour>()
         .Property(
             "Name", [](const BaseUIForm& f) { return f.Name(); }, "The form's name.")
@@ -71,12 +72,14 @@ void BindForms() {
             "Refresh", [](BaseUIForm& f) { f.Refresh(); }, "Refreshes the form.");
 
     Bind<UILuaForm>("Framework.UI.UILuaForm")
+        .Summary("A UI form run by a Lua script.")
         .Base<BaseUIForm>()
         .Property(
             "LuaFileName", [](const UILuaForm& f) { return f.LuaFileName(); },
             "Script module behind the form.");
 
     Bind<UIDialogBox>("Framework.UI.UIDialogBox")
+        .Summary("The dialog box.")
         .Base<BaseUIForm>()
         .Property(
             "Title", [](const UIDialogBox& b) { return b.Title(); },
@@ -86,6 +89,7 @@ void BindForms() {
             [](UIDialogBox& b, std::string t) { b.SetText(std::move(t)); }, "The dialog text.");
 
     Bind<UILodingForm>("Framework.UI.UILodingForm")
+        .Summary("The loading form.")
         .Base<BaseUIForm>()
         .Property(
             "Progress1", [](const UILodingForm& f) { return f.Progress1(); },
@@ -103,6 +107,7 @@ void BindForms() {
             "Reset", [](UILodingForm& f) { f.Reset(); }, "Clears the bars and texts.");
 
     Bind<UIManager>("Framework.UI.UIManager")
+        .Summary("Loads, shows and hides UI forms.")
         .Base<Engine::MonoBehaviour>()
         .Method(
             "ShowForm", [](UIManager& m, const std::string& name) { return AsForm(m.ShowForm(name)); },
@@ -149,11 +154,13 @@ void BindForms() {
             "The loading form.");
 
     Bind<Tip::TipManager>("Framework.Tip.TipManager")
+        .Summary("Short tips on screen.")
         .Method(
             "Show", [](Tip::TipManager& t, const std::string& message) { t.Show(message); }, "message",
             "Shows a tip.");
 
     Bind<UIEntitys>("Framework.UI.UIEntitys")
+        .Summary("UI objects by key.")
         .Static(
             "GetEntity", [](const std::string& key) { return UIEntitys::GetEntity(key); }, "key",
             "The UI entity of a key, or nil.")

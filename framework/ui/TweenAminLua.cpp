@@ -8,6 +8,7 @@ namespace Framework::UI {
 void RegisterTweenAminLuaClasses() {
     using Engine::Lua::Bind;
     Bind<UITweenAmin>("Framework.UI.UITweenAmin")
+        .Summary("Plays UI animations by name.")
         .Base<Engine::MonoBehaviour>()
         .Property("onPlaying", &UITweenAmin::onPlaying, "Whether it is playing.")
         // Scripts start a play on the application's routine host and get its handle.
@@ -20,6 +21,7 @@ void RegisterTweenAminLuaClasses() {
         .Method("ActivePlay", &UITweenAmin::ActivePlay, "item, key",
                 "Plays the animation of a key on an object.");
     Bind<EaseMoveTween>("Framework.UI.EaseMoveTween")
+        .Summary("Moves a UI element with easing.")
         .Base<Engine::MonoBehaviour>()
         .Property("_speed", &EaseMoveTween::_speed, "Speed.")
         .Property("_ease", &EaseMoveTween::_ease, "Easing.")
