@@ -2483,14 +2483,14 @@ Framework.IO = {}
 ---@field AssetsFolderName string (constant)
 Framework.IO.FileHelper = {}
 
----Reads a file's bytes and calls back with them.
+---Reads a file's bytes and calls back with them (nil and the error when it fails).
 ---@param path string
----@param callback function
+---@param callback fun(bytes: string?, error: string?)
 function Framework.IO.FileHelper.AsyncReadBytes(path, callback) end
 
----Reads a file's text and calls back with it.
+---Reads a file's text and calls back with it (nil and the error when it fails).
 ---@param path string
----@param callback function
+---@param callback fun(text: string?, error: string?)
 function Framework.IO.FileHelper.AsyncReadText(path, callback) end
 
 ---A path with forward slashes.
@@ -3664,12 +3664,12 @@ function Framework.Updater.UpdateQueue:Add(url, name, path, weight, done) end
 function Framework.Updater.UpdateQueue:AddOnDoneAll(fn) end
 
 ---Adds a handler called when a file fails.
----@param fn function
+---@param fn fun(url: string, error: string)
 ---@return integer
 function Framework.Updater.UpdateQueue:AddOnFailed(fn) end
 
 ---Adds a handler called as progress changes.
----@param fn function
+---@param fn fun(progress: number)
 ---@return integer
 function Framework.Updater.UpdateQueue:AddOnProgressChange(fn) end
 

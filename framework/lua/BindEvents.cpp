@@ -271,13 +271,15 @@ void BindEvents() {
             [deliver](std::string path, L::Function callback) {
                 deliver(FH::AsyncReadBytes(std::move(path)), std::move(callback));
             },
-            "path, callback", "Reads a file's bytes and calls back with them.")
+            "path, callback: fun(bytes: string?, error: string?)",
+            "Reads a file's bytes and calls back with them (nil and the error when it fails).")
         .Static(
             "AsyncReadText",
             [deliver](std::string path, L::Function callback) {
                 deliver(FH::AsyncReadText(std::move(path)), std::move(callback));
             },
-            "path, callback", "Reads a file's text and calls back with it.");
+            "path, callback: fun(text: string?, error: string?)",
+            "Reads a file's text and calls back with it (nil and the error when it fails).");
     Bind<Updater::IUpdaterManager>("Framework.Updater.IUpdaterManager")
         .Method("CheckUpdateApp", &Updater::IUpdaterManager::CheckUpdateApp,
                 "Whether the installed app is older than the content server's version (a blocking request).");

@@ -265,7 +265,7 @@ void BindUpdates() {
                     if (fn.IsAlive()) fn.Action(p);
                 });
             },
-            "fn", "Adds a handler called as progress changes.")
+            "fn: fun(progress: number)", "Adds a handler called as progress changes.")
         .Method(
             "AddOnDoneAll",
             [](UpdateQueue& q, L::Function fn) { return q.OnDoneAll().Subscribe(Guarded(std::move(fn))); },
@@ -278,7 +278,7 @@ void BindUpdates() {
                         if (fn.IsAlive()) fn.Action(url, error);
                     });
             },
-            "fn", "Adds a handler called when a file fails.");
+            "fn: fun(url: string, error: string)", "Adds a handler called when a file fails.");
 
     using Framework::Core::ApkConfigInfo;
     Bind<ApkConfigInfo>("Framework.Core.ApkConfigInfo")
