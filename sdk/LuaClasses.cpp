@@ -133,70 +133,110 @@ L::Value CurrentSdk() {
 
 void BindArgs() {
     Bind<SDKArgs>("SDK.SDKArgs")
-        .Constructor<>()
-        .Method("Get",
-                [](const SDKArgs& a, const std::string& key) {
-                    auto v = a.Get(key);
-                    return v ? ToLua(*v) : L::Value();
-                })
-        .Method("Set", [](SDKArgs& a, const std::string& key,
-                          const L::Value& v) { a.Set(key, ToSdkValue(v, key, "SDKArgs.Set")); })
-        .Method("ContainsKey", &SDKArgs::Contains);
-    Bind<SDKParams>("SDK.SDKParams").Base<SDKArgs>().Constructor<>();
-    Bind<SDKResult>("SDK.SDKResult").Base<SDKArgs>();
+        .Summary("Key-value arguments of an SDK call.")
+        .Constructor<>("Empty SDK arguments.")
+        .Method(
+            "Get",
+            [](const SDKArgs& a, const std::string& key) {
+                auto v = a.Get(key);
+                return v ? ToLua(*v) : L::Value();
+            },
+            "key", "The value of a key.")
+        .Method(
+            "Set",
+            [](SDKArgs& a, const std::string& key, const L::Value& v) {
+                a.Set(key, ToSdkValue(v, key, "SDKArgs.Set"));
+            },
+            "key, value", "Sets the value of a key.")
+        .Method("ContainsKey", &SDKArgs::Contains, "key", "Whether a key is set.");
+    Bind<SDKParams>("SDK.SDKParams")
+        .Summary("Parameters of an SDK call.")
+        .Base<SDKArgs>()
+        .Constructor<>("Empty SDK parameters.");
+    Bind<SDKResult>("SDK.SDKResult").Summary("The result of an SDK call.").Base<SDKArgs>();
 }
 
 void BindAdapters() {
     using B = SDKBaseBehaviour;
     Bind<B>("SDK.SDKBaseBehaviour")
+        .Summary("The common interface of the channel SDKs.")
         .Base<Engine::MonoBehaviour>()
-        .Method("AddListeener",
-                [](B& sdk, L::Function fn) {
-                    if (fn.IsEmpty()) return;
-                    SDKListener listener = MakeLuaListener(fn);
-                    sdk.AddListeener(listener);
-                    Track(&sdk, std::move(fn), std::move(listener));
-                })
-        .Method("RemoveListeener",
-                [](B& sdk, L::Function fn) {
-                    auto& list = Listeners().list;
-                    for (auto it = list.begin(); it != list.end(); ++it) {
-                        if (it->sdk.Get() == &sdk && it->fn.RawEquals(fn)) {
-                            sdk.RemoveListeener(it->listener);
-                            list.erase(it);
-                            return;
-                        }
+        .Method(
+            "AddListeener",
+            [](B& sdk, L::Function fn) {
+                if (fn.IsEmpty()) return;
+                SDKListener listener = MakeLuaListener(fn);
+                sdk.AddListeener(listener);
+                Track(&sdk, std::move(fn), std::move(listener));
+            },
+            "fn", "Adds a handler of SDK results.")
+        .Method(
+            "RemoveListeener",
+            [](B& sdk, L::Function fn) {
+                auto& list = Listeners().list;
+                for (auto it = list.begin(); it != list.end(); ++it) {
+                    if (it->sdk.Get() == &sdk && it->fn.RawEquals(fn)) {
+                        sdk.RemoveListeener(it->listener);
+                        list.erase(it);
+                        return;
                     }
-                })
-        .Method("Init", [](B& sdk) { sdk.Init(); })
-        .Method("Login", [](B& sdk) { sdk.Login(); })
-        .Method("Logout", [](B& sdk) { sdk.Logout(); })
-        .Method("Uninit", [](B& sdk) { sdk.Uninit(); })
-        .Method("ShowPage", [](B& sdk, L::Table t) { sdk.ShowPage(Params(t, "ShowPage")); })
-        .Method("Pay", [](B& sdk, L::Table t) { sdk.Pay(Params(t, "Pay")); })
-        .Method("RequestPermissions",
-                [](B& sdk, L::Table t) { sdk.RequestPermissions(Params(t, "RequestPermissions")); })
-        .Method("SendCreateRole", [](B& sdk, L::Table t) { sdk.SendCreateRole(Params(t, "SendCreateRole")); })
-        .Method("SendLoginRole", [](B& sdk, L::Table t) { sdk.SendLoginRole(Params(t, "SendLoginRole")); })
-        .Method("SendUpLevelRole",
-                [](B& sdk, L::Table t) { sdk.SendUpLevelRole(Params(t, "SendUpLevelRole")); })
-        .Method("HasExitGameDialog", [](B& sdk) { return sdk.HasExitGameDialog(); })
-        .Method("ShowExitGameDialog", [](B& sdk) { sdk.ShowExitGameDialog(); });
+                }
+            },
+            "fn", "Removes a handler of SDK results.")
+        .Method(
+            "Init", [](B& sdk) { sdk.Init(); }, "Starts the SDK.")
+        .Method(
+            "Login", [](B& sdk) { sdk.Login(); }, "Logs in through the SDK.")
+        .Method(
+            "Logout", [](B& sdk) { sdk.Logout(); }, "Logs out through the SDK.")
+        .Method(
+            "Uninit", [](B& sdk) { sdk.Uninit(); }, "Stops the SDK.")
+        .Method(
+            "ShowPage", [](B& sdk, L::Table t) { sdk.ShowPage(Params(t, "ShowPage")); }, "params",
+            "Shows an SDK page.")
+        .Method(
+            "Pay", [](B& sdk, L::Table t) { sdk.Pay(Params(t, "Pay")); }, "params", "Starts a payment.")
+        .Method(
+            "RequestPermissions",
+            [](B& sdk, L::Table t) { sdk.RequestPermissions(Params(t, "RequestPermissions")); }, "params",
+            "Asks for permissions.")
+        .Method(
+            "SendCreateRole", [](B& sdk, L::Table t) { sdk.SendCreateRole(Params(t, "SendCreateRole")); },
+            "params", "Reports a new role.")
+        .Method(
+            "SendLoginRole", [](B& sdk, L::Table t) { sdk.SendLoginRole(Params(t, "SendLoginRole")); },
+            "params", "Reports a role logging in.")
+        .Method(
+            "SendUpLevelRole", [](B& sdk, L::Table t) { sdk.SendUpLevelRole(Params(t, "SendUpLevelRole")); },
+            "params", "Reports a role levelling up.")
+        .Method(
+            "HasExitGameDialog", [](B& sdk) { return sdk.HasExitGameDialog(); },
+            "Whether the SDK has its own exit dialog.")
+        .Method(
+            "ShowExitGameDialog", [](B& sdk) { sdk.ShowExitGameDialog(); }, "Shows the SDK's exit dialog.");
 
     Bind<GameSDK>("SDK.GameSDK")
-        .StaticProperty("SDK", [] { return CurrentSdk(); })
-        .Static("Init", [](L::Function fn) {
-            SDKListener listener = fn.IsEmpty() ? nullptr : MakeLuaListener(fn);
-            GameSDK::Init(listener);
-            if (SDKBaseBehaviour* a = GameSDK::Adapter(); a && listener) Track(a, std::move(fn), listener);
-        });
+        .Summary("The channel SDK of the running build.")
+        .StaticProperty(
+            "SDK", [] { return CurrentSdk(); }, "The channel SDK in use.")
+        .Static(
+            "Init",
+            [](L::Function fn) {
+                SDKListener listener = fn.IsEmpty() ? nullptr : MakeLuaListener(fn);
+                GameSDK::Init(listener);
+                if (SDKBaseBehaviour* a = GameSDK::Adapter(); a && listener)
+                    Track(a, std::move(fn), listener);
+            },
+            "fn", "Starts the channel SDK and calls back when ready.");
 
     using ChannelHub::ChannelHubSDK;
     Bind<ChannelHubSDK>("SDK.ChannelHub.ChannelHubSDK")
+        .Summary("The channel hub SDK.")
         .Base<SDKBaseBehaviour>()
-        .Method("InitSDK", &ChannelHubSDK::InitSDK);
+        .Method("InitSDK", &ChannelHubSDK::InitSDK, "Starts the channel SDK.");
     using CK = ChannelHub::ChannelHubSDKCommandKey;
     Bind<CK>("SDK.ChannelHub.ChannelHubSDKCommandKey")
+        .Summary("Command keys of the channel hub SDK.")
         .Constant("INIT", CK::INIT)
         .Constant("LOGIN", CK::LOGIN)
         .Constant("LOGOUT", CK::LOGOUT)
@@ -205,6 +245,7 @@ void BindAdapters() {
         .Constant("PAY", CK::PAY);
     using PK = ChannelHub::ChannelHubSDKParamKey;
     Bind<PK>("SDK.ChannelHub.ChannelHubSDKParamKey")
+        .Summary("Parameter keys of the channel hub SDK.")
         .Constant("GAMEROLE_ID", PK::GAMEROLE_ID)
         .Constant("GAMEROLE_LEVEL", PK::GAMEROLE_LEVEL)
         .Constant("GAMEROLE_NAME", PK::GAMEROLE_NAME)
@@ -226,6 +267,7 @@ void BindAdapters() {
         .Constant("GOODS_DESC", PK::GOODS_DESC);
     using RK = ChannelHub::ChannelHubSDKResultKey;
     Bind<RK>("SDK.ChannelHub.ChannelHubSDKResultKey")
+        .Summary("Result keys of the channel hub SDK.")
         .Constant("RESULT", RK::RESULT)
         .Constant("ERROR", RK::ERROR)
         .Constant("TOKEN", RK::TOKEN)
@@ -236,21 +278,31 @@ void BindAdapters() {
     using QuillmereGame::QuillmereGameSDK;
     // Scripts get texts and integer handles, never a native buffer.
     Bind<QuillmereGameSDK>("SDK.QuillmereGame.QuillmereGameSDK")
+        .Summary("The Quillmere platform SDK.")
         .Base<SDKBaseBehaviour>()
-        .StaticProperty("gameMainptrWnd",
-                        [] { return static_cast<std::int64_t>(QuillmereGameSDK::gameMainptrWnd); })
-        .Static("GetGameParam",
-                [] {
-                    auto* pc = dynamic_cast<QuillmereGameSDK*>(GameSDK::Adapter());
-                    return pc ? pc->GetGameParam() : std::string();
-                })
-        .Static("MessageBox", &QuillmereGameSDK::MessageBox)
-        .Static("GetProcessWnd", [] { return static_cast<std::int64_t>(QuillmereGameSDK::GetProcessWnd()); })
-        .Static("FindWindow", [](const std::string& title) {
-            return static_cast<std::int64_t>(Engine::WindowSystem::FindWindow(nullptr, title));
-        });
+        .StaticProperty(
+            "gameMainptrWnd", [] { return static_cast<std::int64_t>(QuillmereGameSDK::gameMainptrWnd); },
+            "Handle of the game window.")
+        .Static(
+            "GetGameParam",
+            [] {
+                auto* pc = dynamic_cast<QuillmereGameSDK*>(GameSDK::Adapter());
+                return pc ? pc->GetGameParam() : std::string();
+            },
+            "Start parameters of the game.")
+        .Static("MessageBox", &QuillmereGameSDK::MessageBox, "text, caption", "Shows a message box.")
+        .Static(
+            "GetProcessWnd", [] { return static_cast<std::int64_t>(QuillmereGameSDK::GetProcessWnd()); },
+            "Handle of the process window.")
+        .Static(
+            "FindWindow",
+            [](const std::string& title) {
+                return static_cast<std::int64_t>(Engine::WindowSystem::FindWindow(nullptr, title));
+            },
+            "title", "Handle of a window by title.");
     using QK = QuillmereGame::QuillmereGameSDKConstKey;
     Bind<QK>("SDK.QuillmereGame.QuillmereGameSDKConstKey")
+        .Summary("Keys of the Quillmere platform SDK.")
         .Constant("INIT", QK::INIT)
         .Constant("RESULT", QK::RESULT)
         .Constant("ERROR", QK::ERROR)
@@ -271,29 +323,37 @@ void BindAdapters() {
 void BindAnalytics() {
     using A = Analytics::AnalyticsManager;
     Bind<A>("SDK.Analytics.AnalyticsManager")
-        .Static("OnStart", &A::OnStart)
-        .Static("OnEnd", &A::OnEnd)
-        .Static("SetAccount", &A::SetAccount)
-        .Static("SetAccountType", &A::SetAccountType)
-        .Static("SetAccountName", &A::SetAccountName)
-        .Static("SetLevel", &A::SetLevel)
-        .Static("SetGender", &A::SetGender)
-        .Static("SetAge", &A::SetAge)
-        .Static("SetGameServer", &A::SetGameServer)
-        .Static("OnChargeRequest", &A::OnChargeRequest)
-        .Static("OnChargeSuccess", &A::OnChargeSuccess)
-        .Static("OnReward", &A::OnReward)
-        .Static("OnPurchase", &A::OnPurchase)
-        .Static("OnUse", &A::OnUse)
-        .Static("MissionOnBegin", &A::MissionOnBegin)
-        .Static("MissionOnCompleted", &A::MissionOnCompleted)
-        .Static("MissionOnFailed", &A::MissionOnFailed)
-        .Static("CusmtomeEvent", [](const std::string& eventID, L::Table dic) {
-            // The whole table is checked before anything is reported.
-            Analytics::EventFields fields;
-            Fill(fields, dic, "CusmtomeEvent");
-            A::CusmtomeEvent(eventID, fields);
-        });
+        .Summary("Game analytics.")
+        .Static("OnStart", &A::OnStart, "appId, channelId", "Starts analytics for an app and channel.")
+        .Static("OnEnd", &A::OnEnd, "Stops analytics.")
+        .Static("SetAccount", &A::SetAccount, "accountId", "Sets the account id.")
+        .Static("SetAccountType", &A::SetAccountType, "type", "Sets the account type.")
+        .Static("SetAccountName", &A::SetAccountName, "name", "Sets the account name.")
+        .Static("SetLevel", &A::SetLevel, "level", "Sets the level.")
+        .Static("SetGender", &A::SetGender, "gender", "Sets the gender.")
+        .Static("SetAge", &A::SetAge, "age", "Sets the age.")
+        .Static("SetGameServer", &A::SetGameServer, "server", "Sets the game server.")
+        .Static("OnChargeRequest", &A::OnChargeRequest,
+                "orderId, iapId, currencyAmount, currencyType, virtualCurrencyAmount, paymentType",
+                "Reports a payment request.")
+        .Static("OnChargeSuccess", &A::OnChargeSuccess, "orderId", "Reports a payment done.")
+        .Static("OnReward", &A::OnReward, "virtualCurrencyAmount, reason", "Reports virtual currency given.")
+        .Static("OnPurchase", &A::OnPurchase, "item, itemNumber, priceInVirtualCurrency",
+                "Reports a purchase with virtual currency.")
+        .Static("OnUse", &A::OnUse, "item, itemNumber", "Reports an item used.")
+        .Static("MissionOnBegin", &A::MissionOnBegin, "missionId", "Reports a mission starting.")
+        .Static("MissionOnCompleted", &A::MissionOnCompleted, "missionId", "Reports a mission completed.")
+        .Static("MissionOnFailed", &A::MissionOnFailed, "missionId, cause",
+                "Reports a mission failed, with the cause.")
+        .Static(
+            "CusmtomeEvent",
+            [](const std::string& eventID, L::Table dic) {
+                // The whole table is checked before anything is reported.
+                Analytics::EventFields fields;
+                Fill(fields, dic, "CusmtomeEvent");
+                A::CusmtomeEvent(eventID, fields);
+            },
+            "eventID, dic", "Reports a custom event with values.");
 }
 
 }  // namespace

@@ -149,6 +149,7 @@ namespace Engine::Lua {
 
 template <>
 struct Stack<std::shared_ptr<Framework::Lua::ILuaTable>> {
+    static constexpr const char* kLuaType = "table?";
     static void Push(lua_State* L, const std::shared_ptr<Framework::Lua::ILuaTable>& t) {
         if (t)
             t->LuaRef().Push(L);
@@ -164,6 +165,7 @@ struct Stack<std::shared_ptr<Framework::Lua::ILuaTable>> {
 };
 template <>
 struct Stack<Framework::Lua::ILuaTable*> {
+    static constexpr const char* kLuaType = "table?";
     // Tables and functions arrive through the shared handle (bound calls keep it alive).
     static Framework::Lua::ILuaTable* Get(lua_State* L, int idx) {
         if (!lua_isnoneornil(L, idx)) detail::ThrowExpected(L, idx, "table");
@@ -180,6 +182,7 @@ struct Stack<Framework::Lua::ILuaTable*> {
 
 template <>
 struct Stack<std::shared_ptr<Framework::Lua::ILuaFunction>> {
+    static constexpr const char* kLuaType = "function?";
     static void Push(lua_State* L, const std::shared_ptr<Framework::Lua::ILuaFunction>& f) {
         if (f)
             f->LuaRef().Push(L);
@@ -195,6 +198,7 @@ struct Stack<std::shared_ptr<Framework::Lua::ILuaFunction>> {
 };
 template <>
 struct Stack<Framework::Lua::ILuaFunction*> {
+    static constexpr const char* kLuaType = "function?";
     // Tables and functions arrive through the shared handle (bound calls keep it alive).
     static Framework::Lua::ILuaFunction* Get(lua_State* L, int idx) {
         if (!lua_isnoneornil(L, idx)) detail::ThrowExpected(L, idx, "function");

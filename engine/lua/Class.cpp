@@ -65,6 +65,13 @@ EnumInfo& ClassRegistry::Enum(std::type_index type) {
     return *slot;
 }
 
+const EnumInfo* ClassRegistry::FindEnum(std::type_index type) {
+    auto& r = Reg();
+    std::lock_guard lock(r.mutex);
+    auto it = r.enums.find(type);
+    return it == r.enums.end() ? nullptr : it->second.get();
+}
+
 const std::vector<EnumInfo*>& ClassRegistry::Enums() {
     return Reg().enumList;
 }
@@ -105,6 +112,17 @@ std::string Demangle(const char* mangled) {
 
 std::string TypeName(const std::type_info& t) {
     return Demangle(t.name());
+}
+
+std::string NullableType(std::string t) {
+    if (t == "any" || t == "nil" || (!t.empty() && t.back() == '?')) return t;
+    if (t.compare(0, 4, "fun(") == 0) return "(" + t + ")?";
+    return t + "?";
+}
+
+std::string EnumTypeName(std::type_index type) {
+    const EnumInfo* e = ClassRegistry::FindEnum(type);
+    return e && !e->name.empty() ? e->name : "integer";
 }
 
 void ThrowExpected(lua_State* L, int idx, const char* expected) {

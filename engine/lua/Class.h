@@ -23,6 +23,17 @@ namespace Engine::Lua {
 struct ClassInfo;
 struct OverloadSet;
 
+// The Lua types of one bound signature, for the reference and the editor
+// annotations. Names are resolved when asked: a class gets its Lua name after
+// the signatures that use it may have been bound.
+using LuaTypeNameFn = std::string (*)();
+struct SignatureTypes {
+    const LuaTypeNameFn* params = nullptr;  // Lua-facing parameters, `self` first for methods
+    int paramCount = 0;
+    const LuaTypeNameFn* results = nullptr;
+    int resultCount = 0;
+};
+
 // One C++ callable as seen from Lua. `invoke` converts the Lua arguments starting
 // at stack index `base`, calls, pushes the results and returns their count; it
 // reports bad input by throwing (ArgError and the like).
@@ -37,6 +48,13 @@ struct Callable {
     int arity = 0;          // Lua arguments taken
     bool variadic = false;  // takes any number past `arity`
     std::shared_ptr<void> target;
+    // For the reference: the types from the C++ signature, and what the binding
+    // line wrote (string literals): parameter names "name, kind: string?" (a type
+    // after a colon overrides the derived one; "-> T" at the end, the results)
+    // and a one-line summary.
+    const SignatureTypes* types = nullptr;
+    const char* params = nullptr;
+    const char* summary = nullptr;
 };
 
 // A name with its overloads (by arity, then by argument types).
@@ -48,12 +66,14 @@ struct OverloadSet {
 
 struct PropertyInfo {
     std::string name;
-    OverloadSet get;  // empty: write-only
-    OverloadSet set;  // empty: read-only
+    const char* summary = nullptr;  // one line, for the reference
+    OverloadSet get;                // empty: write-only
+    OverloadSet set;                // empty: read-only
 };
 
 struct ClassInfo {
-    std::string name;  // dotted global path; empty until bound
+    std::string name;               // dotted global path; empty until bound
+    const char* summary = nullptr;  // one line, for the reference
     std::type_index type{typeid(void)};
     bool byValue = false;  // references returned to Lua are copied
 
@@ -86,6 +106,7 @@ struct ClassInfo {
         lua_Integer i = 0;
         lua_Number n = 0;
         std::string s;
+        const char* summary = nullptr;
     };
     std::vector<Constant> constants;
     // Operators on instances ("__add", "__eq", "__tostring" ...), own or from a base.
@@ -162,6 +183,7 @@ public:
     static ClassInfo* Find(std::type_index type);
     static const std::vector<ClassInfo*>& All();
     static EnumInfo& Enum(std::type_index type);
+    static const EnumInfo* FindEnum(std::type_index type);
     static const std::vector<EnumInfo*>& Enums();
 
 private:

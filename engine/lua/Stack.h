@@ -6,6 +6,7 @@
 // (used to choose between overloads). Any class type without its own
 // specialisation is a host object of a bound class.
 #include <array>
+#include <concepts>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -625,6 +626,12 @@ template <typename T>
 struct IsTuple : std::false_type {};
 template <typename... T>
 struct IsTuple<std::tuple<T...>> : std::true_type {};
+template <typename T>
+struct TupleTypes;
+template <typename... T>
+struct TupleTypes<std::tuple<T...>> {
+    using type = TypeList<T...>;
+};
 
 template <typename X>
 int PushAny(lua_State* L, X&& x) {
@@ -723,6 +730,157 @@ struct Invoker {
     }
 };
 
+// ---- Lua type names (the reference and editor annotations) ----
+
+template <typename T>
+std::string LuaTypeName();
+
+// "T?" unless it already allows nil.
+std::string NullableType(std::string t);
+// The Lua name of a bound class; a class never bound reaches Lua as a bare userdata.
+inline std::string BoundName(const ClassInfo* c) {
+    return c->name.empty() ? "userdata" : c->name;
+}
+// The Lua name of a bound enumeration, or "integer".
+std::string EnumTypeName(std::type_index type);
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsVectorOf : std::false_type {};
+template <typename T, typename A>
+struct IsVectorOf<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsMapOf : std::false_type {};
+template <typename K, typename V, typename C, typename A>
+struct IsMapOf<std::map<K, V, C, A>> : std::true_type {};
+template <typename K, typename V, typename H, typename E, typename A>
+struct IsMapOf<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <typename T>
+struct IsHandle : std::false_type {};
+template <typename T>
+struct IsHandle<std::shared_ptr<T>> : std::true_type {};
+template <typename T>
+struct IsHandle<Engine::Ref<T>> : std::true_type {};
+template <typename T>
+struct HandleTarget;
+template <typename T>
+struct HandleTarget<std::shared_ptr<T>> {
+    using type = std::remove_cv_t<T>;
+};
+template <typename T>
+struct HandleTarget<Engine::Ref<T>> {
+    using type = std::remove_cv_t<T>;
+};
+template <typename F>
+struct FunType;
+template <typename R, typename... A>
+struct FunType<std::function<R(A...)>> {
+    static std::string Name() {
+        std::string out = "fun(";
+        int i = 0;
+        ((out += (i ? ", arg" : "arg") + std::to_string(i + 1) + ": " + LuaTypeName<A>(), ++i), ...);
+        out += ")";
+        if constexpr (!std::is_void_v<R>) out += ": " + LuaTypeName<R>();
+        return out;
+    }
+};
+
+// A conversion may name its Lua type itself: `static constexpr const char* kLuaType`.
+template <typename D>
+concept NamesLuaType = requires {
+    { Stack<D>::kLuaType } -> std::convertible_to<const char*>;
+};
+
+template <typename T>
+std::string LuaTypeName() {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (NamesLuaType<D>) {
+        return Stack<D>::kLuaType;
+    } else if constexpr (std::is_same_v<D, bool>) {
+        return "boolean";
+    } else if constexpr (std::is_same_v<D, VarArgs>) {
+        return "...";
+    } else if constexpr (std::is_enum_v<D>) {
+        return EnumTypeName(typeid(D));
+    } else if constexpr (std::is_integral_v<D>) {
+        return "integer";
+    } else if constexpr (std::is_floating_point_v<D>) {
+        return "number";
+    } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view> ||
+                         std::is_same_v<D, std::vector<std::uint8_t>>) {
+        return "string";
+    } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+        return "string?";
+    } else if constexpr (std::is_same_v<D, Value> || std::is_same_v<D, Reference>) {
+        return "any";
+    } else if constexpr (std::is_same_v<D, Table>) {
+        return "table";
+    } else if constexpr (std::is_same_v<D, Function>) {
+        return "function";
+    } else if constexpr (std::is_same_v<D, std::nullptr_t> || std::is_same_v<D, Nil>) {
+        return "nil";
+    } else if constexpr (std::is_same_v<D, void*>) {
+        return "lightuserdata";
+    } else if constexpr (std::is_same_v<D, lua_State*>) {
+        return "thread";  // never listed: the state is not a Lua argument
+    } else if constexpr (IsOptional<D>::value) {
+        return NullableType(LuaTypeName<typename D::value_type>());
+    } else if constexpr (IsStdFunction<D>::value) {
+        return FunType<D>::Name();
+    } else if constexpr (IsVectorOf<D>::value) {
+        std::string e = LuaTypeName<typename D::value_type>();
+        bool simple = e.find_first_of(" ?(,") == std::string::npos;
+        return (simple ? e : "(" + e + ")") + "[]";
+    } else if constexpr (IsMapOf<D>::value) {
+        return "table<" + LuaTypeName<typename D::key_type>() + ", " +
+               LuaTypeName<typename D::mapped_type>() + ">";
+    } else if constexpr (IsHandle<D>::value) {
+        return NullableType(LuaTypeName<typename HandleTarget<D>::type>());
+    } else if constexpr (std::is_pointer_v<D> && IsHostClass<std::remove_cv_t<std::remove_pointer_t<D>>>) {
+        return NullableType(BoundName(ClassOf<std::remove_cv_t<std::remove_pointer_t<D>>>()));
+    } else if constexpr (IsHostClass<D>) {
+        return BoundName(ClassOf<D>());
+    } else {
+        return "any";
+    }
+}
+
+template <typename P>
+inline constexpr bool kIsLuaState = std::is_same_v<std::decay_t<P>, lua_State*>;
+
+template <typename... P>
+constexpr auto ParamTypeArray() {
+    constexpr std::size_t n = (std::size_t{0} + ... + (kIsLuaState<P> ? 0 : 1));
+    std::array<LuaTypeNameFn, n> out{};
+    [[maybe_unused]] std::size_t i = 0;
+    ((kIsLuaState<P> ? void() : void(out[i++] = &LuaTypeName<P>)), ...);
+    return out;
+}
+
+template <typename R>
+constexpr auto ResultTypeArray() {
+    if constexpr (std::is_void_v<R>) {
+        return std::array<LuaTypeNameFn, 0>{};
+    } else if constexpr (IsTuple<std::decay_t<R>>::value) {
+        return []<typename... E>(TypeList<E...>) {
+            return std::array<LuaTypeNameFn, sizeof...(E)>{&LuaTypeName<E>...};
+        }(typename TupleTypes<std::decay_t<R>>::type{});
+    } else {
+        return std::array<LuaTypeNameFn, 1>{&LuaTypeName<R>};
+    }
+}
+
+template <typename R, typename... P>
+struct SignatureOf {
+    static constexpr auto params = ParamTypeArray<P...>();
+    static constexpr auto results = ResultTypeArray<R>();
+    static constexpr SignatureTypes value{params.data(), static_cast<int>(params.size()), results.data(),
+                                          static_cast<int>(results.size())};
+};
+
 template <typename F, typename R, typename... P>
 Callable MakeCallableFrom(F f, TypeList<P...>) {
     Callable c;
@@ -732,6 +890,7 @@ Callable MakeCallableFrom(F f, TypeList<P...>) {
     c.arity = Offsets<P...>()[sizeof...(P)];
     c.variadic = EndsVariadic<P...>();
     c.target = std::make_shared<F>(std::move(f));
+    c.types = &SignatureOf<R, P...>::value;
     return c;
 }
 

@@ -33,39 +33,47 @@ App::Callback FrameCallback(L::Function fn) {
 }
 
 void BindApp() {
-    Bind<Global>("Framework.Core.Global").StaticProperty("App", &Global::App);
+    Bind<Global>("Framework.Core.Global").StaticProperty("App", &Global::App, "The application object.");
 
     Bind<App>("Framework.Core.App")
+        .Summary("The application object: start, quit, frame handlers.")
         .Base<Engine::MonoBehaviour>()
-        .Property("_startScriptName", &App::_startScriptName)
-        .Property("_channelName", &App::_channelName)
-        .Property("_target", &App::_target)
-        .Property("_mode", &App::_mode)
-        .Property("_area", &App::_area)
-        .Property("_isNewWelfare", &App::_isNewWelfare)
-        .Property("GameFacade", &App::GameFacade)
-        .StaticProperty("Channel", &App::Channel)
-        .StaticProperty("Target", &App::Target)
-        .StaticProperty("Mode", &App::Mode)
-        .StaticProperty("Area", &App::Area)
-        .StaticProperty("IsNewWelfare", &App::IsNewWelfare)
-        .Method("AddOnGameUpdateEvent",
-                [](App& a, L::Function fn) { return a.AddOnGameUpdateEvent(FrameCallback(std::move(fn))); })
-        .Method("RemoveOnGameUpdateEvent", &App::RemoveOnGameUpdateEvent)
+        .Property("_startScriptName", &App::_startScriptName, "Name of the first script.")
+        .Property("_channelName", &App::_channelName, "Channel name setting.")
+        .Property("_target", &App::_target, "Target setting.")
+        .Property("_mode", &App::_mode, "Mode setting.")
+        .Property("_area", &App::_area, "Area setting.")
+        .Property("_isNewWelfare", &App::_isNewWelfare, "Welfare setting.")
+        .Property("GameFacade", &App::GameFacade, "The game facade.")
+        .StaticProperty("Channel", &App::Channel, "Channel.")
+        .StaticProperty("Target", &App::Target, "Target.")
+        .StaticProperty("Mode", &App::Mode, "Mode.")
+        .StaticProperty("Area", &App::Area, "Area.")
+        .StaticProperty("IsNewWelfare", &App::IsNewWelfare, "Welfare flag.")
+        .Method(
+            "AddOnGameUpdateEvent",
+            [](App& a, L::Function fn) { return a.AddOnGameUpdateEvent(FrameCallback(std::move(fn))); },
+            "fn: fun()", "Adds a handler run every frame; returns its id.")
+        .Method("RemoveOnGameUpdateEvent", &App::RemoveOnGameUpdateEvent, "id",
+                "Removes a frame handler by id.")
         .Method(
             "AddOnGameLateUpdateEvent",
-            [](App& a, L::Function fn) { return a.AddOnGameLateUpdateEvent(FrameCallback(std::move(fn))); })
-        .Method("RemoveOnGameLateUpdateEvent", &App::RemoveOnGameLateUpdateEvent)
+            [](App& a, L::Function fn) { return a.AddOnGameLateUpdateEvent(FrameCallback(std::move(fn))); },
+            "fn: fun()", "Adds a handler run late every frame; returns its id.")
+        .Method("RemoveOnGameLateUpdateEvent", &App::RemoveOnGameLateUpdateEvent, "id",
+                "Removes a late-frame handler by id.")
         .Method(
             "AddOnGameFixedUpdateEvent",
-            [](App& a, L::Function fn) { return a.AddOnGameFixedUpdateEvent(FrameCallback(std::move(fn))); })
-        .Method("RemoveOnGameFixedUpdateEvent", &App::RemoveOnGameFixedUpdateEvent)
-        .Method("StartupGame", &App::StartupGame)
-        .Method("QuitGame", &App::QuitGame)
-        // CreateCoroutineUitlitys() -> a routine registry of the scripts' own
-        .Method("CreateCoroutineUitlitys", [](App& a) {
-            return std::shared_ptr<Common::ICoroutineUitlitys>(a.CreateCoroutineUitlitys());
-        });
+            [](App& a, L::Function fn) { return a.AddOnGameFixedUpdateEvent(FrameCallback(std::move(fn))); },
+            "fn: fun()", "Adds a handler run every fixed step; returns its id.")
+        .Method("RemoveOnGameFixedUpdateEvent", &App::RemoveOnGameFixedUpdateEvent, "id",
+                "Removes a fixed-step handler by id.")
+        .Method("StartupGame", &App::StartupGame, "Starts the game.")
+        .Method("QuitGame", &App::QuitGame, "Quits the game.")
+        .Method(
+            "CreateCoroutineUitlitys",
+            [](App& a) { return std::shared_ptr<Common::ICoroutineUitlitys>(a.CreateCoroutineUitlitys()); },
+            "A new registry of routines the script starts and stops by handle.");
 }
 
 }  // namespace

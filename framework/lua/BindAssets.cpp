@@ -43,112 +43,178 @@ std::function<void(T)> Later(L::Function fn) {
 
 void BindAssetObjects() {
     Bind<Engine::TextAsset>("Engine.TextAsset")
+        .Summary("A text or byte file asset.")
         .Base<Engine::Object>()
-        .Property("text", &Engine::TextAsset::Text)
-        .Property("bytes", &Engine::TextAsset::Bytes)
-        .Property("size", &Engine::TextAsset::Size);
+        .Property("text", &Engine::TextAsset::Text, "The contents as text.")
+        .Property("bytes", &Engine::TextAsset::Bytes, "The contents as bytes.")
+        .Property("size", &Engine::TextAsset::Size, "Size in bytes.");
     Bind<Engine::Texture2D>("Engine.Texture2D")
+        .Summary("An image.")
         .Base<Engine::Object>()
-        .Property("width", &Engine::Texture2D::Width)
-        .Property("height", &Engine::Texture2D::Height)
-        .Method("GetPixel", &Engine::Texture2D::GetPixel);
+        .Property("width", &Engine::Texture2D::Width, "Width in pixels.")
+        .Property("height", &Engine::Texture2D::Height, "Height in pixels.")
+        .Method("GetPixel", &Engine::Texture2D::GetPixel, "x, y", "The colour of a pixel.");
     Bind<Engine::Sprite>("Engine.Sprite")
+        .Summary("A part of a texture to draw.")
         .Base<Engine::Object>()
-        .Property("texture", &Engine::Sprite::Texture)
-        .Property("rect", &Engine::Sprite::GetRect)
-        .Property("pivot", &Engine::Sprite::Pivot)
-        .Property("atlasTag", &Engine::Sprite::AtlasTag);
-    Bind<Engine::Prefab>("Engine.Prefab").Base<Engine::Object>();
+        .Property("texture", &Engine::Sprite::Texture, "Its texture.")
+        .Property("rect", &Engine::Sprite::GetRect, "Its rectangle in the texture.")
+        .Property("pivot", &Engine::Sprite::Pivot, "Pivot point in pixels.")
+        .Property("atlasTag", &Engine::Sprite::AtlasTag, "Tag of the atlas it belongs to.");
+    Bind<Engine::Prefab>("Engine.Prefab").Summary("A template object to instantiate.").Base<Engine::Object>();
     Bind<Engine::AssetBundle>("Engine.AssetBundle")
+        .Summary("A loaded asset bundle.")
         .Base<Engine::Object>()
-        .Property("IsUnloaded", &Engine::AssetBundle::IsUnloaded)
-        .Method("GetAllAssetNames", &Engine::AssetBundle::GetAllAssetNames)
-        .Method("Contains", [](const Engine::AssetBundle& b, const std::string& n) { return b.Contains(n); })
-        .Method("LoadAsset",
-                [](Engine::AssetBundle& b, const std::string& name) { return b.LoadAsset(name, Kind({})); })
-        .Method("LoadAsset", [](Engine::AssetBundle& b, const std::string& name,
-                                std::optional<std::string> kind) { return b.LoadAsset(name, Kind(kind)); });
+        .Property("IsUnloaded", &Engine::AssetBundle::IsUnloaded, "Whether the bundle has been unloaded.")
+        .Method("GetAllAssetNames", &Engine::AssetBundle::GetAllAssetNames,
+                "Names of every asset in the bundle.")
+        .Method(
+            "Contains", [](const Engine::AssetBundle& b, const std::string& n) { return b.Contains(n); },
+            "name", "Whether the bundle holds an asset of that name.")
+        .Method(
+            "LoadAsset",
+            [](Engine::AssetBundle& b, const std::string& name) { return b.LoadAsset(name, Kind({})); },
+            "name",
+            "Loads an asset by name, of a kind if given (\"TextAsset\", \"Prefab\" ...); nil when missing.")
+        .Method(
+            "LoadAsset",
+            [](Engine::AssetBundle& b, const std::string& name, std::optional<std::string> kind) {
+                return b.LoadAsset(name, Kind(kind));
+            },
+            "name, kind", "");
 }
 
 void BindManagers() {
     Bind<IAssetManager>("Framework.Asset.IAssetManager")
-        .Method("LoadAsset", [](IAssetManager& m, const std::string& name, std::optional<std::string> kind,
-                                bool isCache) { return m.LoadAssetOfType(name, Kind(kind), isCache); })
-        .Method("AsynLoadAsset",
-                [](IAssetManager& m, const std::string& name, std::optional<std::string> kind,
-                   L::Function callback, bool isCache) {
-                    m.AsynLoadAssetOfType(name, Kind(kind), Later<AssetPtr>(std::move(callback)), isCache);
-                })
-        .Method("LoadPrefab", [](IAssetManager& m, const std::string& name,
-                                 bool isCache) { return m.LoadPrefab(name, isCache); })
-        .Method("LoadPrefab", [](IAssetManager& m, const std::string& name, bool isCache,
-                                 const std::string& target) { return m.LoadPrefab(name, isCache, target); })
-        .Method("AsynLoadPrefab",
-                [](IAssetManager& m, const std::string& name, L::Function callback, bool isCache) {
-                    m.AsynLoadPrefab(name, Later<Engine::GameObject*>(std::move(callback)), isCache);
-                })
-        .Method("LoadSpriteAtAtlas", &IAssetManager::LoadSpriteAtAtlas)
-        .Method("HasPrefab", &IAssetManager::HasPrefab)
-        .Method("HasAsset", &IAssetManager::HasAsset)
-        .Method("GetPrefabPath", &IAssetManager::GetPrefabPath)
-        .Method("GetEffectPath", &IAssetManager::GetEffectPath)
-        .Method("UnloadAsset", &IAssetManager::UnloadAsset)
-        .Method("UnloadUnusedAssets", &IAssetManager::UnloadUnusedAssets);
+        .Summary("Loads assets and prefabs by name.")
+        .Method(
+            "LoadAsset",
+            [](IAssetManager& m, const std::string& name, std::optional<std::string> kind, bool isCache) {
+                return m.LoadAssetOfType(name, Kind(kind), isCache);
+            },
+            "assetName, kind, isCache",
+            "Loads an asset by name, of a kind if given (\"TextAsset\", \"Prefab\" ...); nil when missing.")
+        .Method(
+            "AsynLoadAsset",
+            [](IAssetManager& m, const std::string& name, std::optional<std::string> kind,
+               L::Function callback, bool isCache) {
+                m.AsynLoadAssetOfType(name, Kind(kind), Later<AssetPtr>(std::move(callback)), isCache);
+            },
+            "assetName, kind, callback: fun(asset: Engine.Object?), isCache",
+            "Loads an asset by name and kind in the background and calls back with it (nil when missing).")
+        .Method(
+            "LoadPrefab",
+            [](IAssetManager& m, const std::string& name, bool isCache) {
+                return m.LoadPrefab(name, isCache);
+            },
+            "name, isCache", "Loads a prefab and returns an instance (under a target if given).")
+        .Method(
+            "LoadPrefab",
+            [](IAssetManager& m, const std::string& name, bool isCache, const std::string& target) {
+                return m.LoadPrefab(name, isCache, target);
+            },
+            "name, isCache, target", "")
+        .Method(
+            "AsynLoadPrefab",
+            [](IAssetManager& m, const std::string& name, L::Function callback, bool isCache) {
+                m.AsynLoadPrefab(name, Later<Engine::GameObject*>(std::move(callback)), isCache);
+            },
+            "name, callback: fun(instance: Engine.GameObject?), isCache",
+            "Loads a prefab in the background and calls back with an instance.")
+        .Method("LoadSpriteAtAtlas", &IAssetManager::LoadSpriteAtAtlas, "spriteName, spriteAtlasName",
+                "A sprite by name from an atlas.")
+        .Method("HasPrefab", &IAssetManager::HasPrefab, "prefabName", "Whether a prefab of that name exists.")
+        .Method("HasAsset", &IAssetManager::HasAsset, "path", "Whether an asset exists at a path.")
+        .Method("GetPrefabPath", &IAssetManager::GetPrefabPath, "name", "The asset path of a prefab name.")
+        .Method("GetEffectPath", &IAssetManager::GetEffectPath, "name", "The asset path of an effect name.")
+        .Method("UnloadAsset", &IAssetManager::UnloadAsset, "asset", "Lets go of an asset.")
+        .Method("UnloadUnusedAssets", &IAssetManager::UnloadUnusedAssets,
+                "Lets go of every asset not in use.");
 
     Bind<IAssetBundleManager>("Framework.Asset.IAssetBundleManager")
-        .Method("LoadAssetBundle",
-                [](IAssetBundleManager& m, const std::string& name) {
-                    bool isCache = false;
-                    return m.LoadAssetBundle(name, isCache);
-                })
-        .Method("GetAssetBundleAtAssetName",
-                [](IAssetBundleManager& m, const std::string& path) {
-                    bool isCache = false;
-                    return m.GetAssetBundleAtAssetName(path, isCache);
-                })
-        .Method("AssetPathToBundlePath", &IAssetBundleManager::AssetPathToBundlePath)
-        .Method("GetBundleLocation", &IAssetBundleManager::GetBundleLocation);
+        .Summary("Loads bundles and finds the bundle of an asset.")
+        .Method(
+            "LoadAssetBundle",
+            [](IAssetBundleManager& m, const std::string& name) {
+                bool isCache = false;
+                return m.LoadAssetBundle(name, isCache);
+            },
+            "name", "Loads a bundle by name.")
+        .Method(
+            "GetAssetBundleAtAssetName",
+            [](IAssetBundleManager& m, const std::string& path) {
+                bool isCache = false;
+                return m.GetAssetBundleAtAssetName(path, isCache);
+            },
+            "path", "The loaded bundle that holds an asset path.")
+        .Method("AssetPathToBundlePath", &IAssetBundleManager::AssetPathToBundlePath, "assetPath",
+                "The bundle path of an asset path.")
+        .Method("GetBundleLocation", &IAssetBundleManager::GetBundleLocation, "bundleName",
+                "Where a bundle lives.");
 
     Bind<AssetBundleLoader>("Framework.Asset.AssetBundleLoader")
-        .Constructor<std::string>()
-        .Property("BundleName", &AssetBundleLoader::BundleName)
-        .Property("AB", &AssetBundleLoader::AB)
-        .Property("IsLoading", &AssetBundleLoader::IsLoading)
-        .Property("IsDownloading", &AssetBundleLoader::IsDownloading)
-        .Method("Load", &AssetBundleLoader::Load);
+        .Summary("Loads one bundle.")
+        .Constructor<std::string>("bundleName", "A loader of the named bundle.")
+        .Property("BundleName", &AssetBundleLoader::BundleName, "The bundle's name.")
+        .Property("AB", &AssetBundleLoader::AB, "The loaded bundle, or nil.")
+        .Property("IsLoading", &AssetBundleLoader::IsLoading, "Whether it is loading.")
+        .Property("IsDownloading", &AssetBundleLoader::IsDownloading, "Whether it is downloading.")
+        .Method("Load", &AssetBundleLoader::Load, "location", "Loads the bundle from a location.");
 
     using Framework::Pool::IPrefabPoolManager;
     Bind<IPrefabPoolManager>("Framework.Pool.IPrefabPoolManager")
-        .Method("Spawn", &IPrefabPoolManager::Spawn)
-        .Method("Despawn", &IPrefabPoolManager::Despawn);
+        .Summary("Pools of prefab instances.")
+        .Method("Spawn", &IPrefabPoolManager::Spawn, "path", "An object from the pool of a prefab path.")
+        .Method("Despawn", &IPrefabPoolManager::Despawn, "path, item", "Returns an object to its pool.");
 
     using Framework::Updater::IUpdaterManager;
     Bind<IUpdaterManager>("Framework.Updater.IUpdaterManager")
-        .Method("CheckFileDownloading", &IUpdaterManager::CheckFileDownloading);
+        .Summary("The content updater.")
+        .Method("CheckFileDownloading", &IUpdaterManager::CheckFileDownloading, "path",
+                "Whether a file is being downloaded.");
 }
 
 void BindFiles() {
     using FH = Framework::IO::FileHelper;
     Bind<FH>("Framework.IO.FileHelper")
+        .Summary("Paths, hashes and file reads.")
         .Constant("AssetsFolderName", std::string(FH::AssetsFolderName))
-        .Static("GetFileSize",
-                [](std::uint64_t size, const std::string& f) { return FH::GetFileSize(size, f); })
-        .Static("GetFileSizeAutoFormat", [](std::int64_t size) { return FH::GetFileSizeAutoFormat(size); })
-        .Static("GetFileExtension", [](const std::string& p) { return FH::GetFileExtension(p); })
-        .Static("FormatToEnginePath", [](const std::string& p) { return FH::FormatToEnginePath(p); })
-        .Static("FormatToSysFilePath", [](const std::string& p) { return FH::FormatToSysFilePath(p); })
-        .Static("FullPathToAssetPath", [](const std::string& p) { return FH::FullPathToAssetPath(p); })
-        .Static("GetTextHash", [](const std::string& t) { return FH::GetTextHash(t); })
-        .Static("GetTextHash",
-                [](const std::string& t, const std::string& encoding) {
-                    auto e = FH::EncodingFromName(encoding);
-                    if (!e) throw std::invalid_argument("no text encoding named '" + encoding + "'");
-                    return FH::GetTextHash(t, *e);
-                })
-        .Static("GetBytesHash",
-                [](const std::string& bytes) { return FH::GetBytesHash(std::string_view(bytes)); })
-        .Static("ReadBytes", &FH::ReadBytes)
-        .Static("ReadText", &FH::ReadText);
+        .Static(
+            "GetFileSize", [](std::uint64_t size, const std::string& f) { return FH::GetFileSize(size, f); },
+            "size, unit",
+            "A byte count as text in a unit (\"B\", \"K\", \"M\", \"G\", \"T\"; \"M\" for any other).")
+        .Static(
+            "GetFileSizeAutoFormat", [](std::int64_t size) { return FH::GetFileSizeAutoFormat(size); },
+            "size", "A byte count as text in the fitting unit.")
+        .Static(
+            "GetFileExtension", [](const std::string& p) { return FH::GetFileExtension(p); }, "path",
+            "The extension of a path.")
+        .Static(
+            "FormatToEnginePath", [](const std::string& p) { return FH::FormatToEnginePath(p); }, "path",
+            "A path with forward slashes.")
+        .Static(
+            "FormatToSysFilePath", [](const std::string& p) { return FH::FormatToSysFilePath(p); }, "path",
+            "A path with the system's separators.")
+        .Static(
+            "FullPathToAssetPath", [](const std::string& p) { return FH::FullPathToAssetPath(p); }, "path",
+            "A full path as a path under the assets folder.")
+        .Static(
+            "GetTextHash", [](const std::string& t) { return FH::GetTextHash(t); }, "text",
+            "The MD5 hash of a text, in an encoding if given.")
+        .Static(
+            "GetTextHash",
+            [](const std::string& t, const std::string& encoding) {
+                auto e = FH::EncodingFromName(encoding);
+                if (!e) throw std::invalid_argument("no text encoding named '" + encoding + "'");
+                return FH::GetTextHash(t, *e);
+            },
+            "text, encoding", "")
+        .Static(
+            "GetBytesHash",
+            [](const std::string& bytes) { return FH::GetBytesHash(std::string_view(bytes)); }, "bytes",
+            "The MD5 hash of bytes, in hexadecimal.")
+        .Static("ReadBytes", &FH::ReadBytes, "path", "A file's bytes.")
+        .Static("ReadText", &FH::ReadText, "path", "A file's text.");
 }
 
 }  // namespace
@@ -159,12 +225,18 @@ void BindAssets() {
     BindFiles();
     // The managers through the static front door.
     Bind<Core::Global>("Framework.Core.Global")
-        .StaticProperty("AssetManager", [] { return Core::Global::AssetManager(); })
-        .StaticProperty("BundleManager", [] { return Core::Global::BundleManager(); })
-        .StaticProperty("PrefabPoolManager", [] { return Core::Global::PrefabPoolManager(); })
-        .StaticProperty("FightPfbPoolManager",
-                        []() -> Pool::IPrefabPoolManager* { return Core::Global::FightPfbPoolManager(); })
-        .StaticProperty("UpdaterManager", [] { return Core::Global::UpdaterManager(); });
+        .StaticProperty(
+            "AssetManager", [] { return Core::Global::AssetManager(); }, "The asset manager.")
+        .StaticProperty(
+            "BundleManager", [] { return Core::Global::BundleManager(); }, "The bundle manager.")
+        .StaticProperty(
+            "PrefabPoolManager", [] { return Core::Global::PrefabPoolManager(); }, "The prefab pools.")
+        .StaticProperty(
+            "FightPfbPoolManager",
+            []() -> Pool::IPrefabPoolManager* { return Core::Global::FightPfbPoolManager(); },
+            "The prefab pools of the fight scene.")
+        .StaticProperty(
+            "UpdaterManager", [] { return Core::Global::UpdaterManager(); }, "The updater.");
 }
 
 }  // namespace Framework::Lua::Bindings

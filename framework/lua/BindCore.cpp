@@ -65,90 +65,126 @@ CommandType LuaCommandType(const std::string& name, const L::Table& commandClass
 
 void BindMessages() {
     Bind<IMessage>("Framework.Core.IMessage")
-        .Property("Name", &IMessage::Name)
+        .Summary("A message: name, body and type.")
+        .Property("Name", &IMessage::Name, "The message's name.")
         .Property(
             "Body", [](const IMessage& m) { return BodyValue(m.Body()); },
-            [](IMessage& m, L::Value v) { m.SetBody(ValueBody(v)); })
-        .Property("Type", &IMessage::Type,
-                  [](IMessage& m, std::optional<std::string> t) { m.SetType(std::move(t)); })
-        .Method("ToString", &IMessage::ToString);
+            [](IMessage& m, L::Value v) { m.SetBody(ValueBody(v)); }, "The message's body.")
+        .Property(
+            "Type", &IMessage::Type,
+            [](IMessage& m, std::optional<std::string> t) { m.SetType(std::move(t)); }, "The message's type.")
+        .Method("ToString", &IMessage::ToString, "A text describing the message.");
     Bind<Message>("Framework.Core.Message")
+        .Summary("Makes messages.")
         .Base<IMessage>()
-        .Constructor<std::string>()
+        .Constructor<std::string>("name", "A message with a name, and a body and type if given.")
         .Factory(
-            [](std::string name, L::Value body) { return Message::Get(std::move(name), ValueBody(body)); })
-        .Factory([](std::string name, L::Value body, std::optional<std::string> type) {
-            return Message::Get(std::move(name), ValueBody(body), std::move(type));
-        });
+            [](std::string name, L::Value body) { return Message::Get(std::move(name), ValueBody(body)); },
+            "name, body", "")
+        .Factory(
+            [](std::string name, L::Value body, std::optional<std::string> type) {
+                return Message::Get(std::move(name), ValueBody(body), std::move(type));
+            },
+            "name, body, type", "");
     RegisterMessageClassCast<Message>();
 
-    Bind<ICommand>("Framework.Core.ICommand").Method("Execute", &ICommand::Execute);
+    Bind<ICommand>("Framework.Core.ICommand")
+        .Summary("A command run for a message.")
+        .Method("Execute", &ICommand::Execute, "message", "Runs the command for a message.");
 
     Bind<IController>("Framework.Core.IController")
-        .Method("RegisterCommand",
-                [](IController& c, const std::string& name, const L::Table& commandClass) {
-                    c.RegisterCommand(name, LuaCommandType(name, commandClass));
-                })
-        .Method("RegisterMultiCommand",
-                [](IController& c, const L::Table& commandClass, const std::vector<std::string>& names) {
-                    c.RegisterMultiCommand(LuaCommandType(names.empty() ? "" : names.front(), commandClass),
-                                           names);
-                })
-        .Method("HasCommand", &IController::HasCommand)
-        .Method("RemoveCommand", &IController::RemoveCommand)
-        .Method("RemoveMultiCommand", &IController::RemoveMultiCommand)
-        .Method("ExecuteCommand", &IController::ExecuteCommand);
+        .Summary("Registers and runs commands by name.")
+        .Method(
+            "RegisterCommand",
+            [](IController& c, const std::string& name, const L::Table& commandClass) {
+                c.RegisterCommand(name, LuaCommandType(name, commandClass));
+            },
+            "name, commandClass", "Registers a command class (a Lua table) under a name.")
+        .Method(
+            "RegisterMultiCommand",
+            [](IController& c, const L::Table& commandClass, const std::vector<std::string>& names) {
+                c.RegisterMultiCommand(LuaCommandType(names.empty() ? "" : names.front(), commandClass),
+                                       names);
+            },
+            "commandClass, names", "Registers a command class under several names.")
+        .Method("HasCommand", &IController::HasCommand, "name",
+                "Whether a command is registered under a name.")
+        .Method("RemoveCommand", &IController::RemoveCommand, "name", "Removes the command of a name.")
+        .Method("RemoveMultiCommand", &IController::RemoveMultiCommand, "names",
+                "Removes the commands of several names.")
+        .Method("ExecuteCommand", &IController::ExecuteCommand, "message",
+                "Runs the command registered for a message's name.");
 
     Bind<IFacade>("Framework.Core.IFacade")
-        .Property("MainObject", &IFacade::MainObject)
-        .Property("GameController", [](IFacade& f) { return &f.GameController(); });
+        .Summary("The game facade.")
+        .Property("MainObject", &IFacade::MainObject, "The object that holds the managers.")
+        .Property(
+            "GameController", [](IFacade& f) { return &f.GameController(); }, "The command controller.");
 }
 
 void BindGlobal() {
     Bind<Global>("Framework.Core.Global")
-        .StaticProperty("MainObject", &Global::MainObject)
-        .StaticProperty("GameFacade", &Global::GameFacade)
-        .StaticProperty("LuaManager", &Global::LuaManager)
-        .StaticProperty("Controller", &Global::Controller)
-        .Static("Logger", [](const std::string& name) { return &Global::Logger(name); })
-        .Static("ExecuteCommand", &Global::ExecuteCommand)
-        .Static("HasCommand", &Global::HasCommand)
-        .Static("StartupGame", &Global::StartupGame)
-        .Static("SetParentToMain", &Global::SetParentToMain)
-        .Static("ShowTip", [](const std::string& text) { Global::ShowTip(text); })
-        .Static("SaveGuideStartWarData", &Global::SaveGuideStartWarData)
-        .Static("ReadGuideStartWarData", &Global::ReadGuideStartWarData)
-        .Static("StartCoroutine",
-                [](L::Function fn, L::VarArgs args) {
-                    return Global::StartCoroutine(RunLuaRoutine(std::move(fn), std::move(args.values)));
-                })
-        .Static("StopCoroutine", &Global::StopCoroutine);
+        .Summary("The managers and helpers every script reaches.")
+        .StaticProperty("MainObject", &Global::MainObject, "The object that holds the managers.")
+        .StaticProperty("GameFacade", &Global::GameFacade, "The game facade.")
+        .StaticProperty("LuaManager", &Global::LuaManager, "The Lua manager.")
+        .StaticProperty("Controller", &Global::Controller, "The command controller.")
+        .Static(
+            "Logger", [](const std::string& name) { return &Global::Logger(name); }, "name",
+            "The logger of that name.")
+        .Static("ExecuteCommand", &Global::ExecuteCommand, "message",
+                "Runs the command registered for a message's name.")
+        .Static("HasCommand", &Global::HasCommand, "name", "Whether a command is registered under a name.")
+        .Static("StartupGame", &Global::StartupGame, "Starts the game.")
+        .Static("SetParentToMain", &Global::SetParentToMain, "go", "Puts an object under the main object.")
+        .Static(
+            "ShowTip", [](const std::string& text) { Global::ShowTip(text); }, "text",
+            "Shows a short tip text.")
+        .Static("SaveGuideStartWarData", &Global::SaveGuideStartWarData, "type, text",
+                "Stores guide data of a type.")
+        .Static("ReadGuideStartWarData", &Global::ReadGuideStartWarData, "type",
+                "The stored guide data of a type.")
+        .Static(
+            "StartCoroutine",
+            [](L::Function fn, L::VarArgs args) {
+                return Global::StartCoroutine(RunLuaRoutine(std::move(fn), std::move(args.values)));
+            },
+            "fn", "Starts a routine from a function and arguments.")
+        .Static("StopCoroutine", &Global::StopCoroutine, "handle", "Stops a routine.");
 
     Bind<Engine::Coroutine>("Engine.Coroutine")
+        .Summary("A routine started from Lua.")
         .ByValue()
-        .Method("IsRunning", &Engine::Coroutine::IsRunning)
-        .Method("IsDone", &Engine::Coroutine::IsDone)
-        .Method("IsStopped", &Engine::Coroutine::IsStopped);
+        .Method("IsRunning", &Engine::Coroutine::IsRunning, "Whether the routine is still running.")
+        .Method("IsDone", &Engine::Coroutine::IsDone, "Whether the routine has ended.")
+        .Method("IsStopped", &Engine::Coroutine::IsStopped, "Whether the routine was stopped.");
 
     Bind<BaseBehaviour>("Framework.Core.BaseBehaviour")
+        .Summary("A framework behaviour.")
         .Base<Engine::MonoBehaviour>()
-        .Property("IsDestroyed", &BaseBehaviour::IsDestroyed);
-    Bind<ComponentService>("Framework.Core.ComponentService").Base<BaseBehaviour>();
+        .Property("IsDestroyed", &BaseBehaviour::IsDestroyed, "Whether it has been destroyed.");
+    Bind<ComponentService>("Framework.Core.ComponentService")
+        .Summary("Components by type name.")
+        .Base<BaseBehaviour>();
 
-    Bind<BuildUtils>("Framework.Core.BuildUtils").Static("CheckIsNewVersion", &BuildUtils::CheckIsNewVersion);
+    Bind<BuildUtils>("Framework.Core.BuildUtils")
+        .Summary("Version helpers.")
+        .Static("CheckIsNewVersion", &BuildUtils::CheckIsNewVersion, "sourceVersion, targetVersion",
+                "Whether the target version is newer than the source version.");
 }
 
 void BindConstants() {
     auto s = [](std::string_view v) { return std::string(v); };
     Bind<AppConst>("Framework.Core.AppConst")
-        .StaticProperty("Host", &AppConst::Host)
-        .StaticProperty("Port", &AppConst::Port)
-        .StaticProperty("GameAgencyId", &AppConst::GameAgencyId)
-        .StaticProperty("GameAgency", &AppConst::GameAgency)
-        .StaticProperty("Versions", &AppConst::Versions)
-        .StaticProperty("LANGUAGES", &AppConst::LANGUAGES)
-        .StaticProperty("BuglyAppID", &AppConst::BuglyAppID)
-        .StaticProperty("AnalyticsAppID", &AppConst::AnalyticsAppID)
+        .Summary("Settings and paths of the client.")
+        .StaticProperty("Host", &AppConst::Host, "Server host.")
+        .StaticProperty("Port", &AppConst::Port, "Server port.")
+        .StaticProperty("GameAgencyId", &AppConst::GameAgencyId, "Game agency id.")
+        .StaticProperty("GameAgency", &AppConst::GameAgency, "Game agency.")
+        .StaticProperty("Versions", &AppConst::Versions, "Version list.")
+        .StaticProperty("LANGUAGES", &AppConst::LANGUAGES, "Languages on offer.")
+        .StaticProperty("BuglyAppID", &AppConst::BuglyAppID, "Crash-report app id.")
+        .StaticProperty("AnalyticsAppID", &AppConst::AnalyticsAppID, "Analytics app id.")
         .Constant("GameDefineName", s(AppConst::GameDefineName))
         .Constant("DebugMode", AppConst::DebugMode ? 1 : 0)
         .Constant("ASSET_HOT_UPDATE_MODE", AppConst::ASSET_HOT_UPDATE_MODE ? 1 : 0)
@@ -172,18 +208,25 @@ void BindConstants() {
         .Constant("PATH_DIALOG_BOX", s(AppConst::PATH_DIALOG_BOX))
         .Constant("PATH_TIPS_FORM", s(AppConst::PATH_TIPS_FORM))
         .Constant("EDITOR_PORT", AppConst::EDITOR_PORT)
-        .Static("GetHurtFontPath",
-                [](const std::string& type) -> std::optional<std::string> {
-                    auto p = AppConst::GetHurtFontPath(type);
-                    if (!p) return std::nullopt;
-                    return std::string(*p);
-                })
-        .Static("GetLayerName", [](int layer) -> std::optional<std::string> {
-            if (layer < 0 || layer >= static_cast<int>(AppConst::UI_LAYER_NAMES.size())) return std::nullopt;
-            return AppConst::UI_LAYER_NAMES[static_cast<std::size_t>(layer)];
-        });
+        .Static(
+            "GetHurtFontPath",
+            [](const std::string& type) -> std::optional<std::string> {
+                auto p = AppConst::GetHurtFontPath(type);
+                if (!p) return std::nullopt;
+                return std::string(*p);
+            },
+            "type", "Font path for damage numbers of a type.")
+        .Static(
+            "GetLayerName",
+            [](int layer) -> std::optional<std::string> {
+                if (layer < 0 || layer >= static_cast<int>(AppConst::UI_LAYER_NAMES.size()))
+                    return std::nullopt;
+                return AppConst::UI_LAYER_NAMES[static_cast<std::size_t>(layer)];
+            },
+            "layer", "Name of a layer number.");
 
     Bind<AppInfo>("Framework.Core.AppInfo")
+        .Summary("Versions of the client.")
         .Constant("GameArea", s(AppInfo::GameArea))
         .Constant("GamePlatform", s(AppInfo::GamePlatform))
         .Constant("GameAgencyId", AppInfo::GameAgencyId)
@@ -192,7 +235,8 @@ void BindConstants() {
         .Constant("GameVersion", s(AppInfo::_gameVersion))
         .Constant("ASSET_VERSION_FILE", s(AppInfo::ASSET_VERSION_FILE))
         .Constant("DEFAULT_ASSET_VERSION", s(AppInfo::DEFAULT_ASSET_VERSION))
-        .Static("AssetVersion", [] { return AppInfo::AssetVersion().ToString(); });
+        .Static(
+            "AssetVersion", [] { return AppInfo::AssetVersion().ToString(); }, "Version of the content.");
 }
 
 }  // namespace

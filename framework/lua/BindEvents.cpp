@@ -43,28 +43,36 @@ struct EventHandle {
     std::function<Engine::Event<A...>*()> find;
 };
 
+// `handler` names the handler and its arguments for the reference: "fn: fun(connected: boolean)".
 template <typename Tag, typename... A>
-void BindEventHandle(const std::string& name) {
+void BindEventHandle(const std::string& name, const char* handler) {
     using H = EventHandle<Tag, A...>;
     Bind<H>(name)
         .ByValue()
-        .Method("Add",
-                [](H& h, L::Function fn) -> Engine::SubscriptionId {
-                    auto* e = h.find ? h.find() : nullptr;
-                    if (!e) return 0;
-                    return e->Subscribe([fn = std::move(fn)](A... args) {
-                        if (fn.IsAlive()) fn.Action(args...);
-                    });
-                })
-        .Method("Remove",
-                [](H& h, Engine::SubscriptionId id) {
-                    auto* e = h.find ? h.find() : nullptr;
-                    return e && e->Unsubscribe(id);
-                })
-        .Property("Count", [](const H& h) -> std::size_t {
-            auto* e = h.find ? h.find() : nullptr;
-            return e ? e->Count() : 0;
-        });
+        .Method(
+            "Add",
+            [](H& h, L::Function fn) -> Engine::SubscriptionId {
+                auto* e = h.find ? h.find() : nullptr;
+                if (!e) return 0;
+                return e->Subscribe([fn = std::move(fn)](A... args) {
+                    if (fn.IsAlive()) fn.Action(args...);
+                });
+            },
+            handler, "Adds a handler; returns its id.")
+        .Method(
+            "Remove",
+            [](H& h, Engine::SubscriptionId id) {
+                auto* e = h.find ? h.find() : nullptr;
+                return e && e->Unsubscribe(id);
+            },
+            "id", "Removes a handler by id.")
+        .Property(
+            "Count",
+            [](const H& h) -> std::size_t {
+                auto* e = h.find ? h.find() : nullptr;
+                return e ? e->Count() : 0;
+            },
+            "Number of handlers.");
 }
 
 struct ConnectedTag {};
@@ -124,93 +132,130 @@ std::shared_ptr<Network::Networker> ScriptNetworker(std::string host, int port,
 void BindEvents() {
     using Network::Bytes;
     using Network::Networker;
-    BindEventHandle<ConnectedTag, bool>("Framework.Network.Networker.ConnectedEvent");
-    BindEventHandle<ReadTag, const Bytes&>("Framework.Network.Networker.ReadEvent");
-    BindEventHandle<CloseTag>("Framework.Network.Networker.CloseEvent");
-    BindEventHandle<ErrorTag, const std::string&>("Framework.Network.Networker.ErrorEvent");
+    BindEventHandle<ConnectedTag, bool>("Framework.Network.Networker.ConnectedEvent",
+                                        "fn: fun(connected: boolean)");
+    BindEventHandle<ReadTag, const Bytes&>("Framework.Network.Networker.ReadEvent",
+                                           "fn: fun(message: string)");
+    BindEventHandle<CloseTag>("Framework.Network.Networker.CloseEvent", "fn: fun()");
+    BindEventHandle<ErrorTag, const std::string&>("Framework.Network.Networker.ErrorEvent",
+                                                  "fn: fun(error: string)");
     Bind<Networker>("Framework.Network.Networker")
-        // Networker(host, port) / Networker(host, port, onError)
-        .Factory([](std::string host, int port) { return ScriptNetworker(std::move(host), port, {}); })
-        .Factory([](std::string host, int port, L::Function onError) {
-            Networker::ErrorHandler handler;
-            if (!onError.IsEmpty())
-                handler = [fn = std::move(onError)](const std::string& message) {
-                    if (fn.IsAlive()) fn.Action(message);
-                };
-            return ScriptNetworker(std::move(host), port, std::move(handler));
-        })
-        .Property("OnConnected",
-                  [](Networker& n) { return NetEvent<ConnectedTag>(n, &Networker::OnConnected); })
-        .Property("OnRead", [](Networker& n) { return NetEvent<ReadTag>(n, &Networker::OnRead); })
-        .Property("OnClose", [](Networker& n) { return NetEvent<CloseTag>(n, &Networker::OnClose); })
-        .Property("OnError", [](Networker& n) { return NetEvent<ErrorTag>(n, &Networker::OnError); });
+        .Factory([](std::string host, int port) { return ScriptNetworker(std::move(host), port, {}); },
+                 "host, port", "A connection to a host and port, calling back on errors if given.")
+        .Factory(
+            [](std::string host, int port, L::Function onError) {
+                Networker::ErrorHandler handler;
+                if (!onError.IsEmpty())
+                    handler = [fn = std::move(onError)](const std::string& message) {
+                        if (fn.IsAlive()) fn.Action(message);
+                    };
+                return ScriptNetworker(std::move(host), port, std::move(handler));
+            },
+            "host, port, onError: fun(error: string)", "")
+        .Property(
+            "OnConnected", [](Networker& n) { return NetEvent<ConnectedTag>(n, &Networker::OnConnected); },
+            "Raised when it connects.")
+        .Property(
+            "OnRead", [](Networker& n) { return NetEvent<ReadTag>(n, &Networker::OnRead); },
+            "Raised with each message read.")
+        .Property(
+            "OnClose", [](Networker& n) { return NetEvent<CloseTag>(n, &Networker::OnClose); },
+            "Raised when the connection closes.")
+        .Property(
+            "OnError", [](Networker& n) { return NetEvent<ErrorTag>(n, &Networker::OnError); },
+            "Raised with an error text.");
 
     using Network::ByteBuffer;
-    Bind<ByteBuffer>("Framework.Network.ByteBuffer").Factory([](std::nullptr_t) {
-        return std::make_shared<ByteBuffer>(static_cast<const Bytes*>(nullptr));
-    });
+    Bind<ByteBuffer>("Framework.Network.ByteBuffer")
+        .Factory(
+            [](std::nullptr_t) { return std::make_shared<ByteBuffer>(static_cast<const Bytes*>(nullptr)); },
+            "data", "");
     using Network::Converter;
-    Bind<Converter>("Framework.Network.Converter").Static("GetLittleEndian", [](double v) {
-        return Converter::GetLittleEndian(v);
-    });
+    Bind<Converter>("Framework.Network.Converter")
+        .Static(
+            "GetLittleEndian", [](double v) { return Converter::GetLittleEndian(v); }, "value", "");
     using B = Skynet::Bytes;
     Bind<Skynet::Crypt>("Skynet.Crypt")
-        .Static("MD5", L::Overload<B(const B&, int, int)>(&Skynet::Crypt::MD5));
+        .Static("MD5", L::Overload<B(const B&, int, int)>(&Skynet::Crypt::MD5), "data, offset, count",
+                "MD5 digest of data, or of count bytes from an offset.");
 
     // The Lua host: values at a dotted global path, and the shutdown notice.
     Bind<ILuaManager>("Framework.Lua.ILuaManager")
-        .Method("Get", [](ILuaManager& m, const std::string& path) { return m.Get<L::Value>(path); })
-        .Method("Set",
-                [](ILuaManager& m, const std::string& key, const L::Value& value) { m.Set(key, value); })
-        .Property("OnUninit", [](ILuaManager& m) { return UninitHandle{m.OnUninitShared()}; });
+        .Method(
+            "Get", [](ILuaManager& m, const std::string& path) { return m.Get<L::Value>(path); }, "path",
+            "The value at a dotted global path.")
+        .Method(
+            "Set", [](ILuaManager& m, const std::string& key, const L::Value& value) { m.Set(key, value); },
+            "key, value", "Sets the value at a dotted global path.")
+        .Property(
+            "OnUninit", [](ILuaManager& m) { return UninitHandle{m.OnUninitShared()}; },
+            "Called when the state closes.");
     Bind<LuaManager>("Framework.Lua.LuaManager")
-        .Method("ContainsKey", [](LuaManager& m, const L::Value& key) { return m.ContainsKey(key); });
+        .Method(
+            "ContainsKey", [](LuaManager& m, const L::Value& key) { return m.ContainsKey(key); }, "key",
+            "Whether a global of that name is set.");
     Bind<UninitHandle>("Framework.Lua.ILuaManager.UninitEvent")
+        .Summary("Handlers called when the state closes.")
         .ByValue()
-        .Method("Add",
-                [](UninitHandle& h, L::Function fn) -> Engine::SubscriptionId {
-                    auto e = h.event.lock();
-                    if (!e) return 0;
-                    return e->Subscribe([fn = std::move(fn)] {
-                        if (fn.IsAlive()) fn.Action();
-                    });
-                })
-        .Method("Remove",
-                [](UninitHandle& h, Engine::SubscriptionId id) {
-                    auto e = h.event.lock();
-                    return e && e->Unsubscribe(id);
-                })
-        .Property("Count", [](const UninitHandle& h) -> std::size_t {
-            auto e = h.event.lock();
-            return e ? e->Count() : 0;
-        });
+        .Method(
+            "Add",
+            [](UninitHandle& h, L::Function fn) -> Engine::SubscriptionId {
+                auto e = h.event.lock();
+                if (!e) return 0;
+                return e->Subscribe([fn = std::move(fn)] {
+                    if (fn.IsAlive()) fn.Action();
+                });
+            },
+            "fn: fun()", "Adds a handler; returns its id.")
+        .Method(
+            "Remove",
+            [](UninitHandle& h, Engine::SubscriptionId id) {
+                auto e = h.event.lock();
+                return e && e->Unsubscribe(id);
+            },
+            "id", "Removes a handler by id.")
+        .Property(
+            "Count",
+            [](const UninitHandle& h) -> std::size_t {
+                auto e = h.event.lock();
+                return e ? e->Count() : 0;
+            },
+            "Number of handlers.");
 
     // Task groups: a node per level, and the queue's own steps.
-    BindEventHandle<NodeDoneTag>("Framework.Thread.TaskNode.DoneEvent");
+    BindEventHandle<NodeDoneTag>("Framework.Thread.TaskNode.DoneEvent", "fn: fun()");
     Bind<TaskNode>("Framework.Thread.TaskNode")
-        .Factory([](std::optional<L::Function> run, std::int32_t level) {
-            return std::make_shared<TaskNode>(run ? RunActionOf(std::move(*run)) : TaskNode::RunAction{},
-                                              level);
-        })
-        .Method("AddAction",
-                [](TaskNode& n, L::Function action) { n.AddAction(RunActionOf(std::move(action))); })
-        .Method("Start", &TaskNode::Start)
-        .Method("Done", &TaskNode::Done)
-        .Property("Level", &TaskNode::Level)
-        .Property("Count", &TaskNode::Count)
-        .Property("OnDone", [](TaskNode& n) {
-            std::weak_ptr<TaskNode> weak = n.weak_from_this();
-            return EventHandle<NodeDoneTag>{[weak]() -> Engine::Event<>* {
-                auto p = weak.lock();
-                return p ? &p->OnDone : nullptr;
-            }};
-        });
+        .Summary("A task of a task queue.")
+        .Factory(
+            [](std::optional<L::Function> run, std::int32_t level) {
+                return std::make_shared<TaskNode>(run ? RunActionOf(std::move(*run)) : TaskNode::RunAction{},
+                                                  level);
+            },
+            "run, level", "A task running a function at a priority level.")
+        .Method(
+            "AddAction", [](TaskNode& n, L::Function action) { n.AddAction(RunActionOf(std::move(action))); },
+            "action", "Adds an action to run.")
+        .Method("Start", &TaskNode::Start, "Runs the task.")
+        .Method("Done", &TaskNode::Done, "Raises OnDone when no action is left.")
+        .Property("Level", &TaskNode::Level, "Priority level.")
+        .Property("Count", &TaskNode::Count, "Number of actions.")
+        .Property(
+            "OnDone",
+            [](TaskNode& n) {
+                std::weak_ptr<TaskNode> weak = n.weak_from_this();
+                return EventHandle<NodeDoneTag>{[weak]() -> Engine::Event<>* {
+                    auto p = weak.lock();
+                    return p ? &p->OnDone : nullptr;
+                }};
+            },
+            "Raised when the task is done.");
     Bind<TaskQueue>("Framework.Thread.TaskQueue")
-        .Method("StartTask",
-                [](TaskQueue& q, std::shared_ptr<TaskNode> task) { q.StartTask(std::move(task)); })
-        .Method("Sort", &TaskQueue::Sort)
-        .Method("RemoveAt", &TaskQueue::RemoveAt)
-        .Method("NodeAt", &TaskQueue::NodeAt);
+        .Method(
+            "StartTask", [](TaskQueue& q, std::shared_ptr<TaskNode> task) { q.StartTask(std::move(task)); },
+            "task", "Runs one task.")
+        .Method("Sort", &TaskQueue::Sort, "Orders the tasks by level.")
+        .Method("RemoveAt", &TaskQueue::RemoveAt, "task", "Removes a task.")
+        .Method("NodeAt", &TaskQueue::NodeAt, "level", "The first task at a level.");
 
     // Routines: ThreadUtilitys.StartCoroutine(fn, ...) starts one on the
     // framework's host; the handle form (and the handle's own method) stops it.
@@ -220,12 +265,15 @@ void BindEvents() {
             "StartCoroutine",
             [](L::Function fn, L::VarArgs args) {
                 return ThreadUtilitys::StartCoroutine(RunLuaRoutine(std::move(fn), std::move(args.values)));
-            })
-        .Static("StartCoroutine",
-                [](const Engine::Coroutine& handle) { ThreadUtilitys::StartCoroutine(handle); });
-    Bind<Engine::Coroutine>("Engine.Coroutine").Method("StartCoroutine", [](const Engine::Coroutine& handle) {
-        ThreadUtilitys::StartCoroutine(handle);
-    });
+            },
+            "fn", "Starts a routine from a function and arguments, or an existing routine.")
+        .Static(
+            "StartCoroutine", [](const Engine::Coroutine& handle) { ThreadUtilitys::StartCoroutine(handle); },
+            "handle", "");
+    Bind<Engine::Coroutine>("Engine.Coroutine")
+        .Method(
+            "StartCoroutine", [](const Engine::Coroutine& handle) { ThreadUtilitys::StartCoroutine(handle); },
+            "Starts a routine from a function.");
 
     // Asynchronous file reads: the callback gets the contents on the main
     // thread, or nil and the error.
@@ -244,24 +292,36 @@ void BindEvents() {
             Engine::TaskContinuation::MainThread);
     };
     Bind<FH>("Framework.IO.FileHelper")
-        .Static("AsyncReadBytes",
-                [deliver](std::string path, L::Function callback) {
-                    deliver(FH::AsyncReadBytes(std::move(path)), std::move(callback));
-                })
-        .Static("AsyncReadText", [deliver](std::string path, L::Function callback) {
-            deliver(FH::AsyncReadText(std::move(path)), std::move(callback));
-        });
+        .Static(
+            "AsyncReadBytes",
+            [deliver](std::string path, L::Function callback) {
+                deliver(FH::AsyncReadBytes(std::move(path)), std::move(callback));
+            },
+            "path, callback: fun(bytes: string?, error: string?)",
+            "Reads a file's bytes and calls back with them (nil and the error when it fails).")
+        .Static(
+            "AsyncReadText",
+            [deliver](std::string path, L::Function callback) {
+                deliver(FH::AsyncReadText(std::move(path)), std::move(callback));
+            },
+            "path, callback: fun(text: string?, error: string?)",
+            "Reads a file's text and calls back with it (nil and the error when it fails).");
     Bind<Updater::IUpdaterManager>("Framework.Updater.IUpdaterManager")
-        .Method("CheckUpdateApp", &Updater::IUpdaterManager::CheckUpdateApp);
+        .Method("CheckUpdateApp", &Updater::IUpdaterManager::CheckUpdateApp,
+                "Whether the installed app is older than the content server's version (a blocking request).");
 
-    BindEventHandle<CallTag>("Framework.Lua.LuaCallFunction.CallEvent");
-    Bind<LuaCallFunction>("Framework.Lua.LuaCallFunction").Property("OnCall", [](LuaCallFunction& c) {
-        Engine::Ref<LuaCallFunction> ref(&c);
-        return EventHandle<CallTag>{[ref]() -> Engine::Event<>* {
-            LuaCallFunction* p = ref.Get();
-            return p ? &p->OnCall : nullptr;
-        }};
-    });
+    BindEventHandle<CallTag>("Framework.Lua.LuaCallFunction.CallEvent", "fn: fun()");
+    Bind<LuaCallFunction>("Framework.Lua.LuaCallFunction")
+        .Property(
+            "OnCall",
+            [](LuaCallFunction& c) {
+                Engine::Ref<LuaCallFunction> ref(&c);
+                return EventHandle<CallTag>{[ref]() -> Engine::Event<>* {
+                    LuaCallFunction* p = ref.Get();
+                    return p ? &p->OnCall : nullptr;
+                }};
+            },
+            "Raised with each call.");
 }
 
 }  // namespace Framework::Lua::Bindings

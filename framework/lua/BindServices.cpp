@@ -45,28 +45,38 @@ Framework::Timer::TimerManager& SharedTimerManager() {
 void BindThreads() {
     using Framework::Thread::ThreadUtilitys;
     Bind<ThreadUtilitys>("Framework.Thread.ThreadUtilitys")
-        .Static("ToMainThread", [](L::Function fn) { ThreadUtilitys::ToMainThread(Guarded(std::move(fn))); })
+        .Summary("Runs work on the main thread and routines.")
+        .Static(
+            "ToMainThread", [](L::Function fn) { ThreadUtilitys::ToMainThread(Guarded(std::move(fn))); },
+            "fn: fun()",
+            "Runs a function on the main thread's next frame, after a delay in seconds if given.")
         .Static(
             "ToMainThread",
-            [](float delay, L::Function fn) { ThreadUtilitys::ToMainThread(delay, Guarded(std::move(fn))); })
-        .Static("PendingCount", &ThreadUtilitys::PendingCount);
+            [](float delay, L::Function fn) { ThreadUtilitys::ToMainThread(delay, Guarded(std::move(fn))); },
+            "delay, fn: fun()", "")
+        .Static("PendingCount", &ThreadUtilitys::PendingCount, "Calls waiting for the main thread.");
 
     // Groups of asynchronous actions by level, highest first. A Lua action gets
     // a `done` function to call once its work is over (at once or later).
     Bind<TaskQueue>("Framework.Thread.TaskQueue")
-        .Constructor<>()
-        .Method("AddTask",
-                [](TaskQueue& q, L::Function action, std::int32_t level) {
-                    q.AddTask(
-                        [action = std::move(action)](TaskNode::DoneAction done) {
-                            if (action.IsAlive()) action.Action(std::function<void()>(std::move(done)));
-                        },
-                        level);
-                })
-        .Method("Start", &TaskQueue::Start)
-        .Property("Count", &TaskQueue::Count)
-        .Method("AddOnDone",
-                [](TaskQueue& q, L::Function fn) { return q.OnDone.Subscribe(Guarded(std::move(fn))); });
+        .Summary("Tasks run in order of level.")
+        .Constructor<>("An empty task queue.")
+        .Method(
+            "AddTask",
+            [](TaskQueue& q, L::Function action, std::int32_t level) {
+                q.AddTask(
+                    [action = std::move(action)](TaskNode::DoneAction done) {
+                        if (action.IsAlive()) action.Action(std::function<void()>(std::move(done)));
+                    },
+                    level);
+            },
+            "action, level", "Adds a task from a function at a priority level.")
+        .Method("Start", &TaskQueue::Start, "Runs the tasks in order.")
+        .Property("Count", &TaskQueue::Count, "Number of tasks waiting.")
+        .Method(
+            "AddOnDone",
+            [](TaskQueue& q, L::Function fn) { return q.OnDone.Subscribe(Guarded(std::move(fn))); },
+            "fn: fun()", "Adds a handler called when every task is done.");
 }
 
 void BindTimers() {
@@ -74,83 +84,121 @@ void BindTimers() {
     using Framework::Timer::TimeConversion;
     using Framework::Timer::TimerManager;
     Bind<CTimer>("Framework.Timer.CTimer")
+        .Summary("A timer.")
         .ByValue()
-        .Property("IsValid", &CTimer::IsValid)
-        .Property("IsLoop", &CTimer::IsLoop, &CTimer::SetIsLoop)
-        .Property("Remaining", &CTimer::Remaining)
-        .Property("Duration", &CTimer::Duration)
-        .Property("IsScheduled", &CTimer::IsScheduled)
-        .Property("IsPaused", &CTimer::IsPaused)
-        .Method("Start", &CTimer::Start)
-        .Method("Continue", &CTimer::Continue)
-        .Method("Pause", &CTimer::Pause)
-        .Method("Clear", &CTimer::Clear)
-        .Method("Stop", &CTimer::Stop)
-        .Method("ToString", &CTimer::ToString)
+        .Property("IsValid", &CTimer::IsValid, "Whether it can still run.")
+        .Property("IsLoop", &CTimer::IsLoop, &CTimer::SetIsLoop, "Whether it starts again after expiring.")
+        .Property("Remaining", &CTimer::Remaining, "Seconds until it expires.")
+        .Property("Duration", &CTimer::Duration, "Seconds per run.")
+        .Property("IsScheduled", &CTimer::IsScheduled, "Whether it is waiting to expire.")
+        .Property("IsPaused", &CTimer::IsPaused, "Whether it is paused.")
+        .Method("Start", &CTimer::Start, "duration, isLoop",
+                "Starts it for a duration in seconds, looping if told.")
+        .Method("Continue", &CTimer::Continue, "Resumes after a pause.")
+        .Method("Pause", &CTimer::Pause, "Pauses.")
+        .Method("Clear", &CTimer::Clear, "Stops it and removes its handlers.")
+        .Method("Stop", &CTimer::Stop, "Stops it.")
+        .Method("ToString", &CTimer::ToString, "A text describing the timer.")
         // Adds an expiry handler; returns its id for RemoveExpire.
-        .Method("AddExpire",
-                [](CTimer& t, L::Function fn) {
-                    const void* key = reinterpret_cast<const void*>(static_cast<std::intptr_t>(fn.RefId()));
-                    return t.OnExpire().Add(Guarded(std::move(fn)), key);
-                })
-        .Method("RemoveExpire",
-                [](CTimer& t, ::Timer::ExpireHandlerId id) { return t.OnExpire().Remove(id); });
+        .Method(
+            "AddExpire",
+            [](CTimer& t, L::Function fn) {
+                const void* key = reinterpret_cast<const void*>(static_cast<std::intptr_t>(fn.RefId()));
+                return t.OnExpire().Add(Guarded(std::move(fn)), key);
+            },
+            "fn: fun()", "Adds a handler called when it expires; returns its id.")
+        .Method(
+            "RemoveExpire", [](CTimer& t, ::Timer::ExpireHandlerId id) { return t.OnExpire().Remove(id); },
+            "id", "Removes an expiry handler by id.");
 
     // The framework's timer service: scaled (game time) and unscaled clocks.
     Bind<TimerManager>("Framework.Timer.TimerManager")
-        .Static("StartScaleTimer",
-                [](float d, L::Function fn, bool loop) {
-                    return SharedTimerManager().StartScaleTimer(d, Guarded(std::move(fn)), loop);
-                })
-        .Static("StartScaleTimer",
-                [](float d, L::Function fn) {
-                    return SharedTimerManager().StartScaleTimer(d, Guarded(std::move(fn)));
-                })
-        .Static("StartUnScaleTimer",
-                [](float d, L::Function fn, bool loop) {
-                    return SharedTimerManager().StartUnScaleTimer(d, Guarded(std::move(fn)), loop);
-                })
-        .Static("StartUnScaleTimer",
-                [](float d, L::Function fn) {
-                    return SharedTimerManager().StartUnScaleTimer(d, Guarded(std::move(fn)));
-                })
-        .Static("CreateScaleTimer", [] { return SharedTimerManager().CreateScaleTimer(); })
-        .Static("CreateUnScaleTimer", [] { return SharedTimerManager().CreateUnScaleTimer(); })
-        .Static("IsRunning", [] { return ::Timer::TimerHelper::Runtime() != nullptr; });
+        .Summary("Starts timers.")
+        .Static(
+            "StartScaleTimer",
+            [](float d, L::Function fn, bool loop) {
+                return SharedTimerManager().StartScaleTimer(d, Guarded(std::move(fn)), loop);
+            },
+            "duration, fn: fun(), isLoop",
+            "Starts a timer on scaled time that calls back on expiry (looping if told).")
+        .Static(
+            "StartScaleTimer",
+            [](float d, L::Function fn) {
+                return SharedTimerManager().StartScaleTimer(d, Guarded(std::move(fn)));
+            },
+            "duration, fn: fun()", "")
+        .Static(
+            "StartUnScaleTimer",
+            [](float d, L::Function fn, bool loop) {
+                return SharedTimerManager().StartUnScaleTimer(d, Guarded(std::move(fn)), loop);
+            },
+            "duration, fn: fun(), isLoop",
+            "Starts a timer on unscaled time that calls back on expiry (looping if told).")
+        .Static(
+            "StartUnScaleTimer",
+            [](float d, L::Function fn) {
+                return SharedTimerManager().StartUnScaleTimer(d, Guarded(std::move(fn)));
+            },
+            "duration, fn: fun()", "")
+        .Static(
+            "CreateScaleTimer", [] { return SharedTimerManager().CreateScaleTimer(); },
+            "A new timer on scaled time, not started.")
+        .Static(
+            "CreateUnScaleTimer", [] { return SharedTimerManager().CreateUnScaleTimer(); },
+            "A new timer on unscaled time, not started.")
+        .Static(
+            "IsRunning", [] { return ::Timer::TimerHelper::Runtime() != nullptr; },
+            "Whether the timer manager runs.");
 
     Bind<TimeConversion>("Framework.Timer.TimeConversion")
-        .Static("FloatConversionTimeMS", [](float t) { return TimeConversion::FloatConversionTimeMS(t); })
-        .Static("FloatConversionTimeMS", &TimeConversion::FloatConversionTimeMS)
-        .Static("FloatConversionTimeHMS", [](float t) { return TimeConversion::FloatConversionTimeHMS(t); })
-        .Static("FloatConversionTimeHMS", &TimeConversion::FloatConversionTimeHMS)
-        .Static("FloatConversionTimeDHMS", [](float t) { return TimeConversion::FloatConversionTimeDHMS(t); })
-        .Static("FloatConversionTimeDHMS", &TimeConversion::FloatConversionTimeDHMS);
+        .Summary("Seconds as time text.")
+        .Static(
+            "FloatConversionTimeMS", [](float t) { return TimeConversion::FloatConversionTimeMS(t); }, "time",
+            "Seconds as minutes and seconds text, in a format if given.")
+        .Static("FloatConversionTimeMS", &TimeConversion::FloatConversionTimeMS, "time, type", "")
+        .Static(
+            "FloatConversionTimeHMS", [](float t) { return TimeConversion::FloatConversionTimeHMS(t); },
+            "time", "Seconds as hours, minutes and seconds text, in a format if given.")
+        .Static("FloatConversionTimeHMS", &TimeConversion::FloatConversionTimeHMS, "time, type", "")
+        .Static(
+            "FloatConversionTimeDHMS", [](float t) { return TimeConversion::FloatConversionTimeDHMS(t); },
+            "time", "Seconds as days, hours, minutes and seconds text, in a format if given.")
+        .Static("FloatConversionTimeDHMS", &TimeConversion::FloatConversionTimeDHMS, "time, type", "");
 }
 
 void BindPhases() {
     using Framework::GameProcess::IGameProcess;
     using Framework::GameProcess::IGameProcessManager;
-    Bind<IGameProcess>("Framework.GameProcess.IGameProcess").Property("Name", &IGameProcess::Name);
+    Bind<IGameProcess>("Framework.GameProcess.IGameProcess")
+        .Summary("A stage of the game (login, main, fight ...).")
+        .Property("Name", &IGameProcess::Name, "The process's name.");
     Bind<IGameProcessManager>("Framework.GameProcess.IGameProcessManager")
-        .Property("Current", &IGameProcessManager::Current)
-        .Property("LastProcess", &IGameProcessManager::LastProcess)
-        .Property("ProcessCount", &IGameProcessManager::ProcessCount)
-        .Method("Switch", &IGameProcessManager::Switch)
+        .Summary("Switches between the game's stages.")
+        .Property("Current", &IGameProcessManager::Current, "The running process.")
+        .Property("LastProcess", &IGameProcessManager::LastProcess, "The process before it.")
+        .Property("ProcessCount", &IGameProcessManager::ProcessCount, "Number of processes.")
+        .Method("Switch", &IGameProcessManager::Switch, "process", "Switches to the named process.")
         // The registered phase machine, or nil.
-        .Static("Get", [] { return Core::Services::GetService<IGameProcessManager>(); });
+        .Static(
+            "Get", [] { return Core::Services::GetService<IGameProcessManager>(); },
+            "The process of that name, or nil.");
 }
 
 void BindUpdates() {
     using Framework::Updater::UpdaterConst;
     auto s = [](std::string_view v) { return std::string(v); };
     Bind<UpdaterConst>("Framework.Updater.UpdaterConst")
-        .StaticProperty("URL_UPDATE", &UpdaterConst::URL_UPDATE)
-        .StaticProperty("URL_VERSION", &UpdaterConst::URL_VERSION)
-        .StaticProperty("URL_UPDATE_INFOS", &UpdaterConst::URL_UPDATE_INFOS)
-        .StaticProperty("URL_SERVER_LIST", &UpdaterConst::URL_SERVER_LIST)
-        .StaticProperty("URL_LOGIN_NOTICE", &UpdaterConst::URL_LOGIN_NOTICE)
-        .StaticProperty("URL_UPDATE_URL", &UpdaterConst::URL_UPDATE_URL)
-        .StaticProperty("PATH_UPDATE_FILE", [] { return UpdaterConst::PATH_UPDATE_FILE().string(); })
+        .Summary("Addresses and paths of the updater.")
+        .StaticProperty("URL_UPDATE", &UpdaterConst::URL_UPDATE, "Address of the updates.")
+        .StaticProperty("URL_VERSION", &UpdaterConst::URL_VERSION, "Address of the version file.")
+        .StaticProperty("URL_UPDATE_INFOS", &UpdaterConst::URL_UPDATE_INFOS, "Address of the update details.")
+        .StaticProperty("URL_SERVER_LIST", &UpdaterConst::URL_SERVER_LIST, "Address of the server list.")
+        .StaticProperty("URL_LOGIN_NOTICE", &UpdaterConst::URL_LOGIN_NOTICE, "Address of the login notice.")
+        .StaticProperty("URL_UPDATE_URL", &UpdaterConst::URL_UPDATE_URL,
+                        "Address of the update address list.")
+        .StaticProperty(
+            "PATH_UPDATE_FILE", [] { return UpdaterConst::PATH_UPDATE_FILE().string(); },
+            "Name of the update file.")
         .Constant("NAME_VERSION", s(UpdaterConst::NAME_VERSION))
         .Constant("NAME_UPDATE_INFO", s(UpdaterConst::NAME_UPDATE_INFO))
         .Constant("NAME_FILE_INFO", s(UpdaterConst::NAME_FILE_INFO))
@@ -165,75 +213,95 @@ void BindUpdates() {
         .Value("Must", ABLocationType::Must)
         .Value("BuiltIn", ABLocationType::BuiltIn);
     Bind<ABFileDownloadInfo>("Framework.Asset.ABFileDownloadInfo")
+        .Summary("How a bundle file is downloaded.")
         .ByValue()
-        .Property("Priority", &ABFileDownloadInfo::Priority)
-        .Property("Crc", &ABFileDownloadInfo::Crc)
-        .Property("HashCode", &ABFileDownloadInfo::HashCode);
+        .Property("Priority", &ABFileDownloadInfo::Priority, "Download priority.")
+        .Property("Crc", &ABFileDownloadInfo::Crc, "Checksum of the bundle file.")
+        .Property("HashCode", &ABFileDownloadInfo::HashCode, "Hash of the bundle file.");
     Bind<ABFileLoadInfo>("Framework.Asset.ABFileLoadInfo")
+        .Summary("What a bundle holds and needs.")
         .ByValue()
-        .Property("AssetPaths", &ABFileLoadInfo::AssetPaths)
-        .Property("AllDependencies", &ABFileLoadInfo::AllDependencies);
+        .Property("AssetPaths", &ABFileLoadInfo::AssetPaths, "Paths of the assets it holds.")
+        .Property("AllDependencies", &ABFileLoadInfo::AllDependencies, "Bundles it depends on.");
     Bind<ABFileInfo>("Framework.Asset.ABFileInfo")
+        .Summary("What the content list says of a bundle.")
         .ByValue()
-        .Property("ABName", &ABFileInfo::ABName)
-        .Property("VariantName", &ABFileInfo::VariantName)
-        .Property("Location", &ABFileInfo::Location)
-        .Property("DownloadInfo", &ABFileInfo::DownloadInfo)
-        .Property("LoadInfo", &ABFileInfo::LoadInfo);
+        .Property("ABName", &ABFileInfo::ABName, "Bundle name.")
+        .Property("VariantName", &ABFileInfo::VariantName, "Bundle variant.")
+        .Property("Location", &ABFileInfo::Location, "Where the bundle lives.")
+        .Property("DownloadInfo", &ABFileInfo::DownloadInfo, "How the bundle is downloaded.")
+        .Property("LoadInfo", &ABFileInfo::LoadInfo, "What the bundle holds.");
 
     // The weighted download queue offered to scripts; its routine runs on the
     // framework's host. Lua listeners do nothing once their state has gone.
     using Framework::Updater::UpdateQueue;
     Bind<UpdateQueue>("Framework.Updater.UpdateQueue")
-        .Constructor<>()
+        .Summary("Downloads files in the background.")
+        .Constructor<>("An empty download queue.")
         .Constant("MAX_ROUNDS", UpdateQueue::MAX_ROUNDS)
-        .Method("Add",
-                [](UpdateQueue& q, std::string url, std::string name, std::string path, int weight,
-                   std::optional<L::Function> done) {
-                    std::function<void()> doneFile;
-                    if (done && !done->IsEmpty()) doneFile = Guarded(std::move(*done));
-                    return q.Add(std::move(url), std::move(name), std::move(path), weight,
-                                 std::move(doneFile));
-                })
-        .Method("StartDownload",
-                [](UpdateQueue& q) { return Core::Global::StartCoroutine(q.StartDownload()); })
-        .Method("CheckFilePath", &UpdateQueue::CheckFilePath)
-        .Method("Reset", &UpdateQueue::Reset)
-        .Property("Progress", &UpdateQueue::Progress)
-        .Property("CompleteCount", &UpdateQueue::CompleteCount)
-        .Property("Size", &UpdateQueue::Size)
-        .Method("AddOnProgressChange",
-                [](UpdateQueue& q, L::Function fn) {
-                    return q.OnProgressChange().Subscribe([fn = std::move(fn)](float p) {
-                        if (fn.IsAlive()) fn.Action(p);
-                    });
-                })
+        .Method(
+            "Add",
+            [](UpdateQueue& q, std::string url, std::string name, std::string path, int weight,
+               std::optional<L::Function> done) {
+                std::function<void()> doneFile;
+                if (done && !done->IsEmpty()) doneFile = Guarded(std::move(*done));
+                return q.Add(std::move(url), std::move(name), std::move(path), weight, std::move(doneFile));
+            },
+            "url, name, path, weight, done",
+            "Adds a file to download from a URL to a path, with a weight and a callback.")
+        .Method(
+            "StartDownload", [](UpdateQueue& q) { return Core::Global::StartCoroutine(q.StartDownload()); },
+            "Starts downloading.")
+        .Method("CheckFilePath", &UpdateQueue::CheckFilePath, "path",
+                "Whether a file of that path is queued and not finished.")
+        .Method("Reset", &UpdateQueue::Reset, "Empties the queue.")
+        .Property("Progress", &UpdateQueue::Progress, "Share downloaded, 0 to 1.")
+        .Property("CompleteCount", &UpdateQueue::CompleteCount, "Files downloaded.")
+        .Property("Size", &UpdateQueue::Size, "Total size in bytes.")
+        .Method(
+            "AddOnProgressChange",
+            [](UpdateQueue& q, L::Function fn) {
+                return q.OnProgressChange().Subscribe([fn = std::move(fn)](float p) {
+                    if (fn.IsAlive()) fn.Action(p);
+                });
+            },
+            "fn: fun(progress: number)", "Adds a handler called as progress changes.")
         .Method(
             "AddOnDoneAll",
-            [](UpdateQueue& q, L::Function fn) { return q.OnDoneAll().Subscribe(Guarded(std::move(fn))); })
-        .Method("AddOnFailed", [](UpdateQueue& q, L::Function fn) {
-            return q.OnFailed().Subscribe(
-                [fn = std::move(fn)](const std::string& url, const std::string& error) {
-                    if (fn.IsAlive()) fn.Action(url, error);
-                });
-        });
+            [](UpdateQueue& q, L::Function fn) { return q.OnDoneAll().Subscribe(Guarded(std::move(fn))); },
+            "fn: fun()", "Adds a handler called when every file is done.")
+        .Method(
+            "AddOnFailed",
+            [](UpdateQueue& q, L::Function fn) {
+                return q.OnFailed().Subscribe(
+                    [fn = std::move(fn)](const std::string& url, const std::string& error) {
+                        if (fn.IsAlive()) fn.Action(url, error);
+                    });
+            },
+            "fn: fun(url: string, error: string)", "Adds a handler called when a file fails.");
 
     using Framework::Core::ApkConfigInfo;
     Bind<ApkConfigInfo>("Framework.Core.ApkConfigInfo")
+        .Summary("Settings of the installed package.")
         .ByValue()
-        .Constructor<>()
-        .Property("Host", &ApkConfigInfo::Host)
-        .Property("Port", &ApkConfigInfo::Port)
-        .Property("Channel", &ApkConfigInfo::Channel)
-        .Property("ChannelName", &ApkConfigInfo::ChannelName)
-        .Method("DebugAll", &ApkConfigInfo::DebugAll);
+        .Constructor<>("Package settings.")
+        .Property("Host", &ApkConfigInfo::Host, "Server host.")
+        .Property("Port", &ApkConfigInfo::Port, "Server port.")
+        .Property("Channel", &ApkConfigInfo::Channel, "Channel id.")
+        .Property("ChannelName", &ApkConfigInfo::ChannelName, "Channel name.")
+        .Method("DebugAll", &ApkConfigInfo::DebugAll, "Logs every setting.");
 
     using Framework::Downloader::HttpTools;
     Bind<HttpTools>("Framework.Downloader.HttpTools")
-        .Static("HttpReadString", [](const std::string& url) { return HttpTools::HttpReadString(url); })
-        .Static("HttpReadString", &HttpTools::HttpReadString)
-        .Static("HttpReadBytes", [](const std::string& url) { return HttpTools::HttpReadBytes(url); })
-        .Static("HttpReadBytes", &HttpTools::HttpReadBytes);
+        .Summary("HTTP requests.")
+        .Static(
+            "HttpReadString", [](const std::string& url) { return HttpTools::HttpReadString(url); }, "url",
+            "Fetches a URL's text (with a method and content type if given).")
+        .Static("HttpReadString", &HttpTools::HttpReadString, "url, method, contentType", "")
+        .Static(
+            "HttpReadBytes", [](const std::string& url) { return HttpTools::HttpReadBytes(url); }, "url",
+            "Fetches a URL's bytes (with a method and content type if given).")
+        .Static("HttpReadBytes", &HttpTools::HttpReadBytes, "url, method, contentType", "");
 }
 
 }  // namespace

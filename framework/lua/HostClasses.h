@@ -3,6 +3,7 @@
 // namespaces (Framework.Core.Global, Engine.GameObject, Skynet.Crypt ...).
 // docs/lua-api.md lists them; a test keeps that list in step with the registry.
 #include <string>
+#include <vector>
 
 namespace Framework::Lua {
 
@@ -16,9 +17,15 @@ void RegisterHostClasses();
 using HostClassBinder = void (*)();
 void AddHostClassBinder(HostClassBinder binder);
 
-// The registered classes and enumerations as a Markdown list (docs/lua-api.md).
 // The table of what scripts are promised and whether each member is bound.
 std::string DescribeScriptSurface();
+// The registered classes and enumerations as a Markdown reference with types,
+// names and summaries (docs/lua-api.md), and the same as editor annotations
+// for the Lua language server (docs/lua-api.lua).
 std::string DescribeHostClasses();
+std::string DescribeHostClassesForEditors();
+// Bound members whose binding line lacks parameter names or a summary, one line
+// each ("Engine.GameObject:SetActive(arg1: boolean): parameter names").
+std::vector<std::string> UndocumentedMembers();
 
 }  // namespace Framework::Lua

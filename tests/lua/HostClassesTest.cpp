@@ -1,9 +1,15 @@
 // The host classes scripts reach through their namespace tables, driven from
 // real Lua and compared with what the host itself computes; the Lua routines;
 // and the generated list of what is exposed (docs/lua-api.md).
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
 
 #include "api/gameprocess/IGameProcess.h"
 #include "engine/core/Application.h"
@@ -370,29 +376,160 @@ TEST_F(HostClassesTest, ScriptsCannotEndTheStateTheyRunIn) {
     EXPECT_TRUE(Eval("return Framework.Core.Global.LuaManager.IsStarted").AsBool());
 }
 
-TEST(LuaHostDocs, ListMatchesTheRegistry) {
-    namespace fs = std::filesystem;
-    const char* root = std::getenv("EMBER_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    const fs::path doc = fs::path(root) / "docs" / "lua-api.md";
+// Every class the executable registers before its state starts: the Lua host's own, the UI, the
+// scene helpers, sound, effects and the channel SDKs.
+void RegisterEveryLuaClass() {
     Framework::AppCore::RegisterLuaClasses();
-    // The executable also registers these before the state starts: the UI, the scene helpers, sound,
-    // effects and the channel SDKs.
     Framework::UI::RegisterLuaClasses();
     Game::RegisterLuaClasses();
     Framework::AudioSound::RegisterLuaClasses();
     Framework::Effect::RegisterLuaClasses();
     SDK::RegisterLuaClasses();
     Framework::Logger::Console::RegisterLuaClasses();
-    const std::string generated = Framework::Lua::DescribeHostClasses();
-    if (const char* write = std::getenv("EMBER_WRITE_LUA_API"); write && std::string(write) == "1") {
-        std::ofstream(doc, std::ios::binary) << generated;
+    Framework::Lua::RegisterHostClasses();
+}
+
+std::filesystem::path DocsFolder() {
+    const char* root = std::getenv("EMBER_SOURCE_DIR");
+    if (!root) throw std::runtime_error("EMBER_SOURCE_DIR is not set");
+    return std::filesystem::path(root) / "docs";
+}
+
+TEST(LuaHostDocs, ListMatchesTheRegistry) {
+    RegisterEveryLuaClass();
+    const std::pair<const char*, std::string> files[] = {
+        {"lua-api.md", Framework::Lua::DescribeHostClasses()},
+        {"lua-api.lua", Framework::Lua::DescribeHostClassesForEditors()}};
+    for (const auto& [name, generated] : files) {
+        const std::filesystem::path doc = DocsFolder() / name;
+        if (const char* write = std::getenv("EMBER_WRITE_LUA_API"); write && std::string(write) == "1") {
+            std::ofstream(doc, std::ios::binary) << generated;
+        }
+        EXPECT_EQ(TestSupport::ReadFileBytes(doc), generated)
+            << "docs/" << name << " is out of date; run this test with EMBER_WRITE_LUA_API=1";
     }
-    EXPECT_EQ(TestSupport::ReadFileBytes(doc), generated)
-        << "docs/lua-api.md is out of date; run this test with EMBER_WRITE_LUA_API=1";
-    for (const char* name : {"## Engine.GameObject", "## Framework.Core.Global", "## Skynet.Crypt",
-                             "## Framework.Lua.LuaBehaviour", "## Framework.Network.Networker"})
-        EXPECT_NE(generated.find(name), std::string::npos) << name;
+    const std::string& md = files[0].second;
+    for (const char* name : {"### Engine.GameObject", "### Framework.Core.Global", "### Skynet.Crypt",
+                             "### Framework.Lua.LuaBehaviour", "### Framework.Network.Networker"})
+        EXPECT_NE(md.find(name), std::string::npos) << name;
+    // Types come from the C++ signatures: host classes by their Lua names, nil where a pointer may be null.
+    for (const char* line :
+         {"- `:LoadAsset(assetName: string, kind: string?, isCache: boolean) → Engine.Object?`",
+          "- `:SetActive(active: boolean)`", "- static `.Find(path: string) → Engine.GameObject?`"})
+        EXPECT_NE(md.find(line), std::string::npos) << line;
+}
+
+// The list the lead fills at a merge: each bound member whose binding line has no parameter names
+// (or names that do not fit its signature) or no summary. Annotate one by adding the names and a
+// summary after the function: .Method("Load", &X::Load, "name, isCache", "Loads ...").
+TEST(LuaHostDocs, EveryBoundMemberHasNamesAndASummary) {
+    RegisterEveryLuaClass();
+    std::string list;
+    for (const std::string& line : Framework::Lua::UndocumentedMembers())
+        list += "  " + line + "\n";
+    EXPECT_TRUE(list.empty()) << "bound members still lacking names or a summary:\n" << list;
+    // No placeholder parameter names are left in the reference.
+    const std::string md = Framework::Lua::DescribeHostClasses();
+    const std::regex placeholder(R"([(,] ?(arg[0-9]+|[a-d]): )");
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(md, found, placeholder)) << "placeholder name: " << found.str();
+}
+
+// The annotations load in a plain Lua state, declare every bound class and enumeration with a
+// table at its global path, and name only types they declare.
+TEST(LuaHostDocs, EditorAnnotationsLoadAndDeclareEveryClass) {
+    RegisterEveryLuaClass();
+    const std::string text = Framework::Lua::DescribeHostClassesForEditors();
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_loadbuffer(L, text.data(), text.size(), "=lua-api.lua"), LUA_OK) << lua_tostring(L, -1);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), LUA_OK) << lua_tostring(L, -1);
+    std::set<std::string> declared;
+    auto resolves = [L](const std::string& path) {
+        lua_pushglobaltable(L);
+        std::size_t start = 0;
+        while (true) {
+            std::size_t dot = path.find('.', start);
+            std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            if (lua_type(L, -1) != LUA_TTABLE) break;
+            lua_getfield(L, -1, part.c_str());
+            lua_remove(L, -2);
+            if (dot == std::string::npos) break;
+            start = dot + 1;
+        }
+        bool ok = lua_type(L, -1) == LUA_TTABLE;
+        lua_pop(L, 1);
+        return ok;
+    };
+    int classes = 0;
+    for (const Engine::Lua::ClassInfo* c : Engine::Lua::ClassRegistry::All()) {
+        if (c->name.empty()) continue;
+        ++classes;
+        EXPECT_TRUE(resolves(c->name)) << c->name;
+        EXPECT_NE(text.find("---@class " + c->name + "\n"), text.find("---@class " + c->name + " :"))
+            << c->name << " has no ---@class line";
+    }
+    for (const Engine::Lua::EnumInfo* e : Engine::Lua::ClassRegistry::Enums()) {
+        if (e->name.empty()) continue;
+        EXPECT_TRUE(resolves(e->name)) << e->name;
+        EXPECT_NE(text.find("---@enum " + e->name + "\n"), std::string::npos) << e->name;
+    }
+    EXPECT_GT(classes, 100);
+    lua_close(L);
+
+    // Every type named in an annotation is Lua's own or declared in the file.
+    std::istringstream lines(text);
+    std::set<std::string> types = {"nil",     "any",   "boolean",  "string",   "number",
+                                   "integer", "table", "function", "userdata", "lightuserdata",
+                                   "thread",  "fun",   "self"};
+    for (std::string line; std::getline(lines, line);)
+        for (const char* tag : {"---@class ", "---@enum "})
+            if (line.rfind(tag, 0) == 0) {
+                std::string name = line.substr(std::strlen(tag));
+                types.insert(name.substr(0, name.find(' ')));
+            }
+    std::istringstream again(text);
+    std::set<std::string> unknown;
+    for (std::string line; std::getline(again, line);) {
+        std::string type;
+        auto after = [&line](const char* tag, int skipWords) {
+            std::string rest = line.substr(std::strlen(tag));
+            for (int i = 0; i < skipWords; ++i)
+                rest = rest.substr(std::min(rest.size(), rest.find(' ') + 1));
+            return rest;
+        };
+        if (line.rfind("---@param ", 0) == 0)
+            type = after("---@param ", 1);
+        else if (line.rfind("---@return ", 0) == 0)
+            type = after("---@return ", 0);
+        else if (line.rfind("---@overload ", 0) == 0)
+            type = after("---@overload ", 0);
+        else if (line.rfind("---@field ", 0) == 0) {
+            type = after("---@field ", 1);
+            type = type.substr(0, type.find(' '));
+        } else {
+            continue;
+        }
+        // Names inside the type: a word followed by ':' names a parameter of fun(...).
+        for (std::size_t i = 0; i < type.size();) {
+            if (!(std::isalpha(static_cast<unsigned char>(type[i])) || type[i] == '_')) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < type.size() &&
+                   (std::isalnum(static_cast<unsigned char>(type[j])) || type[j] == '_' || type[j] == '.'))
+                ++j;
+            std::string word = type.substr(i, j - i);
+            if (!(j < type.size() && type[j] == ':') && !types.count(word))
+                unknown.insert(word + " in " + line);
+            i = j;
+        }
+    }
+    std::string list;
+    for (const auto& u : unknown)
+        list += "  " + u + "\n";
+    EXPECT_TRUE(list.empty()) << "types named but not declared:\n" << list;
 }
 
 }  // namespace
