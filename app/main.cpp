@@ -237,6 +237,14 @@ int Run(const RunOptions& o, const Driver& drive = {}) {
         std::string error;
         if (!Engine::AudioSystem::StartCapture(*o.audioOut, &error)) return Fail(error);
     }
+    // Found out now rather than at the snapshot's moment, which would only log it.
+    for (const auto& snap : o.snapshots) {
+        std::error_code ec;
+        const fs::path folder = fs::absolute(snap.path).parent_path();
+        if (!fs::is_directory(folder, ec))
+            return Fail("cannot write the snapshot " + snap.path + ": the folder " + folder.string() +
+                        " does not exist");
+    }
     UpdateProgress::RegisterUpdater();
     UpdateProgress progress;
     // The scene: one object with the entry component, its fields set before it wakes.
