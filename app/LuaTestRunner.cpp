@@ -266,7 +266,9 @@ local function trap(e)
   local text = tostring(e)
   -- Lua gives no position for an error value that is not a string.
   if type(e) ~= "string" and type(e) ~= "number" then text = where() .. ": error value " .. show(e) end
-  return setmetatable({ message = text, trace = debug.traceback(text, 2) }, ERR)
+  -- The frames from the driver's xpcall on are its own, not the test's.
+  local trace = debug.traceback(text, 2):gsub("\n%s*%[C%]: in function 'xpcall'.*$", "")
+  return setmetatable({ message = text, trace = trace }, ERR)
 end
 
 local function outcome(e)

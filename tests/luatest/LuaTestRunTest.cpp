@@ -250,6 +250,9 @@ TEST_F(LuaTestRunTest, UnrulyTestFilesEndWithTheirFileAndLine) {
         << xml;
     EXPECT_NE(xml.find("<testcase classname=\"odd_test\" name=\"test_raises_a_table\""), std::string::npos)
         << xml;
+    EXPECT_NE(xml.find("stack traceback:"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("in function &apos;xpcall&apos;"), std::string::npos) << "the driver's own frames\n"
+                                                                             << xml;
 }
 
 TEST_F(LuaTestRunTest, ASignalEndsATestThatNeverWaits) {
