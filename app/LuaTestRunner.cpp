@@ -743,9 +743,19 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
         return kTestsBootFailed;
     }
     if (results.empty()) {
-        std::cout << "emberstride test: no test ran ("
-                  << (files.empty() ? "no *_test.lua below " + options.dir : std::string("none matched"))
-                  << ")\n";
+        std::string why;
+        if (files.empty())
+            why = "no *_test.lua below " + options.dir;
+        else if (filtered > 0)
+        // A file's name alone matches nothing: the pattern covers FILE.TEST whole.
+        {
+            std::string example = files.front().generic_string();
+            example = example.substr(0, example.size() - 4) + ".*";
+            why = "none matched --filter " + *options.filter +
+                  ", which must match the whole FILE.TEST, as in " + example;
+        } else
+            why = "the test files define no test_* functions";
+        std::cout << "emberstride test: no test ran (" << why << ")\n";
         return kTestsFailed;
     }
     return failed + errors == 0 ? 0 : kTestsFailed;

@@ -204,7 +204,25 @@ TEST_F(LuaTestRunTest, TheFilterPicksTestsByFileAndName) {
         << one.output;
     auto none = Emberstride("test tests/luatest/fixtures/failing --filter 'nothing.*'" + Client());
     EXPECT_EQ(none.status, 1) << none.output;
-    EXPECT_NE(none.output.find("no test ran (none matched)"), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("no test ran (none matched --filter nothing.*"), std::string::npos)
+        << none.output;
+    // The file's name alone is not FILE.TEST.
+    auto file = Emberstride("test tests/luatest/fixtures/failing --filter failing_test" + Client());
+    EXPECT_EQ(file.status, 1) << file.output;
+    EXPECT_NE(file.output.find("no test ran (none matched --filter failing_test, which must match the whole "
+                               "FILE.TEST, as in failing_test.*)"),
+              std::string::npos)
+        << file.output;
+    const fs::path empty = _dir / "no-tests";
+    fs::create_directories(empty);
+    std::ofstream(empty / "helpers_test.lua") << "local function helper() end\n";
+    auto none2 = Emberstride("test " + empty.string() + Client());
+    EXPECT_EQ(none2.status, 1) << none2.output;
+    EXPECT_NE(none2.output.find((empty / "helpers_test.lua").string() + " has no test_* functions"),
+              std::string::npos)
+        << none2.output;
+    EXPECT_NE(none2.output.find("no test ran (the test files define no test_* functions)"), std::string::npos)
+        << none2.output;
 }
 
 TEST_F(LuaTestRunTest, UnrulyTestFilesEndWithTheirFileAndLine) {
