@@ -108,6 +108,17 @@ TEST(ContentPackTest, ARunLeavesOnlyItsOwnSheetsInTheOutputFolder) {
     EXPECT_TRUE(fs::exists(dir / "out/keep.txt"));
 }
 
+TEST(ContentPackTest, AnOutputFolderBelowTheSourceIsNotPackedAgain) {
+    TestSupport::TempDir dir("content-pack");
+    WritePng(dir, "src/a.png", *Filled(4, 4, 1));
+    WritePng(dir, "src/b.png", *Filled(6, 6, 2));
+    for (int run = 0; run < 2; ++run) {
+        auto r = ContentTest::Run({"pack", (dir / "src").string(), (dir / "src/sheets").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("2 images on 1 sheet(s)"), std::string::npos) << run << "\n" << r.out;
+    }
+}
+
 TEST(ContentPackTest, AnOutputFolderThatCannotBeMadeIsNamed) {
     TestSupport::TempDir dir("content-pack");
     WritePng(dir, "src/a.png", *Filled(4, 4, 1));

@@ -50,10 +50,18 @@ PackReport Pack(const PackOptions& options) {
     if (!fs::is_directory(options.source))
         throw std::runtime_error(options.source.string() + " is not a folder");
 
+    // OUT may lie below SRC; the sheets of an earlier run are not images to pack.
+    std::error_code outEc;
+    const fs::path out = fs::weakly_canonical(fs::absolute(options.output), outEc);
+    auto inOutput = [&](const fs::path& file) {
+        std::error_code ec;
+        const fs::path rel = fs::weakly_canonical(file, ec).lexically_relative(out);
+        return !outEc && !ec && !rel.empty() && *rel.begin() != "..";
+    };
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(options.source))
         if (entry.is_regular_file() && IsImage(entry.path()) &&
-            !Hidden(entry.path().lexically_relative(options.source)))
+            !Hidden(entry.path().lexically_relative(options.source)) && !inOutput(entry.path()))
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     if (files.empty()) throw std::runtime_error("no images below " + options.source.string());
