@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -402,9 +403,14 @@ int main(int argc, char** argv) {
         std::cout << Usage();
         return args.empty() ? 2 : 0;
     }
+    // Help wherever it stands among a command's options: it is often added last.
+    auto asksHelp = [&] {
+        return std::any_of(args.begin(), args.end(),
+                           [](const std::string& a) { return a == "--help" || a == "-h"; });
+    };
     if (args[0] == "test") {
         args.erase(args.begin());
-        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        if (asksHelp()) {
             std::cout << TestUsage();
             return 0;
         }
@@ -426,7 +432,7 @@ int main(int argc, char** argv) {
     }
     if (args[0] != "run") return Fail("unknown command \"" + args[0] + "\" (try: emberstride run --help)");
     args.erase(args.begin());
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    if (asksHelp()) {
         std::cout << Usage();
         return 0;
     }

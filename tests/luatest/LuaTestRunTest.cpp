@@ -380,6 +380,10 @@ TEST(LuaTestRunOptions, BadOptionsGiveOneLineAndStatusTwoAndHelpDocumentsTheRunn
          {"usage: emberstride test DIR [--junit FILE] [--filter PATTERN]", "wait_seconds(s)",
           "assert_eq(actual, expected", "exit status: 0 every test passed"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part << "\n" << help.output;
+    // Help added last to a command line that was being written.
+    auto late = TestSupport::RunCommand(bin + " test " + dir.Path().string() + " --junit out.xml --help");
+    EXPECT_EQ(late.status, 0) << late.output;
+    EXPECT_NE(late.output.find("usage: emberstride test DIR"), std::string::npos) << late.output;
     auto runHelp = TestSupport::RunCommand(bin + " run --help");
     EXPECT_NE(runHelp.output.find("--scripts DIR"), std::string::npos) << runHelp.output;
 }
