@@ -165,8 +165,14 @@ function helpers.assert_not_nil(value, message)
   return value
 end
 
+-- A check called with arguments it cannot use is an error at the test's line,
+-- never a pass nor an error inside this driver.
+local function misuse(text) error(where() .. ": " .. text, 0) end
+
 function helpers.assert_near(actual, expected, tolerance, message)
   tolerance = tolerance or 1e-6
+  if type(expected) ~= "number" then misuse("assert_near needs a number to compare with, got " .. show(expected)) end
+  if type(tolerance) ~= "number" then misuse("assert_near needs a number as its tolerance, got " .. show(tolerance)) end
   if type(actual) ~= "number" or math.abs(actual - expected) > tolerance then
     fail(with(message, "expected " .. show(expected) .. " within " .. tolerance .. ", got " .. show(actual)))
   end
@@ -174,6 +180,7 @@ function helpers.assert_near(actual, expected, tolerance, message)
 end
 
 function helpers.assert_match(text, pattern, message)
+  if type(pattern) ~= "string" then misuse("assert_match needs a pattern text, got " .. show(pattern)) end
   if type(text) ~= "string" or not text:find(pattern) then
     fail(with(message, "expected text matching " .. show(pattern) .. ", got " .. show(text)))
   end
@@ -183,6 +190,12 @@ end
 -- Calls fn(...); fails unless it raises an error (matching `pattern`, a Lua
 -- pattern, when given). Returns the error's message.
 function helpers.assert_error(fn, pattern, message, ...)
+  -- pcall of nil "raises an error" too, which would pass a misspelt name.
+  local call = getmetatable(fn) and getmetatable(fn).__call
+  if type(fn) ~= "function" and not call then misuse("assert_error needs a function to call, got " .. show(fn)) end
+  if pattern ~= nil and type(pattern) ~= "string" then
+    misuse("assert_error needs a pattern text, got " .. show(pattern))
+  end
   local ok, err = pcall(fn, ...)
   if ok then fail(with(message, "expected an error, none was raised")) end
   local text = tostring(err)
@@ -201,7 +214,7 @@ end
 
 function helpers.wait_seconds(s)
   waiting("wait_seconds")
-  if type(s) ~= "number" or s < 0 then error("wait_seconds needs a number of seconds of 0 or more", 2) end
+  if type(s) ~= "number" or not (s >= 0) then error("wait_seconds needs a number of seconds of 0 or more", 2) end
   if s > 0 then pause("seconds", s) end
 end
 

@@ -237,6 +237,12 @@ TEST_F(LuaTestRunTest, UnrulyTestFilesEndWithTheirFileAndLine) {
     std::ofstream(dir / "precompiled_test.lua", std::ios::binary) << "\x1bLua\x54";
     std::ofstream(dir / "odd_test.lua") << "function test_raises_a_table() error({ code = 1 }) end\n";
     std::ofstream(dir / "sub" / "odd_test.lua") << "function test_raises_a_table() assert_eq(1, 2) end\n";
+    // Checks given what they cannot use: an error at the test's line, never a pass.
+    std::ofstream(dir / "misuse_test.lua")
+        << "function test_error_of_nil() local t = {}; assert_error(t.missing) end\n"
+           "function test_near_nil() assert_near(1.0, nil) end\n"
+           "function test_match_nil() assert_match(\"abc\", nil) end\n"
+           "function test_wait_nan() wait_seconds(0 / 0) end\n";
     const fs::path junit = _dir / "unruly.xml";
     auto r = Emberstride("test " + dir.string() + " --test-limit 0.5 --junit " + junit.string() + Client());
     EXPECT_EQ(r.status, 1) << r.output;
@@ -262,6 +268,15 @@ TEST_F(LuaTestRunTest, UnrulyTestFilesEndWithTheirFileAndLine) {
                             (dir / "sub" / "odd_test.lua").string() + ":1: expected 2, got 1"),
               std::string::npos)
         << r.output;
+    const std::string misuse = (dir / "misuse_test.lua").string();
+    for (const std::string& line :
+         {"ERROR misuse_test.test_error_of_nil: " + misuse +
+              ":1: assert_error needs a function to call, got nil",
+          "ERROR misuse_test.test_near_nil: " + misuse +
+              ":2: assert_near needs a number to compare with, got nil",
+          "ERROR misuse_test.test_match_nil: " + misuse + ":3: assert_match needs a pattern text, got nil",
+          "ERROR misuse_test.test_wait_nan: " + misuse + ":4: wait_seconds needs a number of seconds"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     const std::string xml = ReadFile(junit);
     EXPECT_NE(xml.find("<testcase classname=\"sub/odd_test\" name=\"test_raises_a_table\""),
               std::string::npos)
