@@ -1,8 +1,10 @@
 #include "app/LuaTestRunner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -35,7 +37,7 @@ constexpr float kFrame = 1.0f / 30.0f;
 // its waits to the host: ("frames", n), ("seconds", s) or ("poll", 1), one
 // frame of a wait for something outside the game.
 constexpr const char* kDriver = R"LUA(
-local wall = ...
+local wall, quitting = ...
 local FAIL = {}
 FAIL.__tostring = function(f) return f.message end
 local ERR = {}
@@ -55,6 +57,9 @@ local function where()
 end
 
 local running = nil  -- the coroutine of the test in progress
+-- Real seconds each test (and, apart, its teardown) may take, and the wall
+-- time the part now running must end by.
+local limit, deadline = math.huge, math.huge
 -- A check that failed outside the test's own routine (in a timer or network
 -- callback the test set up): the callback's host only logs the error, so the
 -- test is failed at its next wait or at its end.
@@ -111,8 +116,13 @@ local function waiting(name)
   end
 end
 
+local function overrun()
+  return where() .. ": the test ran for more than " .. limit .. " s of real time (--test-limit)"
+end
+
 local function pause(kind, amount)
   coroutine.yield(kind, amount)
+  if wall() > deadline then error(overrun(), 0) end
   if stray then
     local failure = stray
     stray = nil
@@ -155,8 +165,14 @@ function helpers.assert_not_nil(value, message)
   return value
 end
 
+-- A check called with arguments it cannot use is an error at the test's line,
+-- never a pass nor an error inside this driver.
+local function misuse(text) error(where() .. ": " .. text, 0) end
+
 function helpers.assert_near(actual, expected, tolerance, message)
   tolerance = tolerance or 1e-6
+  if type(expected) ~= "number" then misuse("assert_near needs a number to compare with, got " .. show(expected)) end
+  if type(tolerance) ~= "number" then misuse("assert_near needs a number as its tolerance, got " .. show(tolerance)) end
   if type(actual) ~= "number" or math.abs(actual - expected) > tolerance then
     fail(with(message, "expected " .. show(expected) .. " within " .. tolerance .. ", got " .. show(actual)))
   end
@@ -164,6 +180,7 @@ function helpers.assert_near(actual, expected, tolerance, message)
 end
 
 function helpers.assert_match(text, pattern, message)
+  if type(pattern) ~= "string" then misuse("assert_match needs a pattern text, got " .. show(pattern)) end
   if type(text) ~= "string" or not text:find(pattern) then
     fail(with(message, "expected text matching " .. show(pattern) .. ", got " .. show(text)))
   end
@@ -173,6 +190,12 @@ end
 -- Calls fn(...); fails unless it raises an error (matching `pattern`, a Lua
 -- pattern, when given). Returns the error's message.
 function helpers.assert_error(fn, pattern, message, ...)
+  -- pcall of nil "raises an error" too, which would pass a misspelt name.
+  local call = getmetatable(fn) and getmetatable(fn).__call
+  if type(fn) ~= "function" and not call then misuse("assert_error needs a function to call, got " .. show(fn)) end
+  if pattern ~= nil and type(pattern) ~= "string" then
+    misuse("assert_error needs a pattern text, got " .. show(pattern))
+  end
   local ok, err = pcall(fn, ...)
   if ok then fail(with(message, "expected an error, none was raised")) end
   local text = tostring(err)
@@ -191,7 +214,7 @@ end
 
 function helpers.wait_seconds(s)
   waiting("wait_seconds")
-  if type(s) ~= "number" or s < 0 then error("wait_seconds needs a number of seconds of 0 or more", 2) end
+  if type(s) ~= "number" or not (s >= 0) then error("wait_seconds needs a number of seconds of 0 or more", 2) end
   if s > 0 then pause("seconds", s) end
 end
 
@@ -228,8 +251,16 @@ function driver.load(text, chunkname)
   })
   for k, v in pairs(helpers) do rawset(env, k, v) end
   local chunk, err = load(text, chunkname, "t", env)
-  if not chunk then return nil, err end
-  local ok, runErr = xpcall(chunk, function(e) return debug.traceback(tostring(e), 2) end)
+  if not chunk then
+    -- Some refusals (a precompiled chunk) do not say which file.
+    local file = chunkname:sub(2)
+    if err:sub(1, #file) ~= file then err = file .. ": " .. err end
+    return nil, err
+  end
+  local ok, runErr = xpcall(chunk, function(e)
+    -- The frames below the file's main chunk are the driver's own.
+    return (debug.traceback(tostring(e), 2):gsub("\n%s*%[C%]: in function 'xpcall'.*$", ""))
+  end)
   if not ok then return nil, runErr end
   local names, lines = {}, {}
   for _, k in ipairs(order) do
@@ -245,7 +276,12 @@ end
 
 local function trap(e)
   if getmetatable(e) == FAIL then return e end
-  return setmetatable({ message = tostring(e), trace = debug.traceback(tostring(e), 2) }, ERR)
+  local text = tostring(e)
+  -- Lua gives no position for an error value that is not a string.
+  if type(e) ~= "string" and type(e) ~= "number" then text = where() .. ": error value " .. show(e) end
+  -- The frames from the driver's xpcall on are its own, not the test's.
+  local trace = debug.traceback(text, 2):gsub("\n%s*%[C%]: in function 'xpcall'.*$", "")
+  return setmetatable({ message = text, trace = trace }, ERR)
 end
 
 local function outcome(e)
@@ -266,11 +302,20 @@ function driver.resume()
     if a ~= nil then return "done", outcome(a) end
     return "done", "pass"
   end
-  return "wait", a, b
+  return "wait", a, b, deadline
 end
 
-function driver.start(id, name)
+-- A loop that never waits never hands control back to the host: a count hook
+-- ends it once the deadline has passed, or when the client is asked to stop.
+local function guard()
+  if wall() > deadline then error(overrun(), 0) end
+  if quitting() then error(where() .. ": the client was asked to stop during the test", 0) end
+end
+
+function driver.start(id, name, seconds)
   stray = nil
+  limit = seconds
+  deadline = wall() + limit
   local env = files[id]
   local test, setup, teardown = rawget(env, name), rawget(env, "setup"), rawget(env, "teardown")
   running = coroutine.create(function()
@@ -284,6 +329,7 @@ function driver.start(id, name)
       if not ok then err = e end
     end
     if type(teardown) == "function" then
+      deadline = wall() + limit  -- the teardown cleans up even after an overrun
       local ok, e = xpcall(teardown, trap, name)
       if not ok and not err then err = e end
     end
@@ -291,6 +337,7 @@ function driver.start(id, name)
     stray = nil
     return err
   end)
+  debug.sethook(running, guard, "", 100000)
   return driver.resume()
 end
 
@@ -422,7 +469,7 @@ void WriteJUnit(const std::string& path, const std::vector<Outcome>& results) {
     x << "</testsuites>\n";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << x.str();
-    if (!out) throw std::runtime_error("cannot write the JUnit file " + path);
+    if (!out) throw std::runtime_error("cannot write the JUnit file " + path + ": " + std::strerror(errno));
 }
 
 Framework::Lua::LuaManager* StartedLua() {
@@ -457,8 +504,8 @@ bool GlobMatch(const std::string& glob, const std::string& text) {
 
 std::string TestUsage() {
     return "usage: emberstride test DIR [--junit FILE] [--filter PATTERN] [--boot-limit SECONDS]\n"
-           "                        [options of emberstride run, such as --data, --builtin, --content-root,\n"
-           "                        --config-url, --scripts]\n"
+           "                        [--test-limit SECONDS] [options of emberstride run, such as --data,\n"
+           "                        --builtin, --content-root, --config-url, --scripts]\n"
            "  Boots the client headless as `emberstride run` does (the user agreement is accepted) up to\n"
            "  the game phase, then runs every *_test.lua below DIR in the game's Lua state, file by file\n"
            "  in name order. A test file is a script whose global functions test_* are its tests, run in\n"
@@ -479,8 +526,12 @@ std::string TestUsage() {
            "  test at its next wait or at its end.\n"
            "  --junit FILE         write the results as JUnit XML\n"
            "  --filter PATTERN     run only tests whose FILE.TEST matches the glob (* and ?); FILE is the\n"
-           "                       file name without .lua, as in timer_test.test_fires_after_one_second\n"
+           "                       file's path below DIR without .lua, as in\n"
+           "                       timer_test.test_fires_after_one_second or ui/form_test.test_*\n"
            "  --boot-limit SECONDS real seconds the boot may take (default 120)\n"
+           "  --test-limit SECONDS real seconds a test may take (default 60; its teardown gets as much\n"
+           "                       again): a test past it, even one that loops without waiting, ends\n"
+           "                       with an error at the line it had reached\n"
            "  Prints a line per test and a summary.\n"
            "exit status: 0 every test passed, 1 a test failed or raised an error (or none ran), 2 bad\n"
            "options, 4 the client did not reach the game phase or could not go on\n";
@@ -498,16 +549,21 @@ TestOptions ParseTestOptions(const std::vector<std::string>& args, RunOptions& r
         if (a == "--junit") {
             t.junit = value();
             if (t.junit->empty()) throw std::invalid_argument("--junit needs a path, not an empty text");
+            // Found out now rather than after the whole run.
+            const fs::path folder = fs::absolute(*t.junit).parent_path();
+            std::error_code ec;
+            if (!fs::is_directory(folder, ec))
+                throw std::invalid_argument("--junit " + *t.junit + ": the folder " + folder.string() +
+                                            " does not exist");
         } else if (a == "--filter") {
             t.filter = value();
-        } else if (a == "--boot-limit") {
+        } else if (a == "--boot-limit" || a == "--test-limit") {
             std::string v = value();
             char* end = nullptr;
             double d = std::strtod(v.c_str(), &end);
             if (v.empty() || *end != '\0' || !(d > 0) || !std::isfinite(d))
-                throw std::invalid_argument("--boot-limit needs a number of seconds above 0, not \"" + v +
-                                            "\"");
-            t.bootLimit = d;
+                throw std::invalid_argument(a + " needs a number of seconds above 0, not \"" + v + "\"");
+            (a == "--boot-limit" ? t.bootLimit : t.testLimit) = d;
         } else if (a == "--frames" || a == "--seconds" || a == "--until") {
             throw std::invalid_argument(a +
                                         " is for emberstride run; the tests decide how long the client runs");
@@ -529,6 +585,7 @@ TestOptions ParseTestOptions(const std::vector<std::string>& args, RunOptions& r
     }
     if (t.dir.empty()) throw std::invalid_argument("emberstride test needs the folder of the tests");
     std::error_code ec;
+    if (!fs::exists(t.dir, ec)) throw std::invalid_argument("the test folder " + t.dir + " does not exist");
     if (!fs::is_directory(t.dir, ec))
         throw std::invalid_argument("the test folder " + t.dir + " is not a folder");
     run = ParseRunOptions(rest);
@@ -568,9 +625,12 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
 
     Framework::Lua::LuaManager* lua = StartedLua();
     L::State& state = *lua->Env();
-    L::Table driver = state.Load(kDriver, "=emberstride-test").Func<L::Table>(std::function<double()>([] {
-        return Wall();
-    }));
+    L::Table driver =
+        state.Load(kDriver, "=emberstride-test")
+            .Func<L::Table>(std::function<double()>([] { return Wall(); }), std::function<bool()>([failure] {
+                                // Read from a hook while a test runs; a signal shows here.
+                                return Engine::Application::IsQuitRequested() || !failure().empty();
+                            }));
     auto call = [&](const char* name, auto&&... args) {
         return driver.Get<L::Function>(name).Call(std::forward<decltype(args)>(args)...);
     };
@@ -582,7 +642,8 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
     std::string stoppedWhy;
     for (const fs::path& rel : files) {
         const std::string shown = (dir / rel).generic_string();
-        std::string suite = rel.filename().string();
+        // The path below DIR, so files of one name in two folders stay apart.
+        std::string suite = rel.generic_string();
         suite = suite.substr(0, suite.size() - 4);  // without ".lua"
         std::vector<L::Value> loaded;
         try {
@@ -617,9 +678,12 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
             const double began = Wall();
             const int firstFrame = Engine::Time::FrameCount();
             try {
-                std::vector<L::Value> r = call("start", id, name);
+                std::vector<L::Value> r = call("start", id, name, options.testLimit);
                 while (!r.empty() && r[0].AsString() == "wait") {
                     const std::string kind = r[1].AsString();
+                    // Past it, the driver fails the test where it waits.
+                    const double deadline = r.size() > 3 ? r[3].AsNumber() : HUGE_VAL;
+                    auto over = [&] { return Wall() > deadline; };
                     if (kind == "poll") {
                         // Waiting for the world outside: a breath of real time per
                         // frame, so game time does not race far ahead of a server.
@@ -627,14 +691,15 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                         stoppedWhy = stopped();
                     } else if (kind == "frames") {
-                        for (std::int64_t n = r[2].AsInteger(); n > 0 && stoppedWhy.empty(); --n) {
+                        for (std::int64_t n = r[2].AsInteger(); n > 0 && stoppedWhy.empty() && !over(); --n) {
                             step();
                             stoppedWhy = stopped();
                         }
                     } else {
                         const double until = Engine::Time::GetTimeAsDouble() + r[2].AsNumber();
                         // A hair under the target: float frame times add up to it inexactly.
-                        while (Engine::Time::GetTimeAsDouble() < until - 1e-6 && stoppedWhy.empty()) {
+                        while (Engine::Time::GetTimeAsDouble() < until - 1e-6 && stoppedWhy.empty() &&
+                               !over()) {
                             step();
                             stoppedWhy = stopped();
                         }
@@ -654,6 +719,7 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
                 o.status = "error";
                 o.message = e.what();
             }
+            if (stoppedWhy.empty()) stoppedWhy = stopped();  // a signal during a test that never waited
             o.seconds = Wall() - began;
             o.frames = Engine::Time::FrameCount() - firstFrame;
             if (o.status == "pass")
@@ -690,9 +756,19 @@ int DriveTests(Engine::Runtime& runtime, const TestOptions& options,
         return kTestsBootFailed;
     }
     if (results.empty()) {
-        std::cout << "emberstride test: no test ran ("
-                  << (files.empty() ? "no *_test.lua below " + options.dir : std::string("none matched"))
-                  << ")\n";
+        std::string why;
+        if (files.empty())
+            why = "no *_test.lua below " + options.dir;
+        else if (filtered > 0)
+        // A file's name alone matches nothing: the pattern covers FILE.TEST whole.
+        {
+            std::string example = files.front().generic_string();
+            example = example.substr(0, example.size() - 4) + ".*";
+            why = "none matched --filter " + *options.filter +
+                  ", which must match the whole FILE.TEST, as in " + example;
+        } else
+            why = "the test files define no test_* functions";
+        std::cout << "emberstride test: no test ran (" << why << ")\n";
         return kTestsFailed;
     }
     return failed + errors == 0 ? 0 : kTestsFailed;

@@ -18,10 +18,13 @@ namespace Emberstride {
 struct TestOptions {
     std::string dir;
     std::optional<std::string> junit;
-    // A glob (* and ?) over FILE.TEST, FILE being the file name without ".lua".
+    // A glob (* and ?) over FILE.TEST, FILE being the file's path below dir without ".lua".
     std::optional<std::string> filter;
     // Real seconds the boot may take before the run gives up (a guard against a hang).
     double bootLimit = 120;
+    // Real seconds one test may take (its teardown as much again): a guard
+    // against a test that never ends, never a measure of game time.
+    double testLimit = 60;
 };
 
 // Splits the command line of `emberstride test` into its own options and those

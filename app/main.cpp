@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -238,6 +239,14 @@ int Run(const RunOptions& o, const Driver& drive = {}) {
         std::string error;
         if (!Engine::AudioSystem::StartCapture(*o.audioOut, &error)) return Fail(error);
     }
+    // Found out now rather than at the snapshot's moment, which would only log it.
+    for (const auto& snap : o.snapshots) {
+        std::error_code ec;
+        const fs::path folder = fs::absolute(snap.path).parent_path();
+        if (!fs::is_directory(folder, ec))
+            return Fail("cannot write the snapshot " + snap.path + ": the folder " + folder.string() +
+                        " does not exist");
+    }
     UpdateProgress::RegisterUpdater();
     UpdateProgress progress;
     // The scene: one object with the entry component, its fields set before it wakes.
@@ -397,9 +406,14 @@ int main(int argc, char** argv) {
         std::cout << Usage();
         return args.empty() ? 2 : 0;
     }
+    // Help wherever it stands among a command's options: it is often added last.
+    auto asksHelp = [&] {
+        return std::any_of(args.begin(), args.end(),
+                           [](const std::string& a) { return a == "--help" || a == "-h"; });
+    };
     if (args[0] == "test") {
         args.erase(args.begin());
-        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        if (asksHelp()) {
             std::cout << TestUsage();
             return 0;
         }
@@ -421,7 +435,7 @@ int main(int argc, char** argv) {
     }
     if (args[0] != "run") return Fail("unknown command \"" + args[0] + "\" (try: emberstride run --help)");
     args.erase(args.begin());
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    if (asksHelp()) {
         std::cout << Usage();
         return 0;
     }

@@ -4,7 +4,8 @@
 # record, starts the content server and the demo game server on loopback ports,
 # then runs `emberstride` through the start-up phases. Extra arguments go to
 # `emberstride run` (for example --seconds 60 or --until GAME); with `test`
-# first, the Lua tests run instead (`test demo/tests --scripts demo/content/assets/scripts`).
+# first, `emberstride test` runs instead, on demo/tests unless a folder follows
+# (`test demo/tests --scripts demo/content/assets/scripts` tests the loose scripts).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
@@ -68,11 +69,15 @@ if [ "${1:-}" = test ]; then
     if [ $# -eq 0 ] || [[ "$1" == --* ]]; then set -- demo/tests "$@"; fi
     step "running the Lua tests: emberstride test $* (data folder $WORK/data)"
     set +e
-    (cd "$ROOT" && "$BIN/emberstride" test "$@" \
+    # In the background and waited for, so a TERM to this script (a CI
+    # timeout) reaches the exit trap at once, which stops the runner too.
+    (cd "$ROOT" && exec "$BIN/emberstride" test "$@" \
         --data "$WORK/data" \
         --builtin "$WORK/builtin" \
         --content-root "http://127.0.0.1:$CONTENT_PORT" \
-        --config-url "http://127.0.0.1:$CONTENT_PORT/configs/")
+        --config-url "http://127.0.0.1:$CONTENT_PORT/configs/") &
+    PIDS+=("$!")
+    wait "$!"
     status=$?
     set -e
     step "the tests exited with status $status"

@@ -65,7 +65,8 @@ void AssetPackerManager::Creat(const std::string& tag,
     try {
         packer->Process(false);
     } catch (const std::exception& e) {
-        Engine::Console::LogError(e.what());
+        // The packer's text alone does not say which panel group failed.
+        Engine::Console::LogError("AssetPackerManager: tag \"" + tag + "\": " + e.what());
         return;
     }
     for (AssetPackerTargetImage* t : chosen)

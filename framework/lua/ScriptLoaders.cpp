@@ -269,6 +269,26 @@ void ScriptLoaderBase::RescanLooseScripts() {
             Engine::Console::LogWarning("loose scripts " + at->second.string() + " and " + file.string() +
                                         " have one key \"" + key + "\"; the first is used");
     }
+    // A folder one level off (the content's assets folder, say) would otherwise
+    // be used quietly for nothing.
+    const bool gives = std::any_of(store.loose.begin(), store.loose.end(), [](const auto& entry) {
+        for (std::string_view top : {"3rd/", "base/", "core/", "game/"})
+            if (entry.first.compare(0, top.size(), top) == 0) return true;
+        return false;
+    });
+    if (!gives) {
+        std::string hint;
+        for (const char* below : {"scripts", "assets/scripts"}) {
+            std::error_code subEc;
+            if (hint.empty() && fs::is_directory(root / below / "game", subEc))
+                hint = "; did you mean " + (root / below).string() + "?";
+        }
+        Engine::Console::LogWarning("loose scripts folder " + root.string() +
+                                    " gives no module: none of its " + std::to_string(files.size()) +
+                                    " script files is below 3rd/, base/, core/ or game/ as in the content's "
+                                    "scripts folder" +
+                                    hint);
+    }
 }
 
 std::vector<std::string> ScriptLoaderBase::LooseScriptKeys() {

@@ -126,6 +126,9 @@ TEST_F(EmberstrideTest, BadInputGivesOneClearLineAndAFailure) {
         {"run --audio-out " + (_dir / "nowhere" / "mix.wav").string(), "cannot write"},
         {"run --snapshot-at GAME", "--snapshot-at needs a --snapshot before it"},
         {"run --snapshot a.png --snapshot-at LOBBY", "--snapshot-at needs SETAKPDATA"},
+        {"run --console --snapshot " + (_dir / "nowhere" / "shot.png").string(),
+         "cannot write the snapshot " + (_dir / "nowhere" / "shot.png").string() + ": the folder " +
+             (_dir / "nowhere").string() + " does not exist"},
     };
     for (const auto& k : cases) {
         auto r = RunEmberstride(k.args + " --data " + Data());

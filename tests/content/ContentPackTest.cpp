@@ -47,7 +47,7 @@ TEST(ContentPackTest, ImagesBelowAFolderBecomeASheetToLookAt) {
     dir.Write("src/readme.txt", "not an image");
     auto r = ContentTest::Run({"pack", (dir / "src").string(), (dir / "out").string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("2 images on 1 sheet(s)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 images on 1 sheet(s), under 0.1% used"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir / "out/data1.png"));
 
     auto sheet = ReadPng(dir / "out/data0.png");
@@ -75,13 +75,58 @@ TEST(ContentPackTest, AnImageNoSheetTakesFailsWithTheSizeError) {
     WritePng(dir, "src/wide.png", *Filled(2100, 2, 1));
     auto r = ContentTest::Run({"pack", (dir / "src").string(), (dir / "out").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("A texture size is bigger than the sprite sheet size!"), std::string::npos) << r.err;
+    EXPECT_NE(
+        r.err.find((dir / "src/wide.png").string() +
+                   " (2100x2) does not fit on a 2048 sheet with its 1 px padding (--size 4096 takes it): "
+                   "A texture size is bigger than the sprite sheet size!"),
+        std::string::npos)
+        << r.err;
     r = ContentTest::Run({"pack", (dir / "src").string(), (dir / "out").string(), "--size", "4096"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadPng(dir / "out/data0.png")->Width(), 4096);
     EXPECT_EQ(
         ContentTest::Run({"pack", (dir / "src").string(), (dir / "out").string(), "--size", "1000"}).status,
         2);
+}
+
+TEST(ContentPackTest, ARunLeavesOnlyItsOwnSheetsInTheOutputFolder) {
+    TestSupport::TempDir dir("content-pack");
+    // Two images no sheet holds side by side: one sheet each.
+    WritePng(dir, "src/a.png", *Filled(1100, 1100, 1));
+    WritePng(dir, "src/b.png", *Filled(1100, 1100, 2));
+    auto r = ContentTest::Run({"pack", (dir / "src").string(), (dir / "out").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(dir / "out/data1.png"));
+    ASSERT_TRUE(fs::exists(dir / "out/data1.json"));
+    dir.Write("out/keep.txt", "the reviewer's own file");
+    fs::remove(dir / "src/b.png");
+    r = ContentTest::Run({"pack", (dir / "src").string(), (dir / "out").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "out/data0.png"));
+    EXPECT_FALSE(fs::exists(dir / "out/data1.png"));
+    EXPECT_FALSE(fs::exists(dir / "out/data1.json"));
+    EXPECT_TRUE(fs::exists(dir / "out/keep.txt"));
+}
+
+TEST(ContentPackTest, AnOutputFolderBelowTheSourceIsNotPackedAgain) {
+    TestSupport::TempDir dir("content-pack");
+    WritePng(dir, "src/a.png", *Filled(4, 4, 1));
+    WritePng(dir, "src/b.png", *Filled(6, 6, 2));
+    for (int run = 0; run < 2; ++run) {
+        auto r = ContentTest::Run({"pack", (dir / "src").string(), (dir / "src/sheets").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("2 images on 1 sheet(s)"), std::string::npos) << run << "\n" << r.out;
+    }
+}
+
+TEST(ContentPackTest, AnOutputFolderThatCannotBeMadeIsNamed) {
+    TestSupport::TempDir dir("content-pack");
+    WritePng(dir, "src/a.png", *Filled(4, 4, 1));
+    const fs::path out = dir / "src/a.png/out";
+    auto r = ContentTest::Run({"pack", (dir / "src").string(), out.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot create the output folder " + out.string() + ": "), std::string::npos)
+        << r.err;
 }
 
 }  // namespace

@@ -460,7 +460,9 @@ TEST_F(AssetPackerPanelTest, AFailedRunAssignsNothing) {
     panel->GetGameObject()->SetActive(true);
     Step();
     EXPECT_EQ(ImageOf(panel, 0)->GetSprite(), before);
-    EXPECT_EQ(console.Count("A texture size is bigger than the sprite sheet size!"), 1u);
+    EXPECT_EQ(console.Count(
+                  "AssetPackerManager: tag \"Big\": A texture size is bigger than the sprite sheet size!"),
+              1u);
     EXPECT_TRUE(manager->GetPacker("Big")->mSprites.empty());
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tests/lua/LuaHostFixture.h"
+#include "tests/support/ConsoleCapture.h"
 
 namespace fs = std::filesystem;
 using namespace LuaHostTest;
@@ -145,6 +146,43 @@ TEST_F(LooseScriptsTest, OnlyTextChunksAsFromTheBundles) {
         ADD_FAILURE() << "a binary chunk ran";
     } catch (const LuaException& e) {
         EXPECT_NE(std::string(e.what()).find("binary"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(LooseScriptsTest, AFolderThatGivesNoModuleSaysSoAtTheStart) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string says;  // "" for no warning
+    };
+    const std::string none = "gives no module: none of its ";
+    const std::vector<Case> cases = {
+        {{}, none + "0 script files is below 3rd/, base/, core/ or game/"},
+        // The content's folder instead of its scripts folder.
+        {{"assets/scripts/game/main.lua"},
+         none +
+             "1 script files is below 3rd/, base/, core/ or game/ as in the "
+             "content's scripts folder; did you mean " +
+             (_loose / "assets/scripts").string() + "?"},
+        {{"game/main.lua", "notes.lua"}, ""},
+        {{"base/util.lua"}, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(_loose);
+        fs::create_directories(_loose);
+        for (const auto& file : c.files)
+            WriteLoose(file, "return 1");
+        ScriptLoaderBase::SetLooseScriptsFolder(_loose.string());
+        TestSupport::ConsoleCapture console;
+        ScriptLoaderBase::RescanLooseScripts();
+        std::string warned;
+        for (const auto& line : console.Lines())
+            if (line.text.find("loose scripts folder") != std::string::npos) warned += line.text;
+        if (c.says.empty())
+            EXPECT_EQ(warned, "") << c.files.size();
+        else
+            EXPECT_NE(warned.find("loose scripts folder " + fs::canonical(_loose).string() + " " + c.says),
+                      std::string::npos)
+                << warned;
     }
 }
 

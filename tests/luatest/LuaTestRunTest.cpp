@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,7 +204,118 @@ TEST_F(LuaTestRunTest, TheFilterPicksTestsByFileAndName) {
         << one.output;
     auto none = Emberstride("test tests/luatest/fixtures/failing --filter 'nothing.*'" + Client());
     EXPECT_EQ(none.status, 1) << none.output;
-    EXPECT_NE(none.output.find("no test ran (none matched)"), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("no test ran (none matched --filter nothing.*"), std::string::npos)
+        << none.output;
+    // The file's name alone is not FILE.TEST.
+    auto file = Emberstride("test tests/luatest/fixtures/failing --filter failing_test" + Client());
+    EXPECT_EQ(file.status, 1) << file.output;
+    EXPECT_NE(file.output.find("no test ran (none matched --filter failing_test, which must match the whole "
+                               "FILE.TEST, as in failing_test.*)"),
+              std::string::npos)
+        << file.output;
+    const fs::path empty = _dir / "no-tests";
+    fs::create_directories(empty);
+    std::ofstream(empty / "helpers_test.lua") << "local function helper() end\n";
+    auto none2 = Emberstride("test " + empty.string() + Client());
+    EXPECT_EQ(none2.status, 1) << none2.output;
+    EXPECT_NE(none2.output.find((empty / "helpers_test.lua").string() + " has no test_* functions"),
+              std::string::npos)
+        << none2.output;
+    EXPECT_NE(none2.output.find("no test ran (the test files define no test_* functions)"), std::string::npos)
+        << none2.output;
+}
+
+TEST_F(LuaTestRunTest, UnrulyTestFilesEndWithTheirFileAndLine) {
+    const fs::path dir = _dir / "unruly";
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "spin_test.lua") << "function test_spins()\n"
+                                            "  local n = 0\n"
+                                            "  while true do n = n + 1 end\n"
+                                            "end\n"
+                                            "function test_waits_for_ever() wait_seconds(1e7) end\n"
+                                            "function test_runs_after() end\n";
+    std::ofstream(dir / "precompiled_test.lua", std::ios::binary) << "\x1bLua\x54";
+    std::ofstream(dir / "odd_test.lua") << "function test_raises_a_table() error({ code = 1 }) end\n";
+    std::ofstream(dir / "sub" / "odd_test.lua") << "function test_raises_a_table() assert_eq(1, 2) end\n";
+    // Checks given what they cannot use: an error at the test's line, never a pass.
+    std::ofstream(dir / "misuse_test.lua")
+        << "function test_error_of_nil() local t = {}; assert_error(t.missing) end\n"
+           "function test_near_nil() assert_near(1.0, nil) end\n"
+           "function test_match_nil() assert_match(\"abc\", nil) end\n"
+           "function test_wait_nan() wait_seconds(0 / 0) end\n";
+    const fs::path junit = _dir / "unruly.xml";
+    auto r = Emberstride("test " + dir.string() + " --test-limit 0.5 --junit " + junit.string() + Client());
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string over = " s of real time (--test-limit)";
+    EXPECT_NE(r.output.find("ERROR spin_test.test_spins: " + (dir / "spin_test.lua").string() +
+                            ":3: the test ran for more than 0.5" + over),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("ERROR spin_test.test_waits_for_ever: " + (dir / "spin_test.lua").string() +
+                            ":5: the test ran for more than 0.5" + over),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("PASS  spin_test.test_runs_after"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ERROR precompiled_test: " + (dir / "precompiled_test.lua").string() +
+                            ": attempt to load a binary chunk"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("ERROR odd_test.test_raises_a_table: " + (dir / "odd_test.lua").string() +
+                            ":1: error value { [\"code\"] = 1 }"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("FAIL  sub/odd_test.test_raises_a_table: " +
+                            (dir / "sub" / "odd_test.lua").string() + ":1: expected 2, got 1"),
+              std::string::npos)
+        << r.output;
+    const std::string misuse = (dir / "misuse_test.lua").string();
+    for (const std::string& line :
+         {"ERROR misuse_test.test_error_of_nil: " + misuse +
+              ":1: assert_error needs a function to call, got nil",
+          "ERROR misuse_test.test_near_nil: " + misuse +
+              ":2: assert_near needs a number to compare with, got nil",
+          "ERROR misuse_test.test_match_nil: " + misuse + ":3: assert_match needs a pattern text, got nil",
+          "ERROR misuse_test.test_wait_nan: " + misuse + ":4: wait_seconds needs a number of seconds"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    const std::string xml = ReadFile(junit);
+    EXPECT_NE(xml.find("<testcase classname=\"sub/odd_test\" name=\"test_raises_a_table\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testcase classname=\"odd_test\" name=\"test_raises_a_table\""), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("stack traceback:"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("in function &apos;xpcall&apos;"), std::string::npos) << "the driver's own frames\n"
+                                                                             << xml;
+}
+
+TEST_F(LuaTestRunTest, ASignalEndsATestThatNeverWaits) {
+    const fs::path dir = _dir / "spin";
+    fs::create_directories(dir);
+    std::ofstream(dir / "spin_test.lua") << "function test_spins()\n"
+                                            "  print(\"spinning\")\n"
+                                            "  while true do end\n"
+                                            "end\n";
+    const std::string root = "http://127.0.0.1:" + std::to_string(_content->Port());
+    TestSupport::ChildProcess run(
+        {(TestSupport::ChildProcess::BinDir() / "emberstride").string(), "test", dir.string(), "--data",
+         (_dir / "data").string(), "--builtin", (_dir / "builtin").string(), "--content-root", root,
+         "--config-url", root + "/configs/"},
+        _dir / "spin.log");
+    // Only a guard: the test is spinning once it has printed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (run.Output().find("spinning") == std::string::npos) {
+        ASSERT_TRUE(run.Running()) << run.Output();
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << run.Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(60)), 4) << run.Output();
+    EXPECT_NE(run.Output().find("spin_test.lua:3: the client was asked to stop during the test"),
+              std::string::npos)
+        << run.Output();
+    EXPECT_NE(run.Output().find("emberstride test: the client stopped: stopped by a signal"),
+              std::string::npos)
+        << run.Output();
 }
 
 TEST_F(LuaTestRunTest, LooseScriptsAreRunAndAChangeIsPickedUpAtTheNextStart) {
@@ -249,12 +361,21 @@ TEST_F(LuaTestRunTest, WithoutScriptsTheBundlesServeAndTheTestRunnerTakesTheFold
 TEST(LuaTestRunOptions, BadOptionsGiveOneLineAndStatusTwoAndHelpDocumentsTheRunner) {
     const std::string bin = (TestSupport::ChildProcess::BinDir() / "emberstride").string();
     TestSupport::TempDir dir("ember-luatest-options");
+    std::ofstream(dir / "file.lua") << "";
     struct Case {
         std::string args, says;
     };
     const std::vector<Case> cases = {
         {"test", "emberstride test needs the folder of the tests"},
-        {"test " + (dir / "missing").string(), "is not a folder"},
+        {"test " + (dir / "missing").string(),
+         "the test folder " + (dir / "missing").string() + " does not exist"},
+        {"test " + (dir / "file.lua").string(),
+         "the test folder " + (dir / "file.lua").string() + " is not a folder"},
+        {"test " + dir.Path().string() + " --junit " + (dir / "nowhere" / "out.xml").string(),
+         "--junit " + (dir / "nowhere" / "out.xml").string() + ": the folder " + (dir / "nowhere").string() +
+             " does not exist"},
+        {"test " + dir.Path().string() + " --test-limit -1",
+         "--test-limit needs a number of seconds above 0"},
         {"test " + dir.Path().string() + " --frames 3", "--frames is for emberstride run"},
         {"test " + dir.Path().string() + " --junit", "--junit needs a value"},
         {"test " + dir.Path().string() + " --boot-limit 0", "--boot-limit needs a number of seconds above 0"},
@@ -274,6 +395,10 @@ TEST(LuaTestRunOptions, BadOptionsGiveOneLineAndStatusTwoAndHelpDocumentsTheRunn
          {"usage: emberstride test DIR [--junit FILE] [--filter PATTERN]", "wait_seconds(s)",
           "assert_eq(actual, expected", "exit status: 0 every test passed"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part << "\n" << help.output;
+    // Help added last to a command line that was being written.
+    auto late = TestSupport::RunCommand(bin + " test " + dir.Path().string() + " --junit out.xml --help");
+    EXPECT_EQ(late.status, 0) << late.output;
+    EXPECT_NE(late.output.find("usage: emberstride test DIR"), std::string::npos) << late.output;
     auto runHelp = TestSupport::RunCommand(bin + " run --help");
     EXPECT_NE(runHelp.output.find("--scripts DIR"), std::string::npos) << runHelp.output;
 }

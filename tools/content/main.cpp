@@ -206,12 +206,19 @@ int RunPack(int argc, char** argv) {
     }
     PackReport r = Pack(o);
     char line[64];
+    auto percent = [&](double share) {
+        // A few icons on a big sheet would show as 0.0%.
+        if (share > 0 && share < 0.001)
+            std::snprintf(line, sizeof line, "under 0.1%%");
+        else
+            std::snprintf(line, sizeof line, "%.1f%%", share * 100);
+    };
     for (const auto& sheet : r.sheets) {
-        std::snprintf(line, sizeof line, "%.1f%%", sheet.occupancy * 100);
+        percent(sheet.occupancy);
         std::cout << "wrote " << sheet.png.string() << ": " << sheet.textures << " images, " << line
                   << " used" << std::endl;
     }
-    std::snprintf(line, sizeof line, "%.1f%%", r.occupancy * 100);
+    percent(r.occupancy);
     std::cout << r.textures << " images on " << r.sheets.size() << " sheet(s), " << line << " used"
               << std::endl;
     return 0;
