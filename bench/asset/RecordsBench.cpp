@@ -1,5 +1,5 @@
-// Reading a realistic 100,000-entry file list and building its path map, and
-// looking up asset paths in it. Prints time per entry, MB/s, peak heap while
+// Reading a realistic 100,000-entry file list in place and building its path
+// map, and looking up asset paths in it. Prints time per entry, MB/s, peak heap while
 // reading + building, and time per lookup; beside them, rapidjson parsing the
 // same list written as JSON, and the same lookups in a plain
 // unordered_map<string_view> with the same lower-casing. Destruction is timed
@@ -21,12 +21,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "bench/support/RatioMain.h"
 #include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
+#include "framework/records/FileList.h"
 
 using Framework::Asset::ABFileInfo;
 using Framework::Asset::AssetPathMaper;
 using Framework::Asset::BinaryFileTools;
+using Framework::Asset::FileList;
 
 // ---- heap accounting: live and peak bytes through operator new ----
 namespace {
@@ -159,25 +162,46 @@ void SetEntryCounters(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
+// The record reader into a vector of records, for reference.
+void BM_ReadFileListRecords(benchmark::State& state) {
+    const auto& bytes = FileBytes();
+    for (auto _ : state) {
+        auto* list = new std::vector<ABFileInfo>;
+        if (!BinaryFileTools::TryGetABFileInfos(bytes, *list)) state.SkipWithError("list did not read");
+        benchmark::DoNotOptimize(list->data());
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_ReadFileListRecords)->Unit(benchmark::kMillisecond);
+
+// The list read in place; the bytes are copied in, as from a buffer the
+// caller keeps (a downloaded buffer can be moved in instead).
 void BM_ReadFileList(benchmark::State& state) {
     const auto& bytes = FileBytes();
     for (auto _ : state) {
-        std::vector<ABFileInfo> list;
-        if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
-        benchmark::DoNotOptimize(list.data());
+        auto* list = new FileList;
+        if (!FileList::TryRead(BinaryFileTools::ByteSpan(bytes), *list)) state.SkipWithError("list did not read");
+        benchmark::DoNotOptimize(list->Size());
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
     }
     SetEntryCounters(state);
 }
 BENCHMARK(BM_ReadFileList)->Unit(benchmark::kMillisecond);
 
+AssetPathMaper* ReadAndMap(benchmark::State& state) {
+    FileList list;
+    if (!FileList::TryRead(BinaryFileTools::ByteSpan(FileBytes()), list)) state.SkipWithError("list did not read");
+    return new AssetPathMaper(std::move(list));
+}
+
 void BM_ReadFileListAndBuildMap(benchmark::State& state) {
-    const auto& bytes = FileBytes();
     for (auto _ : state) {
-        auto* map = [&] {
-            std::vector<ABFileInfo> list;
-            if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
-            return new AssetPathMaper(std::move(list));
-        }();
+        auto* map = ReadAndMap(state);
         benchmark::DoNotOptimize(map->AssetCount());
         state.PauseTiming();
         delete map;
@@ -189,17 +213,15 @@ BENCHMARK(BM_ReadFileListAndBuildMap)->Unit(benchmark::kMillisecond);
 
 // Destruction alone, which the runs above leave out.
 void BM_DestroyFileListMap(benchmark::State& state) {
-    const auto& bytes = FileBytes();
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<ABFileInfo> list;
-        if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
-        auto* map = new AssetPathMaper(std::move(list));
+        auto* map = ReadAndMap(state);
         state.ResumeTiming();
         delete map;
     }
 }
-BENCHMARK(BM_DestroyFileListMap)->Unit(benchmark::kMillisecond);
+// A fixed count: each round builds a map outside the timed part.
+BENCHMARK(BM_DestroyFileListMap)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Peak heap of read + map, counted (not timed).
 void BM_ReadFileListAndBuildMap_Heap(benchmark::State& state) {
@@ -209,12 +231,7 @@ void BM_ReadFileListAndBuildMap_Heap(benchmark::State& state) {
         g_counting.store(true);
         const std::size_t before = g_live.load();
         g_peak.store(before);
-        {
-            std::vector<ABFileInfo> list;
-            if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
-            AssetPathMaper map(std::move(list));
-            benchmark::DoNotOptimize(map.AssetCount());
-        }
+        delete ReadAndMap(state);
         peakDelta = std::max(peakDelta, g_peak.load() - before);
         g_counting.store(false);
     }
@@ -279,8 +296,8 @@ void BM_RapidjsonParseSameList(benchmark::State& state) {
 BENCHMARK(BM_RapidjsonParseSameList)->Unit(benchmark::kMillisecond);
 
 void BM_LookupAssetPaths(benchmark::State& state) {
-    std::vector<ABFileInfo> list;
-    if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), list)) {
+    FileList list;
+    if (!FileList::TryRead(BinaryFileTools::ByteSpan(FileBytes()), list)) {
         state.SkipWithError("list did not read");
         return;
     }
@@ -305,10 +322,12 @@ void BM_LookupAssetPaths(benchmark::State& state) {
     }
     std::size_t found = 0;
     for (auto _ : state) {
-        std::string bundle;
+        std::string_view bundle;
         found = 0;
-        for (const auto& query : queries)
+        for (const auto& query : queries) {
             found += map.TryGetBundleName(query, bundle) ? 1 : 0;
+            benchmark::DoNotOptimize(bundle);
+        }
         benchmark::DoNotOptimize(found);
     }
     if (found != static_cast<std::size_t>(kLookups - kLookups / 10))
@@ -321,7 +340,8 @@ void BM_LookupAssetPaths(benchmark::State& state) {
 BENCHMARK(BM_LookupAssetPaths)->Unit(benchmark::kMillisecond);
 
 // The same queries in a plain unordered_map<string_view, entry> over the same
-// paths, lower-cased the same way (stack buffer, ASCII).
+// paths, lower-cased the same way (stack buffer, ASCII); both sides hand out
+// the bundle name as a view.
 void BM_LookupUnorderedMap(benchmark::State& state) {
     std::vector<ABFileInfo> list;
     if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), list)) {
@@ -346,7 +366,7 @@ void BM_LookupUnorderedMap(benchmark::State& state) {
     }
     std::size_t found = 0;
     for (auto _ : state) {
-        std::string bundle;
+        std::string_view bundle;
         found = 0;
         for (const auto& query : queries) {
             char buffer[256];
@@ -360,6 +380,7 @@ void BM_LookupUnorderedMap(benchmark::State& state) {
                 bundle = list[it->second].ABName;
                 ++found;
             }
+            benchmark::DoNotOptimize(bundle);
         }
         benchmark::DoNotOptimize(found);
     }
@@ -374,9 +395,11 @@ BENCHMARK(BM_LookupUnorderedMap)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    BenchSupport::RunWithRatios(
+        argc, argv,
+        {{"read + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap", "BM_RapidjsonParseSameList",
+          "<= 0.33"},
+         {"1M lookups / unordered_map<string_view>", "BM_LookupAssetPaths", "BM_LookupUnorderedMap", "<= 1.0"}});
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("file list: %d entries, %d asset paths and %d dependencies each, %.2f MB\n", kEntries,

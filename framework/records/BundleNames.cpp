@@ -43,21 +43,34 @@ std::string_view BundleNames::WhyUnsafe(std::string_view name) {
     return {};
 }
 
-bool BundleNames::CheckEntry(const ABFileInfo& info) {
-    if (auto why = WhyUnsafe(info.ABName); !why.empty()) {
-        Engine::Console::LogError("file list entry rejected: unsafe bundle name \"" + Printable(info.ABName) +
-                                  "\" (" + std::string(why) + ")");
+namespace {
+
+template <typename Names>
+bool CheckNames(std::string_view name, const Names& dependencies) {
+    if (auto why = BundleNames::WhyUnsafe(name); !why.empty()) {
+        Engine::Console::LogError("file list entry rejected: unsafe bundle name \"" +
+                                  BundleNames::Printable(name) + "\" (" + std::string(why) + ")");
         return false;
     }
-    for (const auto& dep : info.LoadInfo.AllDependencies) {
-        if (auto why = WhyUnsafe(dep); !why.empty()) {
-            Engine::Console::LogError("file list entry rejected: bundle \"" + Printable(info.ABName) +
-                                      "\" has unsafe dependency name \"" + Printable(dep) + "\" (" +
-                                      std::string(why) + ")");
+    for (std::string_view dep : dependencies) {
+        if (auto why = BundleNames::WhyUnsafe(dep); !why.empty()) {
+            Engine::Console::LogError("file list entry rejected: bundle \"" + BundleNames::Printable(name) +
+                                      "\" has unsafe dependency name \"" + BundleNames::Printable(dep) +
+                                      "\" (" + std::string(why) + ")");
             return false;
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool BundleNames::CheckEntry(const ABFileInfo& info) {
+    return CheckNames(info.ABName, info.LoadInfo.AllDependencies);
+}
+
+bool BundleNames::CheckEntry(const FileList& list, std::size_t entry) {
+    return CheckNames(list.ABName(entry), list.AllDependencies(entry));
 }
 
 std::size_t BundleNames::RemoveUnsafeEntries(std::vector<ABFileInfo>& infos) {
