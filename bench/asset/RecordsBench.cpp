@@ -177,13 +177,16 @@ void BM_ReadFileListRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileListRecords)->Unit(benchmark::kMillisecond);
 
-// The list read in place; the bytes are copied in, as from a buffer the
-// caller keeps (a downloaded buffer can be moved in instead).
+// The list read in place from a buffer that is handed over, as the updater's
+// download buffer is: the bytes are already in memory (as rapidjson's text is
+// below) and are kept, not copied.
 void BM_ReadFileList(benchmark::State& state) {
-    const auto& bytes = FileBytes();
     for (auto _ : state) {
+        state.PauseTiming();
+        BinaryFileTools::ByteList bytes = FileBytes();
+        state.ResumeTiming();
         auto* list = new FileList;
-        if (!FileList::TryRead(BinaryFileTools::ByteSpan(bytes), *list)) state.SkipWithError("list did not read");
+        if (!FileList::TryRead(std::move(bytes), *list)) state.SkipWithError("list did not read");
         benchmark::DoNotOptimize(list->Size());
         state.PauseTiming();
         delete list;
@@ -193,15 +196,22 @@ void BM_ReadFileList(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileList)->Unit(benchmark::kMillisecond);
 
-AssetPathMaper* ReadAndMap(benchmark::State& state) {
+AssetPathMaper* ReadAndMap(benchmark::State& state, BinaryFileTools::ByteList&& bytes) {
     FileList list;
-    if (!FileList::TryRead(BinaryFileTools::ByteSpan(FileBytes()), list)) state.SkipWithError("list did not read");
+    if (!FileList::TryRead(std::move(bytes), list)) state.SkipWithError("list did not read");
     return new AssetPathMaper(std::move(list));
+}
+
+AssetPathMaper* ReadAndMap(benchmark::State& state) {
+    return ReadAndMap(state, BinaryFileTools::ByteList(FileBytes()));
 }
 
 void BM_ReadFileListAndBuildMap(benchmark::State& state) {
     for (auto _ : state) {
-        auto* map = ReadAndMap(state);
+        state.PauseTiming();
+        BinaryFileTools::ByteList bytes = FileBytes();
+        state.ResumeTiming();
+        auto* map = ReadAndMap(state, std::move(bytes));
         benchmark::DoNotOptimize(map->AssetCount());
         state.PauseTiming();
         delete map;
@@ -210,6 +220,22 @@ void BM_ReadFileListAndBuildMap(benchmark::State& state) {
     SetEntryCounters(state);
 }
 BENCHMARK(BM_ReadFileListAndBuildMap)->Unit(benchmark::kMillisecond);
+
+// The same from bytes the caller keeps: the copy into the list is timed too.
+void BM_ReadFileListAndBuildMap_Copy(benchmark::State& state) {
+    for (auto _ : state) {
+        FileList list;
+        if (!FileList::TryRead(BinaryFileTools::ByteSpan(FileBytes()), list))
+            state.SkipWithError("list did not read");
+        auto* map = new AssetPathMaper(std::move(list));
+        benchmark::DoNotOptimize(map->AssetCount());
+        state.PauseTiming();
+        delete map;
+        state.ResumeTiming();
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_ReadFileListAndBuildMap_Copy)->Unit(benchmark::kMillisecond);
 
 // Destruction alone, which the runs above leave out.
 void BM_DestroyFileListMap(benchmark::State& state) {
@@ -223,7 +249,7 @@ void BM_DestroyFileListMap(benchmark::State& state) {
 // A fixed count: each round builds a map outside the timed part.
 BENCHMARK(BM_DestroyFileListMap)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Peak heap of read + map, counted (not timed).
+// Peak heap of read + map, counted (not timed); the list's bytes count too.
 void BM_ReadFileListAndBuildMap_Heap(benchmark::State& state) {
     const auto& bytes = FileBytes();
     std::size_t peakDelta = 0;
@@ -399,6 +425,8 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"read + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap", "BM_RapidjsonParseSameList",
           "<= 0.33"},
+         {"read (copied in) + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap_Copy",
+          "BM_RapidjsonParseSameList", "<= 0.33"},
          {"1M lookups / unordered_map<string_view>", "BM_LookupAssetPaths", "BM_LookupUnorderedMap", "<= 1.0"}});
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -159,18 +159,32 @@ void AssetPathMaper::Build() {
     const std::size_t assetMask = _assetSlots.size() - 1, bundleMask = _bundleSlots.size() - 1;
     auto keyAt = [this](FileListRef ref) { return _list.StringAt(ref); };
 
-    // In groups of entries: hash every key of the group and prefetch its slot,
-    // then insert them in list order, by when the slots have arrived.
+    // In groups of entries: check the names, hash every key of the group and
+    // prefetch its slot while the group's bytes are at hand, then insert the
+    // keys in list order, by when their slots have arrived.
     struct Key {
         std::uint64_t hash;
         FileListRef ref;
     };
-    constexpr std::size_t kGroup = 32;
+    constexpr std::size_t kGroup = 64;  // one bit each in a word
     std::vector<Key> keys;
     for (std::size_t first = 0; first < entries; first += kGroup) {
         const std::size_t last = std::min(entries, first + kGroup);
         keys.clear();
+        // The next group's bytes, from memory while this group is worked on.
+        if (last < entries) {
+            const char* from = _list.StringAt(_list.NameRef(last)).data();
+            const char* to = last + kGroup < entries ? _list.StringAt(_list.NameRef(last + kGroup)).data()
+                                                     : from + 4096;
+            for (const char* at = from; at < to; at += 64)
+                __builtin_prefetch(at);
+        }
+        std::uint64_t unsafe = 0;  // bit per entry of the group
         for (std::size_t e = first; e < last; ++e) {
+            bool safe = BundleNames::IsSafe(_list.ABName(e));
+            for (std::string_view dep : _list.AllDependencies(e))
+                safe = safe && BundleNames::IsSafe(dep);
+            if (!safe) unsafe |= 1ull << (e - first);
             const std::uint64_t h = Hash(_list.ABName(e));
             __builtin_prefetch(&_bundleSlots[h & bundleMask], 1);
             keys.push_back({h, _list.NameRef(e)});
@@ -184,7 +198,8 @@ void AssetPathMaper::Build() {
         const Key* key = keys.data();
         for (std::size_t e = first; e < last; ++e) {
             const std::size_t pathCount = _list.AssetPaths(e).size();
-            if (!BundleNames::CheckEntry(_list, e)) {
+            // Refused entries are logged here, in list order with the errors below.
+            if ((unsafe >> (e - first) & 1) && !BundleNames::CheckEntry(_list, e)) {
                 key += 1 + pathCount;
                 continue;
             }

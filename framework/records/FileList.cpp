@@ -11,17 +11,28 @@ namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
-// True when the bytes are well-formed UTF-8; eight bytes at a time while they
-// are ASCII, which asset paths and bundle names almost always are.
+// True when every byte is below 0x80: whole words, the last one overlapping.
+bool IsAscii(const std::uint8_t* s, std::size_t n) {
+    std::uint64_t seen = 0, w;
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&w, s + i, sizeof w);
+            seen |= w;
+        }
+        std::memcpy(&w, s + n - 8, sizeof w);
+        seen |= w;
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            seen |= s[i];
+    }
+    return (seen & kHighBits) == 0;
+}
+
+// True when the bytes are well-formed UTF-8.
 bool IsUtf8(const std::uint8_t* s, std::size_t n) {
+    if (IsAscii(s, n)) return true;
     std::size_t i = 0;
     for (;;) {
-        while (i + 8 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, s + i, sizeof w);
-            if (w & kHighBits) break;
-            i += 8;
-        }
         while (i < n && s[i] < 0x80)
             ++i;
         if (i >= n) return true;
