@@ -421,13 +421,13 @@ BENCHMARK(BM_LookupUnorderedMap)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    BenchSupport::RunWithRatios(
-        argc, argv,
-        {{"read + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap", "BM_RapidjsonParseSameList",
-          "<= 0.33"},
-         {"read (copied in) + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap_Copy",
-          "BM_RapidjsonParseSameList", "<= 0.33"},
-         {"1M lookups / unordered_map<string_view>", "BM_LookupAssetPaths", "BM_LookupUnorderedMap", "<= 1.0"}});
+    BenchSupport::RunWithRatios(argc, argv,
+                                {{"read + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap",
+                                  "BM_RapidjsonParseSameList", "<= 0.33"},
+                                 {"read (copied in) + path map / rapidjson Parse",
+                                  "BM_ReadFileListAndBuildMap_Copy", "BM_RapidjsonParseSameList", "<= 0.33"},
+                                 {"1M lookups / unordered_map<string_view>", "BM_LookupAssetPaths",
+                                  "BM_LookupUnorderedMap", "<= 1.0"}});
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("file list: %d entries, %d asset paths and %d dependencies each, %.2f MB\n", kEntries,

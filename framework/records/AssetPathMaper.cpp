@@ -174,8 +174,8 @@ void AssetPathMaper::Build() {
         // The next group's bytes, from memory while this group is worked on.
         if (last < entries) {
             const char* from = _list.StringAt(_list.NameRef(last)).data();
-            const char* to = last + kGroup < entries ? _list.StringAt(_list.NameRef(last + kGroup)).data()
-                                                     : from + 4096;
+            const char* to =
+                last + kGroup < entries ? _list.StringAt(_list.NameRef(last + kGroup)).data() : from + 4096;
             for (const char* at = from; at < to; at += 64)
                 __builtin_prefetch(at);
         }
@@ -216,7 +216,8 @@ void AssetPathMaper::Build() {
                 const std::size_t i = Probe(_assetSlots, path, key->hash, keyAt);
                 if (_assetSlots[i] != 0) {
                     throw std::invalid_argument(
-                        "file list names asset path \"" + BundleNames::Printable(path) + "\" twice (bundles \"" +
+                        "file list names asset path \"" + BundleNames::Printable(path) +
+                        "\" twice (bundles \"" +
                         BundleNames::Printable(_list.ABName(EntryIn(_assetSlots[i]))) + "\" and \"" +
                         BundleNames::Printable(bundle) + "\")");
                 }

@@ -81,7 +81,8 @@ public:
         if (!Flag(BinaryFileTools::FLAG_AB_FILE_INFOS)) return false;
         std::int32_t count;
         if (!Int(count) || count < 0) return false;
-        if ((_n - _pos) / BinaryFileTools::MIN_AB_FILE_INFO_SIZE < static_cast<std::size_t>(count)) return false;
+        if ((_n - _pos) / BinaryFileTools::MIN_AB_FILE_INFO_SIZE < static_cast<std::size_t>(count))
+            return false;
         _out._entries.resize(static_cast<std::size_t>(count));
         for (Entry& e : _out._entries)
             if (!EntryAt(e)) return false;
@@ -184,8 +185,8 @@ private:
         _pos += static_cast<std::size_t>(bytes);
         std::int32_t crc;
         if (!Int(e.location) || !Flag(BinaryFileTools::FLAG_AB_DOWNLOAD_INFO) || !Int(e.priority) ||
-            !Int(crc) || !String(e.hash) || !Flag(BinaryFileTools::FLAG_AB_LOAD_INFO) || !Strings(e.paths, &_out._assetPaths) ||
-            !Strings(e.deps))
+            !Int(crc) || !String(e.hash) || !Flag(BinaryFileTools::FLAG_AB_LOAD_INFO) ||
+            !Strings(e.paths, &_out._assetPaths) || !Strings(e.deps))
             return false;
         e.crc = static_cast<std::uint32_t>(crc);
         return true;
@@ -207,12 +208,12 @@ bool FileList::Read(ByteSpan bytes, bool checkText, FileList& out, std::string* 
         if (error) *error = parser.ownError.empty() ? "the records do not index" : parser.ownError;
         return false;
     }
-    // The record reader gives the reason. Should it read the bytes after all,
-    // its records are the answer.
+    // The record reader gives the reason. Both read the same grammar, so it
+    // cannot accept the bytes; if it ever did, that is said rather than hidden.
     std::vector<ABFileInfo> infos;
     if (!BinaryFileTools::TryGetABFileInfos(bytes, infos, error)) return false;
-    out = FromInfos(infos);
-    return true;
+    if (error) *error = "the file list index refused a list the record reader accepts";
+    return false;
 }
 
 bool FileList::TryRead(ByteList&& bytes, FileList& out, std::string* error) {
@@ -238,12 +239,14 @@ FileList FileList::FromInfos(const std::vector<ABFileInfo>& infos) {
         for (const auto& d : info.LoadInfo.AllDependencies)
             size += 4 + d.size();
     }
-    if (size >= std::numeric_limits<FileListRef>::max()) throw std::length_error("the file list exceeds 4 GB");
+    if (size >= std::numeric_limits<FileListRef>::max())
+        throw std::length_error("the file list exceeds 4 GB");
     bytes.reserve(size);
     BinaryFileTools::ToBytes(bytes, infos);
     FileList list;
     std::string error;
-    if (!Read(bytes, false, list, &error)) throw std::length_error("the file list cannot be indexed: " + error);
+    if (!Read(bytes, false, list, &error))
+        throw std::length_error("the file list cannot be indexed: " + error);
     list._bytes = std::move(bytes);
     return list;
 }

@@ -141,7 +141,8 @@ private:
     class Parser;
 
     const char* At(FileListRef ref) const {
-        return ref < _base ? reinterpret_cast<const char*>(_bytes.data()) + ref : _side.data() + (ref - _base);
+        return ref < _base ? reinterpret_cast<const char*>(_bytes.data()) + ref
+                           : _side.data() + (ref - _base);
     }
     FileListStrings StringsAt(FileListRef ref) const {
         const std::int32_t n = FileListStrings::LengthAt(At(ref));
@@ -150,7 +151,7 @@ private:
     static bool Read(ByteSpan bytes, bool checkText, FileList& out, std::string* error);
 
     ByteList _bytes;
-    FileListRef _base = 0;   // references from here on are in _side
+    FileListRef _base = 0;    // references from here on are in _side
     std::vector<char> _side;  // strings and arrays that had to be decoded
     std::vector<Entry> _entries;
     std::size_t _assetPaths = 0;
