@@ -95,6 +95,15 @@ public:
     // The same with the owner's ToString() as the context, made only when a handler fails.
     void Invoke(const ITimer& owner) const;
 
+    // Hints for a caller about to raise many events: fetch the handler list,
+    // then (once that has arrived) its entries.
+    void PrefetchList() const {
+        if (_list) __builtin_prefetch(_list);
+    }
+    void PrefetchEntries() const {
+        if (_list) __builtin_prefetch(_list->entries.data());
+    }
+
 private:
     struct Entry {
         ExpireHandlerId id;
