@@ -56,12 +56,14 @@ std::uint32_t Horologium::RegisterTimer(Timer& timer) {
     }
     Record& r = _records[index];
     r.timer = &timer;
-    r.entries = 0;  // the generation carries on, so no old entry can match
+    r.entries = 0;
+    timer._generation = r.generation;  // carried on, so no old entry can match
     return index;
 }
 
 void Horologium::UnregisterTimer(std::uint32_t index) {
     Record& r = _records[index];
+    if (r.timer) r.generation = r.timer->_generation;
     r.timer = nullptr;
     ++r.generation;
     r.entries = _freeRecord;
@@ -71,7 +73,7 @@ void Horologium::UnregisterTimer(std::uint32_t index) {
 
 void Horologium::AddTimer(Timer& timer) {
     Record& r = _records[timer._index];
-    _wheel->AddEntry(TimeWheelEntry{timer.EndPointMs(), timer._index, r.generation});
+    _wheel->AddEntry(TimeWheelEntry{timer.EndPointMs(), timer._index, timer._generation});
     ++r.entries;
     timer._scheduled = true;
     ++_live;
@@ -90,7 +92,7 @@ void Horologium::RemoveTimer(Timer& timer) {
 
 const TimeWheelSlot<Timer>* Horologium::FindSlot(const Timer& timer) const {
     if (!timer._scheduled) return nullptr;
-    const std::uint32_t generation = _records[timer._index].generation;
+    const std::uint32_t generation = timer._generation;
     if (_list.Contains(timer._index, generation)) return &_list;  // due in this tick
     return _wheel->Find(timer._index, generation);
 }
@@ -100,11 +102,16 @@ void Horologium::Compact() {
         _stale -= slot.RemoveIf(
             [this](const TimeWheelEntry& e) {
                 Record& r = _records[e.index];
-                if (e.generation == r.generation) return false;
+                if (e.generation == r.timer->_generation) return false;
                 if (--r.entries == 0) r.unused = 1, _unused = true;
                 return true;
             },
-            [this](const TimeWheelEntry& ahead) { __builtin_prefetch(&_records[ahead.index], 1); });
+            [this](const TimeWheelEntry& ahead, bool nearer) {
+                if (!nearer)
+                    __builtin_prefetch(&_records[ahead.index], 1);
+                else if (const Timer* t = _records[ahead.index].timer)
+                    __builtin_prefetch(&t->_generation);
+            });
     });
 }
 
@@ -188,7 +195,7 @@ void Horologium::HandleTimers() {
             if (k >= count) continue;
             const TimeWheelEntry& next = _list[k];
             const Record& nr = _records[next.index];
-            if (next.generation != nr.generation || !nr.timer) continue;
+            if (!nr.timer || next.generation != nr.timer->_generation) continue;
             if (k == i + 2)
                 nr.timer->_onExpire.PrefetchList();
             else
@@ -196,13 +203,13 @@ void Horologium::HandleTimers() {
         }
         const TimeWheelEntry e = _list[i];
         Record& r = _records[e.index];
-        if (e.generation != r.generation) {
+        if (e.generation != r.timer->_generation) {
             --_stale;
             if (--r.entries == 0) std::shared_ptr<Timer> drop = std::move(r.timer->_keepAlive);
             continue;
         }
         Timer* timer = r.timer;
-        ++r.generation;  // this entry is used up
+        ++timer->_generation;  // this entry is used up
         timer->_scheduled = false;
         --_live;
         // The entry's reference keeps the timer alive while its handlers run;

@@ -52,8 +52,8 @@ public:
 };
 
 // An item a timing wheel can hold. The wheel keeps only its end point, with the
-// index and generation of its record, so scheduling and cancelling never touch
-// other timers.
+// index of its record and its generation, so scheduling and cancelling never
+// touch other timers.
 template <typename T>
 class ITimePoint {
 public:
