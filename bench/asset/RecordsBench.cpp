@@ -237,6 +237,22 @@ void BM_ReadFileListAndBuildMap_Copy(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileListAndBuildMap_Copy)->Unit(benchmark::kMillisecond);
 
+// The map from records already in memory, as the bundle manager builds it
+// from the updater's list today (the records are written out and indexed).
+void BM_BuildMapFromRecords(benchmark::State& state) {
+    std::vector<ABFileInfo> records;
+    if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), records)) state.SkipWithError("list did not read");
+    for (auto _ : state) {
+        auto* map = new AssetPathMaper(records);
+        benchmark::DoNotOptimize(map->AssetCount());
+        state.PauseTiming();
+        delete map;
+        state.ResumeTiming();
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_BuildMapFromRecords)->Unit(benchmark::kMillisecond);
+
 // Destruction alone, which the runs above leave out.
 void BM_DestroyFileListMap(benchmark::State& state) {
     for (auto _ : state) {
