@@ -173,11 +173,8 @@ void AssetPathMaper::Build() {
         keys.clear();
         // The next group's bytes, from memory while this group is worked on.
         if (last < entries) {
-            const char* from = _list.StringAt(_list.NameRef(last)).data();
-            const char* to =
-                last + kGroup < entries ? _list.StringAt(_list.NameRef(last + kGroup)).data() : from + 4096;
-            for (const char* at = from; at < to; at += 64)
-                __builtin_prefetch(at);
+            const FileListRef from = _list.NameRef(last);
+            _list.PrefetchBytes(from, last + kGroup < entries ? _list.NameRef(last + kGroup) : from + 4096);
         }
         std::uint64_t unsafe = 0;  // bit per entry of the group
         for (std::size_t e = first; e < last; ++e) {

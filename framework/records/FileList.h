@@ -5,6 +5,7 @@
 // views into those bytes. It accepts exactly the bytes that
 // BinaryFileTools::TryGetABFileInfos accepts and yields the same values (a
 // string that is not well-formed UTF-8 is decoded once into a side store).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -124,6 +125,16 @@ public:
     std::vector<ABFileInfo> Infos() const;
 
     FileListRef NameRef(std::size_t i) const { return _entries[i].name; }
+    // A cache hint for the list's bytes from one reference up to another
+    // (at most 64 KiB; nothing for the side store).
+    void PrefetchBytes(FileListRef from, FileListRef to) const {
+        if (to > _base) to = _base;
+        if (from >= to) return;
+        const std::size_t n = std::min<std::size_t>(to - from, std::size_t{1} << 16);
+        const char* at = reinterpret_cast<const char*>(_bytes.data()) + from;
+        for (std::size_t k = 0; k < n; k += 64)
+            __builtin_prefetch(at + k);
+    }
     // Asset paths of all entries together.
     std::size_t AssetPathCount() const { return _assetPaths; }
     std::string_view StringAt(FileListRef ref) const {

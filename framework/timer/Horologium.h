@@ -96,8 +96,9 @@ private:
     // What dropping a timer's keep-alive touches: the object and the count in
     // front of it.
     static void PrefetchTimer(const Timer* timer) {
-        __builtin_prefetch(reinterpret_cast<const char*>(timer) - 16, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(timer) + 64, 1);
+        const auto at = reinterpret_cast<std::uintptr_t>(timer);
+        __builtin_prefetch(reinterpret_cast<const void*>(at - 16), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(at + 64), 1);
     }
     // Once stale entries clearly outnumber the live ones, drops them from every
     // slot, so that cancelled timers cost bounded memory. Touches the records,
