@@ -4,6 +4,7 @@
 #include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
 #include "framework/records/BundleNames.h"
+#include "framework/records/FileList.h"
 #include "fuzz/FuzzCommon.h"
 
 using Framework::Asset::ABFileInfo;
@@ -13,10 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSupport::QuietConsole();
     auto bytes = FuzzSupport::Bytes(data, size);
     std::vector<ABFileInfo> list;
-    if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) {
+    std::string error;
+    const bool read = BinaryFileTools::TryGetABFileInfos(bytes, list, &error);
+    // The list read in place agrees with the record reader, reasons included.
+    Framework::Asset::FileList inPlace;
+    std::string inPlaceError;
+    FuzzSupport::Check(Framework::Asset::FileList::TryRead(bytes, inPlace, &inPlaceError) == read,
+                       "in-place read disagrees");
+    if (!read) {
         FuzzSupport::Check(list.empty(), "failed read left entries");
+        FuzzSupport::Check(inPlaceError == error, "in-place read gives another reason");
         return 0;
     }
+    FuzzSupport::Check(inPlace.Infos() == list, "in-place read differs");
     BinaryFileTools::ByteList again;
     BinaryFileTools::ToBytes(again, list);
     std::vector<ABFileInfo> back;
@@ -25,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     try {
         Framework::Asset::AssetPathMaper map(list);
+        Framework::Asset::AssetPathMaper inPlaceMap(std::move(inPlace));
+        FuzzSupport::Check(
+            inPlaceMap.BundleCount() == map.BundleCount() && inPlaceMap.AssetCount() == map.AssetCount(),
+            "in-place map differs");
         std::size_t safe = 0;
         for (const auto& entry : list) {
             if (!Framework::Asset::BundleNames::CheckEntry(entry)) continue;

@@ -1,5 +1,5 @@
-// Reading a realistic 100,000-entry file list and building its path map, and
-// looking up asset paths in it. Prints time per entry, MB/s, peak heap while
+// Reading a realistic 100,000-entry file list in place and building its path
+// map, and looking up asset paths in it. Prints time per entry, MB/s, peak heap while
 // reading + building, and time per lookup; beside them, rapidjson parsing the
 // same list written as JSON, and the same lookups in a plain
 // unordered_map<string_view> with the same lower-casing. Destruction is timed
@@ -21,12 +21,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "bench/support/RatioMain.h"
 #include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
+#include "framework/records/FileList.h"
 
 using Framework::Asset::ABFileInfo;
 using Framework::Asset::AssetPathMaper;
 using Framework::Asset::BinaryFileTools;
+using Framework::Asset::FileList;
 
 // ---- heap accounting: live and peak bytes through operator new ----
 namespace {
@@ -159,25 +162,56 @@ void SetEntryCounters(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
-void BM_ReadFileList(benchmark::State& state) {
+// The record reader into a vector of records, for reference.
+void BM_ReadFileListRecords(benchmark::State& state) {
     const auto& bytes = FileBytes();
     for (auto _ : state) {
-        std::vector<ABFileInfo> list;
-        if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
-        benchmark::DoNotOptimize(list.data());
+        auto* list = new std::vector<ABFileInfo>;
+        if (!BinaryFileTools::TryGetABFileInfos(bytes, *list)) state.SkipWithError("list did not read");
+        benchmark::DoNotOptimize(list->data());
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_ReadFileListRecords)->Unit(benchmark::kMillisecond);
+
+// The list read in place from a buffer that is handed over, as the updater's
+// download buffer is: the bytes are already in memory (as rapidjson's text is
+// below) and are kept, not copied.
+void BM_ReadFileList(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        BinaryFileTools::ByteList bytes = FileBytes();
+        state.ResumeTiming();
+        auto* list = new FileList;
+        if (!FileList::TryRead(std::move(bytes), *list)) state.SkipWithError("list did not read");
+        benchmark::DoNotOptimize(list->Size());
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
     }
     SetEntryCounters(state);
 }
 BENCHMARK(BM_ReadFileList)->Unit(benchmark::kMillisecond);
 
+AssetPathMaper* ReadAndMap(benchmark::State& state, BinaryFileTools::ByteList&& bytes) {
+    FileList list;
+    if (!FileList::TryRead(std::move(bytes), list)) state.SkipWithError("list did not read");
+    return new AssetPathMaper(std::move(list));
+}
+
+AssetPathMaper* ReadAndMap(benchmark::State& state) {
+    return ReadAndMap(state, BinaryFileTools::ByteList(FileBytes()));
+}
+
 void BM_ReadFileListAndBuildMap(benchmark::State& state) {
-    const auto& bytes = FileBytes();
     for (auto _ : state) {
-        auto* map = [&] {
-            std::vector<ABFileInfo> list;
-            if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
-            return new AssetPathMaper(std::move(list));
-        }();
+        state.PauseTiming();
+        BinaryFileTools::ByteList bytes = FileBytes();
+        state.ResumeTiming();
+        auto* map = ReadAndMap(state, std::move(bytes));
         benchmark::DoNotOptimize(map->AssetCount());
         state.PauseTiming();
         delete map;
@@ -187,21 +221,51 @@ void BM_ReadFileListAndBuildMap(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileListAndBuildMap)->Unit(benchmark::kMillisecond);
 
+// The same from bytes the caller keeps: the copy into the list is timed too.
+void BM_ReadFileListAndBuildMap_Copy(benchmark::State& state) {
+    for (auto _ : state) {
+        FileList list;
+        if (!FileList::TryRead(BinaryFileTools::ByteSpan(FileBytes()), list))
+            state.SkipWithError("list did not read");
+        auto* map = new AssetPathMaper(std::move(list));
+        benchmark::DoNotOptimize(map->AssetCount());
+        state.PauseTiming();
+        delete map;
+        state.ResumeTiming();
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_ReadFileListAndBuildMap_Copy)->Unit(benchmark::kMillisecond);
+
+// The map from records already in memory, as the bundle manager builds it
+// from the updater's list today (the records are written out and indexed).
+void BM_BuildMapFromRecords(benchmark::State& state) {
+    std::vector<ABFileInfo> records;
+    if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), records)) state.SkipWithError("list did not read");
+    for (auto _ : state) {
+        auto* map = new AssetPathMaper(records);
+        benchmark::DoNotOptimize(map->AssetCount());
+        state.PauseTiming();
+        delete map;
+        state.ResumeTiming();
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_BuildMapFromRecords)->Unit(benchmark::kMillisecond);
+
 // Destruction alone, which the runs above leave out.
 void BM_DestroyFileListMap(benchmark::State& state) {
-    const auto& bytes = FileBytes();
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<ABFileInfo> list;
-        if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
-        auto* map = new AssetPathMaper(std::move(list));
+        auto* map = ReadAndMap(state);
         state.ResumeTiming();
         delete map;
     }
 }
-BENCHMARK(BM_DestroyFileListMap)->Unit(benchmark::kMillisecond);
+// A fixed count: each round builds a map outside the timed part.
+BENCHMARK(BM_DestroyFileListMap)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Peak heap of read + map, counted (not timed).
+// Peak heap of read + map, counted (not timed); the list's bytes count too.
 void BM_ReadFileListAndBuildMap_Heap(benchmark::State& state) {
     const auto& bytes = FileBytes();
     std::size_t peakDelta = 0;
@@ -209,12 +273,7 @@ void BM_ReadFileListAndBuildMap_Heap(benchmark::State& state) {
         g_counting.store(true);
         const std::size_t before = g_live.load();
         g_peak.store(before);
-        {
-            std::vector<ABFileInfo> list;
-            if (!BinaryFileTools::TryGetABFileInfos(bytes, list)) state.SkipWithError("list did not read");
-            AssetPathMaper map(std::move(list));
-            benchmark::DoNotOptimize(map.AssetCount());
-        }
+        delete ReadAndMap(state);
         peakDelta = std::max(peakDelta, g_peak.load() - before);
         g_counting.store(false);
     }
@@ -279,8 +338,8 @@ void BM_RapidjsonParseSameList(benchmark::State& state) {
 BENCHMARK(BM_RapidjsonParseSameList)->Unit(benchmark::kMillisecond);
 
 void BM_LookupAssetPaths(benchmark::State& state) {
-    std::vector<ABFileInfo> list;
-    if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), list)) {
+    FileList list;
+    if (!FileList::TryRead(BinaryFileTools::ByteSpan(FileBytes()), list)) {
         state.SkipWithError("list did not read");
         return;
     }
@@ -305,10 +364,12 @@ void BM_LookupAssetPaths(benchmark::State& state) {
     }
     std::size_t found = 0;
     for (auto _ : state) {
-        std::string bundle;
+        std::string_view bundle;
         found = 0;
-        for (const auto& query : queries)
+        for (const auto& query : queries) {
             found += map.TryGetBundleName(query, bundle) ? 1 : 0;
+            benchmark::DoNotOptimize(bundle);
+        }
         benchmark::DoNotOptimize(found);
     }
     if (found != static_cast<std::size_t>(kLookups - kLookups / 10))
@@ -321,7 +382,8 @@ void BM_LookupAssetPaths(benchmark::State& state) {
 BENCHMARK(BM_LookupAssetPaths)->Unit(benchmark::kMillisecond);
 
 // The same queries in a plain unordered_map<string_view, entry> over the same
-// paths, lower-cased the same way (stack buffer, ASCII).
+// paths, lower-cased the same way (stack buffer, ASCII); both sides hand out
+// the bundle name as a view.
 void BM_LookupUnorderedMap(benchmark::State& state) {
     std::vector<ABFileInfo> list;
     if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), list)) {
@@ -346,7 +408,7 @@ void BM_LookupUnorderedMap(benchmark::State& state) {
     }
     std::size_t found = 0;
     for (auto _ : state) {
-        std::string bundle;
+        std::string_view bundle;
         found = 0;
         for (const auto& query : queries) {
             char buffer[256];
@@ -360,6 +422,7 @@ void BM_LookupUnorderedMap(benchmark::State& state) {
                 bundle = list[it->second].ABName;
                 ++found;
             }
+            benchmark::DoNotOptimize(bundle);
         }
         benchmark::DoNotOptimize(found);
     }
@@ -374,9 +437,13 @@ BENCHMARK(BM_LookupUnorderedMap)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    BenchSupport::RunWithRatios(argc, argv,
+                                {{"read + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap",
+                                  "BM_RapidjsonParseSameList", "<= 0.33"},
+                                 {"read (copied in) + path map / rapidjson Parse",
+                                  "BM_ReadFileListAndBuildMap_Copy", "BM_RapidjsonParseSameList", "<= 0.33"},
+                                 {"1M lookups / unordered_map<string_view>", "BM_LookupAssetPaths",
+                                  "BM_LookupUnorderedMap", "<= 1.0"}});
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("file list: %d entries, %d asset paths and %d dependencies each, %.2f MB\n", kEntries,

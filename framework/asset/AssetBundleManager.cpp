@@ -129,7 +129,7 @@ std::string AssetBundleManager::AssetPathToBundlePath(const std::string& assetPa
 
 ABLocationType AssetBundleManager::GetBundleLocation(const std::string& bundleName) {
     if (!HasMap("GetBundleLocation")) return ABLocationType::Default;
-    return assetPathMaper->GetAssetBundleInfo(AssetBundleUtility::AmendAssetBundleName(bundleName)).Location;
+    return assetPathMaper->GetAssetBundleLocation(AssetBundleUtility::AmendAssetBundleName(bundleName));
 }
 
 // ---------------------------------------------------------------- synchronous

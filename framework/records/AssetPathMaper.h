@@ -2,15 +2,19 @@
 // Lookup tables built from the bundle file list: which bundle holds an asset
 // path, which bundles a bundle needs loaded first, and each bundle's record.
 // The bundle manager builds a new map for every file list that arrives.
+//
+// The map keeps the list (FileList: its bytes and an index of offsets) and
+// builds two flat open-addressing tables over it whose keys are offsets into
+// those bytes and whose values are entry numbers: nothing is copied per path,
+// and destroying the map is a few frees.
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "framework/records/ABFileInfo.h"
-#include "framework/records/PathTable.h"
+#include "framework/records/FileList.h"
 
 namespace Framework::Asset {
 
@@ -19,44 +23,47 @@ public:
     // Builds the tables in list order. Entries whose bundle name or a dependency
     // name is unsafe are skipped with a logged error (BundleNames). A bundle name
     // or asset path that appears twice throws std::invalid_argument.
+    explicit AssetPathMaper(FileList list);
     explicit AssetPathMaper(const std::vector<ABFileInfo>& infos);
+    // Empties infos.
     explicit AssetPathMaper(std::vector<ABFileInfo>&& infos);
 
-    // The tables point into the stored records: copying would leave them
-    // pointing at the original, so the map moves but does not copy.
     AssetPathMaper(const AssetPathMaper&) = delete;
     AssetPathMaper& operator=(const AssetPathMaper&) = delete;
     AssetPathMaper(AssetPathMaper&&) noexcept = default;
     AssetPathMaper& operator=(AssetPathMaper&&) noexcept = default;
 
-    // The query is lower-cased (ASCII) first; stored paths are taken as they are.
+    // The query is lower-cased (ASCII in the same pass as the hash; beyond
+    // ASCII with Unicode's mapping) first; stored paths are taken as they are.
     bool TryGetBundleName(std::string_view assetPath, std::string& bundleName) const;
+    // The same, with the name as a view into the map (valid while it lives).
+    bool TryGetBundleName(std::string_view assetPath, std::string_view& bundleName) const;
     // False for an unknown bundle and for one without dependencies.
     bool TryGetAllDependencies(std::string_view assetBundleName, std::vector<std::string>& des) const;
-    // Throws std::out_of_range for a bundle the list does not hold.
-    const ABFileInfo& GetAssetBundleInfo(std::string_view assetBundleName) const;
+    // The bundle's record, as a copy. Throws std::out_of_range for a bundle the
+    // list does not hold.
+    ABFileInfo GetAssetBundleInfo(std::string_view assetBundleName) const;
+    // Its location alone; throws std::out_of_range as above.
+    ABLocationType GetAssetBundleLocation(std::string_view assetBundleName) const;
 
-    std::size_t AssetCount() const { return _assetNameToBundle.Size(); }
-    std::size_t BundleCount() const { return _allABLocations.size(); }
+    std::size_t AssetCount() const { return _assetCount; }
+    std::size_t BundleCount() const { return _bundleCount; }
+    const FileList& List() const { return _list; }
 
 private:
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
+    void Build();
+    // Entry number of a bundle name, or -1.
+    std::int64_t FindBundle(std::string_view name) const;
+    std::int64_t FindAsset(std::string_view lowered, std::uint64_t hash) const;
+    std::size_t EntryOf(std::string_view assetBundleName) const;
 
-    void Add(ABFileInfo&& info);
-    std::string_view BundleNameAt(std::uint32_t offset) const;
-
-    // Asset path -> bundle name. The table keeps its own copy of the paths and
-    // maps each to the offset of its bundle's name in _bundleNames (u32 length,
-    // then the bytes): both stay compact, which is what large lists need.
-    PathTable _assetNameToBundle;
-    std::vector<char> _bundleNames;
-    // Bundle name -> its dependency array; only bundles with dependencies.
-    std::unordered_map<std::string_view, const std::vector<std::string>*> _allDependencies;
-    // Bundle name -> the whole record. Node-based, so the views above stay valid.
-    std::unordered_map<std::string, ABFileInfo, NameHash, std::equal_to<>> _allABLocations;
+    FileList _list;
+    // Slot: low 32 bits the key's reference in _list (0: empty; no string lies
+    // at offset 0), high 32 bits a tag from the hash and the entry number.
+    std::vector<std::uint64_t> _assetSlots;
+    std::vector<std::uint64_t> _bundleSlots;
+    std::size_t _assetCount = 0;
+    std::size_t _bundleCount = 0;
 };
 
 }  // namespace Framework::Asset

@@ -32,10 +32,10 @@ std::uint32_t ReadLe32(ByteSpan data, std::size_t index) {
 }
 
 void WriteLe32(ByteList& data, std::uint32_t value) {
-    data.push_back(static_cast<std::uint8_t>(value));
-    data.push_back(static_cast<std::uint8_t>(value >> 8));
-    data.push_back(static_cast<std::uint8_t>(value >> 16));
-    data.push_back(static_cast<std::uint8_t>(value >> 24));
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16),
+                                   static_cast<std::uint8_t>(value >> 24)};
+    data.insert(data.end(), bytes, bytes + 4);  // one capacity check, not four
 }
 
 std::int32_t CheckedLength(std::size_t size, const char* what) {
@@ -122,8 +122,7 @@ void BinaryFileTools::ToBytes(ByteList& data, const std::vector<std::string>& va
 }
 
 void BinaryFileTools::ToBytes(ByteList& data, BinaryFlag flag) {
-    for (char c : flag.chars)
-        data.push_back(static_cast<std::uint8_t>(c));
+    data.insert(data.end(), flag.chars.begin(), flag.chars.end());
 }
 
 void BinaryFileTools::ToBytes(ByteList& data, const ABFileDownloadInfo& info) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/records/ABFileInfo.h"
+#include "framework/records/FileList.h"
 
 namespace Framework::Asset {
 
@@ -23,6 +24,7 @@ public:
     // True when the entry's name and all its dependency names are safe;
     // otherwise logs one error naming the offending name and returns false.
     static bool CheckEntry(const ABFileInfo& info);
+    static bool CheckEntry(const FileList& list, std::size_t entry);
 
     // Drops every entry that CheckEntry refuses (each logged); returns how many.
     static std::size_t RemoveUnsafeEntries(std::vector<ABFileInfo>& infos);

@@ -56,12 +56,14 @@ std::uint32_t Horologium::RegisterTimer(Timer& timer) {
     }
     Record& r = _records[index];
     r.timer = &timer;
-    r.entries = 0;  // the generation carries on, so no old entry can match
+    r.entries = 0;
+    timer._generation = r.generation;  // carried on, so no old entry can match
     return index;
 }
 
 void Horologium::UnregisterTimer(std::uint32_t index) {
     Record& r = _records[index];
+    if (r.timer) r.generation = r.timer->_generation;
     r.timer = nullptr;
     ++r.generation;
     r.entries = _freeRecord;
@@ -71,7 +73,7 @@ void Horologium::UnregisterTimer(std::uint32_t index) {
 
 void Horologium::AddTimer(Timer& timer) {
     Record& r = _records[timer._index];
-    _wheel->AddEntry(TimeWheelEntry{timer.EndPointMs(), timer._index, r.generation});
+    _wheel->AddEntry(TimeWheelEntry{timer.EndPointMs(), timer._index, timer._generation});
     ++r.entries;
     timer._scheduled = true;
     ++_live;
@@ -90,19 +92,26 @@ void Horologium::RemoveTimer(Timer& timer) {
 
 const TimeWheelSlot<Timer>* Horologium::FindSlot(const Timer& timer) const {
     if (!timer._scheduled) return nullptr;
-    const std::uint32_t generation = _records[timer._index].generation;
+    const std::uint32_t generation = timer._generation;
     if (_list.Contains(timer._index, generation)) return &_list;  // due in this tick
     return _wheel->Find(timer._index, generation);
 }
 
 void Horologium::Compact() {
     _wheel->ForEachSlot([this](TimeWheelSlot<Timer>& slot) {
-        _stale -= slot.RemoveIf([this](const TimeWheelEntry& e) {
-            Record& r = _records[e.index];
-            if (e.generation == r.generation) return false;
-            if (--r.entries == 0) r.unused = 1, _unused = true;
-            return true;
-        });
+        _stale -= slot.RemoveIf(
+            [this](const TimeWheelEntry& e) {
+                Record& r = _records[e.index];
+                if (e.generation == r.timer->_generation) return false;
+                if (--r.entries == 0) r.unused = 1, _unused = true;
+                return true;
+            },
+            [this](const TimeWheelEntry& ahead, bool nearer) {
+                if (!nearer)
+                    __builtin_prefetch(&_records[ahead.index], 1);
+                else if (const Timer* t = _records[ahead.index].timer)
+                    __builtin_prefetch(&t->_generation);
+            });
     });
 }
 
@@ -110,8 +119,16 @@ void Horologium::ReleaseUnused() {
     if (!_unused) return;
     _unused = false;
     // By index, not by reference: a timer destroyed here may create others.
+    // The timers of the next few marked records are fetched ahead.
+    std::size_t ahead = 0, marked = 0;
     for (std::size_t i = 0; i < _records.size(); ++i) {
         if (!_records[i].unused) continue;
+        for (marked = std::max(marked, i + 1); ahead < 4 && marked < _records.size(); ++marked) {
+            if (!_records[marked].unused) continue;
+            if (const Timer* t = _records[marked].timer) PrefetchTimer(t);
+            ++ahead;
+        }
+        if (ahead > 0) --ahead;
         _records[i].unused = 0;
         Timer* timer = _records[i].timer;
         if (timer && _records[i].entries == 0) std::shared_ptr<Timer> drop = std::move(timer->_keepAlive);
@@ -167,15 +184,32 @@ void Horologium::HandleTimers() {
     // Handlers may stop, start or pause any timer, including ones still waiting
     // in this list: a stopped one's entry is stale by then and is skipped.
     for (std::size_t i = 0; i < _list.Count(); ++i) {
+        // Entries point at records (and records at timers) all over memory:
+        // fetch both a few entries ahead, so that the misses overlap.
+        const std::size_t count = _list.Count();
+        if (i + 8 < count) __builtin_prefetch(&_records[_list[i + 8].index]);
+        if (i + 4 < count)
+            if (const Timer* ahead = _records[_list[i + 4].index].timer) PrefetchTimer(ahead);
+        // The handlers of the live ones, in two steps along the pointers.
+        for (std::size_t k : {i + 2, i + 1}) {
+            if (k >= count) continue;
+            const TimeWheelEntry& next = _list[k];
+            const Record& nr = _records[next.index];
+            if (!nr.timer || next.generation != nr.timer->_generation) continue;
+            if (k == i + 2)
+                nr.timer->_onExpire.PrefetchList();
+            else
+                nr.timer->_onExpire.PrefetchEntries();
+        }
         const TimeWheelEntry e = _list[i];
         Record& r = _records[e.index];
-        if (e.generation != r.generation) {
+        if (e.generation != r.timer->_generation) {
             --_stale;
             if (--r.entries == 0) std::shared_ptr<Timer> drop = std::move(r.timer->_keepAlive);
             continue;
         }
         Timer* timer = r.timer;
-        ++r.generation;  // this entry is used up
+        ++timer->_generation;  // this entry is used up
         timer->_scheduled = false;
         --_live;
         // The entry's reference keeps the timer alive while its handlers run;

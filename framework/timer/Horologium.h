@@ -50,7 +50,7 @@ public:
     // wherever it is, turns stale; nothing else is touched.
     void Cancel(Timer& timer) {
         if (!timer._scheduled) return;
-        ++_records[timer._index].generation;
+        ++timer._generation;
         timer._scheduled = false;
         --_live;
         ++_stale;
@@ -75,11 +75,14 @@ public:
     std::uint64_t TicksRun() const { return _ticksRun; }
 
 private:
-    // One per timer of this clock, dense, indexed by the timer's Index(). A
-    // cancel bumps `generation`; `entries` counts the wheel entries (live or
-    // stale) that point here; `unused` marks one whose last entry went in a
-    // compaction, so that the next tick drops its keep-alive. A free record has
-    // no timer and keeps the next free index in `entries`.
+    // One per timer of this clock, dense, indexed by the timer's Index():
+    // the timer, and `entries`, the wheel entries (live or stale) that point
+    // here. An entry is live while its generation equals its timer's (kept in
+    // the timer, beside what a cancel touches anyway, so that a cancel is one
+    // write to one cache line); `generation` here carries the count on to the
+    // next timer of a freed record. `unused` marks one whose last entry went in
+    // a compaction, so that the next tick drops its keep-alive. A free record
+    // has no timer and keeps the next free index in `entries`.
     struct Record {
         Timer* timer = nullptr;
         std::uint32_t generation = 0;
@@ -90,6 +93,13 @@ private:
     static constexpr std::uint32_t kNoRecord = 0x7fff'ffff;
 
     void HandleTimers();
+    // What dropping a timer's keep-alive touches: the object and the count in
+    // front of it.
+    static void PrefetchTimer(const Timer* timer) {
+        const auto at = reinterpret_cast<std::uintptr_t>(timer);
+        __builtin_prefetch(reinterpret_cast<const void*>(at - 16), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(at + 64), 1);
+    }
     // Once stale entries clearly outnumber the live ones, drops them from every
     // slot, so that cancelled timers cost bounded memory. Touches the records,
     // not the timers.

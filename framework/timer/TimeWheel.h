@@ -87,9 +87,23 @@ public:
     // the others; returns how many went.
     template <typename Stale>
     std::size_t RemoveIf(Stale&& stale) {
-        const auto end = std::remove_if(_entries.begin(), _entries.end(), stale);
-        const auto removed = static_cast<std::size_t>(_entries.end() - end);
-        _entries.erase(end, _entries.end());
+        return RemoveIf(stale, [](const TimeWheelEntry&, bool) {});
+    }
+    // The same; `ahead(entry, false)` is called for the entry eight places on
+    // and `ahead(entry, true)` for the one four places on, so that what `stale`
+    // will look at can be fetched early, in two steps.
+    template <typename Stale, typename Ahead>
+    std::size_t RemoveIf(Stale&& stale, Ahead&& ahead) {
+        constexpr std::size_t kAhead = 8;
+        const std::size_t n = _entries.size();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) ahead(_entries[i + kAhead], false);
+            if (i + kAhead / 2 < n) ahead(_entries[i + kAhead / 2], true);
+            if (!stale(_entries[i])) _entries[kept++] = _entries[i];
+        }
+        const std::size_t removed = n - kept;
+        _entries.resize(kept);
         if (_group) _group->population -= removed;
         return removed;
     }

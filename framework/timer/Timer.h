@@ -3,7 +3,7 @@
 // every period while it loops. Always owned through std::shared_ptr (Create);
 // while it is scheduled its clock keeps it alive, so a started timer fires even
 // when the caller drops its handle. The clock's wheel works on the timer's
-// record (an index and a generation), not on the object.
+// record (an index) and generation, and moves entries without touching either.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -83,6 +83,8 @@ private:
     bool _scheduled = false;
     bool _paused = false;
     std::uint32_t _index = 0;
+    // The generation of this timer's entries that are live (see Horologium).
+    std::uint32_t _generation = 0;
     ITimerManager* _managerPtr;
     std::weak_ptr<ITimerManager> _manager;
     Horologium* _clock;  // the same clock when it is a Horologium: cancels inline

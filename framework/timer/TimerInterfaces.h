@@ -52,8 +52,8 @@ public:
 };
 
 // An item a timing wheel can hold. The wheel keeps only its end point, with the
-// index and generation of its record, so scheduling and cancelling never touch
-// other timers.
+// index of its record and its generation, so scheduling and cancelling never
+// touch other timers.
 template <typename T>
 class ITimePoint {
 public:
@@ -94,6 +94,15 @@ public:
     void Invoke(std::string_view context) const;
     // The same with the owner's ToString() as the context, made only when a handler fails.
     void Invoke(const ITimer& owner) const;
+
+    // Hints for a caller about to raise many events: fetch the handler list,
+    // then (once that has arrived) its entries.
+    void PrefetchList() const {
+        if (_list) __builtin_prefetch(_list);
+    }
+    void PrefetchEntries() const {
+        if (_list) __builtin_prefetch(_list->entries.data());
+    }
 
 private:
     struct Entry {
