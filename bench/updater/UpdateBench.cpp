@@ -8,12 +8,15 @@
 // wall times, the ratios to curl, and the peak memory of each child process.
 // The content is generated in a temporary folder each run. No figure is checked.
 //
-//   build/bench/bench_updater [--quick]      (--quick: 200 small files, 64 MiB)
+//   build/bench/bench_updater [--quick] [--small|--large] [--no-client] [--repeats N]
+//     --quick: 200 small files, 64 MiB; --small / --large: that scenario only;
+//     --no-client: curl and the in-process updater only (for profiling).
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -173,7 +176,24 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    bool quick = false, noClient = false;
+    int repeats = 3;
+    std::string only;
+    for (int a = 1; a < argc; ++a) {
+        std::string arg = argv[a];
+        if (arg == "--quick") {
+            quick = true;
+        } else if (arg == "--small" || arg == "--large") {
+            only = arg.substr(2);
+        } else if (arg == "--no-client") {
+            noClient = true;
+        } else if (arg == "--repeats" && a + 1 < argc) {
+            repeats = std::max(1, std::atoi(argv[++a]));
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
     if (!TestSupport::NginxServer::Available()) {
         std::printf("nginx is not installed (%s): nothing measured\n",
                     TestSupport::NginxServer::Binary().c_str());
@@ -183,7 +203,7 @@ int main(int argc, char** argv) {
         {"small", quick ? 200 : 1000, 64 * 1024},
         {"large", 1, quick ? std::size_t(64) << 20 : std::size_t(256) << 20},
     };
-    const int repeats = 3;
+    if (!only.empty()) std::erase_if(scenarios, [&](const Scenario& s) { return s.name != only; });
     TestSupport::TempDir work("ember-bench-updater");
     TestSupport::ClosedPort closed;
     const std::string configUrl = closed.Url("/configs/");
@@ -201,7 +221,8 @@ int main(int argc, char** argv) {
     // The client's memory with nothing to fetch, for comparison.
     Scenario none{"none", 1, 16};
     auto nonePaths = BuildContent(work.Path() / "site", none);
-    Figures idle = RunExecutable(work.Path(), nginx.Url("/none"), configUrl);
+    Figures idle;
+    if (!noClient) idle = RunExecutable(work.Path(), nginx.Url("/none"), configUrl);
 
     std::printf("%-26s %10s %10s %10s %8s %8s %12s %12s\n", "must update", "curl s", "client s", "in-proc s",
                 "client/", "in-proc/", "client peak", "curl peak");
@@ -220,13 +241,14 @@ int main(int argc, char** argv) {
             inprocT.push_back(p.seconds);
             curlRss = std::max(curlRss, c.maxRssKiB);
             // A paced run of many files takes minutes: once is enough for its figure.
-            if (r == 0 || clientT.front() < 20) {
+            if (!noClient && (r == 0 || clientT.front() < 20)) {
                 Figures e = RunExecutable(work.Path(), root, configUrl);
                 ok = ok && e.ok;
                 clientT.push_back(e.seconds);
                 clientRss = std::max(clientRss, e.maxRssKiB);
             }
         }
+        if (clientT.empty()) clientT.push_back(0);
         double cu = Median(curlT), cl = Median(clientT), ip = Median(inprocT);
         char label[64];
         std::snprintf(label, sizeof label, "%d x %s", s.files,
