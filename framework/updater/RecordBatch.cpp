@@ -97,13 +97,6 @@ RecordBatch::~RecordBatch() {
 }
 
 void RecordBatch::Add(fs::path bundlePath, fs::path recordPath, Asset::ABFileInfo info, std::int64_t bytes) {
-    if (_worker.joinable()) {
-        {
-            std::lock_guard lock(_mutex);
-            _jobs.push_back(Job{bundlePath, {}, std::nullopt});
-        }
-        _wake.notify_one();
-    }
     _items.push_back({std::move(bundlePath), std::move(recordPath), std::move(info)});
     _bytes += bytes;
     if (_bytes < _maxBytes && _items.size() < _maxFiles) return;
@@ -132,7 +125,7 @@ Engine::Task<bool> RecordBatch::HandOver(std::vector<Item> items) {
     {
         std::lock_guard lock(_mutex);
         _handedOver += items.size();
-        _jobs.push_back(Job{std::nullopt, std::move(items), done});
+        _jobs.push_back(Job{std::move(items), done});
     }
     _wake.notify_one();
     return done.Task();
@@ -146,16 +139,6 @@ void RecordBatch::Worker() {
         Job job = std::move(_jobs.front());
         _jobs.pop_front();
         lock.unlock();
-        if (job.writeback) {
-            // A hint: the barrier later finds the bytes on their way.
-            int fd = ::open(job.writeback->c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-                ::close(fd);
-            }
-            lock.lock();
-            continue;
-        }
         const std::size_t count = job.items.size();
         bool ok = false;
         try {
@@ -165,12 +148,10 @@ void RecordBatch::Worker() {
         }
         lock.lock();
         _handedOver -= count;
-        if (job.done) {
-            // Completed without the lock: continuations may run here.
-            lock.unlock();
-            job.done->TrySetResult(ok);
-            lock.lock();
-        }
+        // Completed without the lock: continuations may run here.
+        lock.unlock();
+        job.done.TrySetResult(ok);
+        lock.lock();
     }
 }
 

@@ -17,17 +17,16 @@
 //
 // A batch made with Background::Yes does that work on a thread of its own, so
 // that the barriers and record writes of a full batch overlap the transfers
-// that follow instead of stalling them; it also asks the kernel to start
-// writing each bundle back as it is added (from that thread), so that the last
-// barrier finds little left to do. Commits run in the order they were asked
-// for; Commit() waits for the work handed over so far, CommitAsync() gives a
+// that follow instead of stalling them. (Starting each bundle's writeback from
+// that thread as it was added made the transfers slower: the allocation it
+// starts contends with their file creations.) Commits run in the order they
+// were asked for; Commit() waits for the work handed over so far, CommitAsync() gives a
 // task for it. Add, Commit and CommitAsync are called from one thread.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -77,11 +76,10 @@ private:
         std::filesystem::path recordPath;
         Asset::ABFileInfo info;
     };
-    // Work for the batch's thread: start writeback of a bundle, or commit items.
+    // A commit for the batch's thread.
     struct Job {
-        std::optional<std::filesystem::path> writeback;
         std::vector<Item> items;
-        std::optional<Engine::TaskCompletionSource<bool>> done;
+        Engine::TaskCompletionSource<bool> done;
     };
     bool CommitItems(std::vector<Item> items);
     bool Barrier(const std::vector<std::filesystem::path>& files);
