@@ -198,8 +198,8 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     _defaultDownloaderList->SetContinueAfterGiveUp(true);
     _must = std::make_shared<MustRun>();
     // Barriers and records on the batches' own threads: the transfers go on meanwhile.
-    _mustRecords = std::make_shared<RecordBatch>(RecordBatch::DEFAULT_MAX_BYTES, RecordBatch::DEFAULT_MAX_FILES,
-                                                 RecordBatch::Background::Yes);
+    _mustRecords = std::make_shared<RecordBatch>(
+        RecordBatch::DEFAULT_MAX_BYTES, RecordBatch::DEFAULT_MAX_FILES, RecordBatch::Background::Yes);
     _defaultRecords = std::make_shared<RecordBatch>(BACKGROUND_BATCH_BYTES, BACKGROUND_BATCH_FILES,
                                                     RecordBatch::Background::Yes);
     _mustState = MustState::NotStarted;
