@@ -54,6 +54,7 @@ struct Scenario {
 struct Figures {
     double seconds = 0;
     long maxRssKiB = 0;
+    long voluntarySwitches = 0;  // the times the process slept
     bool ok = false;
 };
 
@@ -104,6 +105,7 @@ Figures RunChild(const std::vector<std::string>& argv, const fs::path& log) {
     Figures f;
     f.seconds = child.Seconds();
     f.maxRssKiB = child.Usage().ru_maxrss;
+    f.voluntarySwitches = child.Usage().ru_nvcsw;
     f.ok = rc == 0;
     if (!f.ok)
         std::fprintf(stderr, "  %s ended with %d; its output:\n%s\n", argv[0].c_str(), rc,
@@ -232,6 +234,7 @@ int main(int argc, char** argv) {
         const std::string root = nginx.Url("/" + s.name);
         std::vector<double> curlT, clientT, inprocT;
         long clientRss = 0, curlRss = 0;
+        std::vector<double> clientSwitches, curlSwitches;
         bool ok = true;
         for (int r = 0; r < repeats; ++r) {
             Figures c = RunCurl(work.Path(), nginx, paths[i]);
@@ -240,12 +243,14 @@ int main(int argc, char** argv) {
             curlT.push_back(c.seconds);
             inprocT.push_back(p.seconds);
             curlRss = std::max(curlRss, c.maxRssKiB);
+            curlSwitches.push_back(static_cast<double>(c.voluntarySwitches));
             // A paced run of many files takes minutes: once is enough for its figure.
             if (!noClient && (r == 0 || clientT.front() < 20)) {
                 Figures e = RunExecutable(work.Path(), root, configUrl);
                 ok = ok && e.ok;
                 clientT.push_back(e.seconds);
                 clientRss = std::max(clientRss, e.maxRssKiB);
+                clientSwitches.push_back(static_cast<double>(e.voluntarySwitches));
             }
         }
         if (clientT.empty()) clientT.push_back(0);
@@ -256,6 +261,9 @@ int main(int argc, char** argv) {
                                                 : (std::to_string(s.fileBytes >> 10) + " KiB").c_str());
         std::printf("%-26s %10.3f %10.3f %10.3f %8.2f %8.2f %12.1f %12.1f%s\n", label, cu, cl, ip, cl / cu,
                     ip / cu, clientRss / 1024.0, curlRss / 1024.0, ok ? "" : "  (a run failed: see above)");
+        if (!clientSwitches.empty())
+            std::printf("%-26s voluntary context switches: client %.0f, curl %.0f\n", "",
+                        Median(clientSwitches), Median(curlSwitches));
     }
     std::printf(
         "\nclient peak with nothing to fetch: %.1f MiB (%.3f s to \"GAME\"); medians of %d runs (a client\n"
