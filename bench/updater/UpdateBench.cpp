@@ -8,12 +8,15 @@
 // wall times, the ratios to curl, and the peak memory of each child process.
 // The content is generated in a temporary folder each run. No figure is checked.
 //
-//   build/bench/bench_updater [--quick]      (--quick: 200 small files, 64 MiB)
+//   build/bench/bench_updater [--quick] [--small|--large] [--no-client] [--repeats N]
+//     --quick: 200 small files, 64 MiB; --small / --large: that scenario only;
+//     --no-client: curl and the in-process updater only (for profiling).
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,6 +54,7 @@ struct Scenario {
 struct Figures {
     double seconds = 0;
     long maxRssKiB = 0;
+    long voluntarySwitches = 0;  // the times the process slept
     bool ok = false;
 };
 
@@ -101,6 +105,7 @@ Figures RunChild(const std::vector<std::string>& argv, const fs::path& log) {
     Figures f;
     f.seconds = child.Seconds();
     f.maxRssKiB = child.Usage().ru_maxrss;
+    f.voluntarySwitches = child.Usage().ru_nvcsw;
     f.ok = rc == 0;
     if (!f.ok)
         std::fprintf(stderr, "  %s ended with %d; its output:\n%s\n", argv[0].c_str(), rc,
@@ -173,7 +178,24 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    bool quick = false, noClient = false;
+    int repeats = 3;
+    std::string only;
+    for (int a = 1; a < argc; ++a) {
+        std::string arg = argv[a];
+        if (arg == "--quick") {
+            quick = true;
+        } else if (arg == "--small" || arg == "--large") {
+            only = arg.substr(2);
+        } else if (arg == "--no-client") {
+            noClient = true;
+        } else if (arg == "--repeats" && a + 1 < argc) {
+            repeats = std::max(1, std::atoi(argv[++a]));
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
     if (!TestSupport::NginxServer::Available()) {
         std::printf("nginx is not installed (%s): nothing measured\n",
                     TestSupport::NginxServer::Binary().c_str());
@@ -183,7 +205,7 @@ int main(int argc, char** argv) {
         {"small", quick ? 200 : 1000, 64 * 1024},
         {"large", 1, quick ? std::size_t(64) << 20 : std::size_t(256) << 20},
     };
-    const int repeats = 3;
+    if (!only.empty()) std::erase_if(scenarios, [&](const Scenario& s) { return s.name != only; });
     TestSupport::TempDir work("ember-bench-updater");
     TestSupport::ClosedPort closed;
     const std::string configUrl = closed.Url("/configs/");
@@ -201,7 +223,8 @@ int main(int argc, char** argv) {
     // The client's memory with nothing to fetch, for comparison.
     Scenario none{"none", 1, 16};
     auto nonePaths = BuildContent(work.Path() / "site", none);
-    Figures idle = RunExecutable(work.Path(), nginx.Url("/none"), configUrl);
+    Figures idle;
+    if (!noClient) idle = RunExecutable(work.Path(), nginx.Url("/none"), configUrl);
 
     std::printf("%-26s %10s %10s %10s %8s %8s %12s %12s\n", "must update", "curl s", "client s", "in-proc s",
                 "client/", "in-proc/", "client peak", "curl peak");
@@ -211,6 +234,7 @@ int main(int argc, char** argv) {
         const std::string root = nginx.Url("/" + s.name);
         std::vector<double> curlT, clientT, inprocT;
         long clientRss = 0, curlRss = 0;
+        std::vector<double> clientSwitches, curlSwitches;
         bool ok = true;
         for (int r = 0; r < repeats; ++r) {
             Figures c = RunCurl(work.Path(), nginx, paths[i]);
@@ -219,14 +243,17 @@ int main(int argc, char** argv) {
             curlT.push_back(c.seconds);
             inprocT.push_back(p.seconds);
             curlRss = std::max(curlRss, c.maxRssKiB);
+            curlSwitches.push_back(static_cast<double>(c.voluntarySwitches));
             // A paced run of many files takes minutes: once is enough for its figure.
-            if (r == 0 || clientT.front() < 20) {
+            if (!noClient && (r == 0 || clientT.front() < 20)) {
                 Figures e = RunExecutable(work.Path(), root, configUrl);
                 ok = ok && e.ok;
                 clientT.push_back(e.seconds);
                 clientRss = std::max(clientRss, e.maxRssKiB);
+                clientSwitches.push_back(static_cast<double>(e.voluntarySwitches));
             }
         }
+        if (clientT.empty()) clientT.push_back(0);
         double cu = Median(curlT), cl = Median(clientT), ip = Median(inprocT);
         char label[64];
         std::snprintf(label, sizeof label, "%d x %s", s.files,
@@ -234,6 +261,9 @@ int main(int argc, char** argv) {
                                                 : (std::to_string(s.fileBytes >> 10) + " KiB").c_str());
         std::printf("%-26s %10.3f %10.3f %10.3f %8.2f %8.2f %12.1f %12.1f%s\n", label, cu, cl, ip, cl / cu,
                     ip / cu, clientRss / 1024.0, curlRss / 1024.0, ok ? "" : "  (a run failed: see above)");
+        if (!clientSwitches.empty())
+            std::printf("%-26s voluntary context switches: client %.0f, curl %.0f\n", "",
+                        Median(clientSwitches), Median(curlSwitches));
     }
     std::printf(
         "\nclient peak with nothing to fetch: %.1f MiB (%.3f s to \"GAME\"); medians of %d runs (a client\n"

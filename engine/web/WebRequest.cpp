@@ -76,6 +76,7 @@ struct Multi {
     CURLM* handle = nullptr;
     std::unordered_set<WebRequest*> active;
     bool pumping = false;
+    bool spin = false;  // the last wait saw an answer within the spin limit
     Runtime* hookedRuntime = nullptr;
     std::weak_ptr<int> hookToken;
 };
@@ -526,12 +527,47 @@ void WebRequest::AbortAll() {
         rq->Abort();
 }
 
+namespace {
+
+// How long a wait may poll without blocking before it sleeps.
+constexpr auto kSpinLimit = std::chrono::microseconds(200);
+
+// Waits up to `wait` for curl to have work: socket activity or one of its own
+// timers (curl_multi_poll shortens the wait to curl's next time-out). On a fast
+// link the answer often follows the request within microseconds, and sleeping
+// for it costs a trip through the scheduler each time; so while the last
+// waits showed answers that quick, the wait first polls without blocking for
+// up to kSpinLimit. A spin that finds nothing turns spinning off until a
+// blocking wait again ends sooner than the limit: a slow link or an idle
+// transfer never keeps the CPU busy.
+void WaitForNetwork(Multi& m, std::chrono::milliseconds wait) {
+    using clock = std::chrono::steady_clock;
+    if (m.spin) {
+        const auto until = clock::now() + kSpinLimit;
+        do {
+            int ready = 0;
+            if (curl_multi_poll(m.handle, nullptr, 0, 0, &ready) != CURLM_OK) return;
+            if (ready > 0) return;
+            long curlTimeout = -1;
+            curl_multi_timeout(m.handle, &curlTimeout);
+            if (curlTimeout == 0) return;  // one of curl's timers is due
+        } while (clock::now() < until);
+        m.spin = false;
+    }
+    const auto start = clock::now();
+    int ready = 0;
+    if (curl_multi_poll(m.handle, nullptr, 0, static_cast<int>(wait.count()), &ready) != CURLM_OK) return;
+    m.spin = ready > 0 && clock::now() - start < kSpinLimit;
+}
+
+}  // namespace
+
 void WebRequest::PumpAll(std::chrono::milliseconds wait) {
     Multi& m = TheMulti();
     if (m.pumping || m.active.empty()) return;
     m.pumping = true;
     try {
-        if (wait.count() > 0) curl_multi_poll(m.handle, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        if (wait.count() > 0) WaitForNetwork(m, wait);
         int running = 0;
         curl_multi_perform(m.handle, &running);
     } catch (...) {

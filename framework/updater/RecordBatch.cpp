@@ -80,10 +80,87 @@ bool WriteRecordFile(const fs::path& recordPath, const Asset::ABFileInfo& info, 
     return true;
 }
 
+RecordBatch::RecordBatch(std::int64_t maxBytes, std::size_t maxFiles, Background background)
+    : _maxBytes(maxBytes), _maxFiles(maxFiles) {
+    if (background == Background::Yes) _worker = std::thread([this] { Worker(); });
+}
+
+RecordBatch::~RecordBatch() {
+    Commit();
+    if (!_worker.joinable()) return;
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
+    _worker.join();
+}
+
 void RecordBatch::Add(fs::path bundlePath, fs::path recordPath, Asset::ABFileInfo info, std::int64_t bytes) {
     _items.push_back({std::move(bundlePath), std::move(recordPath), std::move(info)});
     _bytes += bytes;
-    if (_bytes >= _maxBytes || _items.size() >= _maxFiles) Commit();
+    if (_bytes < _maxBytes && _items.size() < _maxFiles) return;
+    if (_worker.joinable()) {
+        // Nobody waits for a full batch: the transfers go on meanwhile.
+        HandOver(std::move(_items));
+        _items.clear();
+        _bytes = 0;
+        return;
+    }
+    Commit();
+}
+
+std::size_t RecordBatch::Pending() const {
+    std::lock_guard lock(_mutex);
+    return _items.size() + _handedOver;
+}
+
+int RecordBatch::Barriers() const {
+    std::lock_guard lock(_mutex);
+    return _barriers;
+}
+
+Engine::Task<bool> RecordBatch::HandOver(std::vector<Item> items) {
+    Engine::TaskCompletionSource<bool> done;
+    {
+        std::lock_guard lock(_mutex);
+        _handedOver += items.size();
+        _jobs.push_back(Job{std::move(items), done});
+    }
+    _wake.notify_one();
+    return done.Task();
+}
+
+void RecordBatch::Worker() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [&] { return _stop || !_jobs.empty(); });
+        if (_jobs.empty()) return;
+        Job job = std::move(_jobs.front());
+        _jobs.pop_front();
+        lock.unlock();
+        const std::size_t count = job.items.size();
+        bool ok = false;
+        try {
+            ok = CommitItems(std::move(job.items));
+        } catch (const std::exception& e) {
+            Engine::Console::LogError(std::string("cannot write the record files: ") + e.what());
+        }
+        lock.lock();
+        _handedOver -= count;
+        // Completed without the lock: continuations may run here.
+        lock.unlock();
+        job.done.TrySetResult(ok);
+        lock.lock();
+    }
+}
+
+Engine::Task<bool> RecordBatch::CommitAsync() {
+    if (!_worker.joinable()) return Engine::Task<bool>::FromResult(Commit());
+    std::vector<Item> items = std::move(_items);
+    _items.clear();
+    _bytes = 0;
+    return HandOver(std::move(items));
 }
 
 bool RecordBatch::SyncFileSystem(const fs::path& folder) {
@@ -100,7 +177,10 @@ bool RecordBatch::SyncFileSystem(const fs::path& folder) {
 }
 
 bool RecordBatch::Barrier(const std::vector<fs::path>& files) {
-    ++_barriers;
+    {
+        std::lock_guard lock(_mutex);
+        ++_barriers;
+    }
     std::string why;
     if (files.empty()) return true;
     // One call for the whole file system: one journal commit for every file.
@@ -129,10 +209,19 @@ bool RecordBatch::Barrier(const std::vector<fs::path>& files) {
 }
 
 bool RecordBatch::Commit() {
+    if (_worker.joinable()) {
+        // Also waits for the commits handed over before (an empty one included).
+        return CommitAsync().Result();
+    }
     if (_items.empty()) return true;
     std::vector<Item> items = std::move(_items);
     _items.clear();
     _bytes = 0;
+    return CommitItems(std::move(items));
+}
+
+bool RecordBatch::CommitItems(std::vector<Item> items) {
+    if (items.empty()) return true;
     std::vector<fs::path> files;
     files.reserve(items.size());
     for (const Item& item : items)

@@ -197,8 +197,11 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     _defaultDownloaderList->SetShowFailureDialog(false);
     _defaultDownloaderList->SetContinueAfterGiveUp(true);
     _must = std::make_shared<MustRun>();
-    _mustRecords = std::make_shared<RecordBatch>();
-    _defaultRecords = std::make_shared<RecordBatch>(BACKGROUND_BATCH_BYTES, BACKGROUND_BATCH_FILES);
+    // Barriers and records on the batches' own threads: the transfers go on meanwhile.
+    _mustRecords = std::make_shared<RecordBatch>(
+        RecordBatch::DEFAULT_MAX_BYTES, RecordBatch::DEFAULT_MAX_FILES, RecordBatch::Background::Yes);
+    _defaultRecords = std::make_shared<RecordBatch>(BACKGROUND_BATCH_BYTES, BACKGROUND_BATCH_FILES,
+                                                    RecordBatch::Background::Yes);
     _mustState = MustState::NotStarted;
     _fileInfos = infos;
 
@@ -371,8 +374,12 @@ Engine::Routine UpdaterManager::StartMustUpdate() {
         failed = std::current_exception();
     }
     // The bundles that arrived become durable, then get their records, also
-    // when another one failed.
-    if (_must == must && _mustRecords) _mustRecords->Commit();
+    // when another one failed; frames go on while the batch's thread works.
+    std::shared_ptr<RecordBatch> records = _must == must ? _mustRecords : nullptr;
+    if (records && records->Pending() > 0) {
+        Engine::Task<bool> committed = records->CommitAsync();
+        co_await committed;
+    }
     if (failed) {
         // The queue has shown the dialog when it gave up.
         if (_must == must) _mustState = MustState::Failed;

@@ -72,5 +72,38 @@ TEST(RecordBatch, ARecordThatCannotBeWrittenLeavesTheOthers) {
     EXPECT_FALSE(fs::exists(dir.Path() / "blocked" / "x.rec"));
 }
 
+TEST(RecordBatch, InTheBackgroundAFullBatchCommitsOnItsOwnAndCommitWaitsForWhatWasHandedOver) {
+    TestSupport::TempDir dir("ember-batch");
+    auto bundle = [&](int i) { return dir.Path() / ("b" + std::to_string(i) + ".ab"); };
+    auto record = [&](int i) { return dir.Path() / ("b" + std::to_string(i) + ".abFileInfo.bytes"); };
+    auto add = [&](RecordBatch& batch, int i) {
+        dir.Write(bundle(i).filename().string(), "bytes");
+        batch.Add(bundle(i), record(i), InfoOf("b" + std::to_string(i)), 5);
+    };
+    {
+        RecordBatch batch(1000, 3, RecordBatch::Background::Yes);
+        for (int i = 0; i < 3; ++i)
+            add(batch, i);
+        // The full batch went to the batch's thread; nothing is left to hand over.
+        EXPECT_TRUE(batch.Commit()) << "waits for the commit handed over before";
+        EXPECT_EQ(batch.Pending(), 0u);
+        EXPECT_EQ(batch.Barriers(), 2);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(fs::exists(record(i))) << i;
+
+        add(batch, 3);
+        EXPECT_EQ(batch.Pending(), 1u);
+        EXPECT_FALSE(fs::exists(record(3))) << "below the limits nothing commits by itself";
+        Engine::Task<bool> committed = batch.CommitAsync();
+        EXPECT_TRUE(committed.Result());
+        EXPECT_TRUE(fs::exists(record(3)));
+        EXPECT_EQ(batch.Barriers(), 4);
+
+        add(batch, 4);
+    }
+    EXPECT_TRUE(fs::exists(record(4))) << "what is pending commits when the batch goes";
+    EXPECT_FALSE(fs::exists(dir.Path() / "b4.abFileInfo.bytes.part"));
+}
+
 }  // namespace
 }  // namespace UpdaterTest
