@@ -354,11 +354,13 @@ void LogConsolrForm::UpdateLogItem() {
     float p = scroll ? scroll->VerticalNormalizedPosition() : 0;
     std::size_t n = S().showed.size();
     DynamicInfinityListRender* list = _isInit ? _dynamicInfinityListRender.Get() : nullptr;
-    if (list) list->SetDataCount(static_cast<int>(n));
+    // Rows whose index is still shown keep their objects and are filled again:
+    // while lines arrive at the bottom most rows stay where they are.
+    if (list) list->ResizeDataCount(static_cast<int>(n));
     if (scroll && (n == 0 || p <= 0.5f / static_cast<float>(n))) scroll->SetVerticalNormalizedPosition(0);
     // The scroll view tells only of a changed normalised position, and a view
     // that stays at the bottom of a longer list keeps 0: render here either way.
-    if (list) list->UpdateRender();
+    if (list) list->RefreshRender();
 }
 
 void LogConsolrForm::onCreate(int, DynamicInfinityItem*) {}

@@ -1,8 +1,8 @@
 #pragma once
 // The in-game log console: lists what goes through the engine console (every
 // logger's lines) in the framework's virtualised list, filters it by kind and
-// shows the full text of a selected entry. Off unless switched on (SetEnabled): a console
-// made while off removes its own object at once.
+// shows the full text of a selected entry. Off unless switched on
+// (SetEnabled): a console made while off removes its own object at once.
 //
 // The entry lists and the filters are shared by every console and live for the
 // whole run. Main thread, except the feed, which hands lines logged on other
