@@ -424,6 +424,53 @@ TEST_F(ListsTest, AResizeAfterTheGridChangedLaysEveryCellOutAgain) {
     }
 }
 
+TEST_F(ListsTest, TheEntityRegistryKeepsTheKeysThatLeaveItUpToItsLimit) {
+    auto* go = MakeRect("Element", canvas->GetTransform())->GetGameObject();
+    Engine::Transform* t = go->GetTransform();
+    const int keys = static_cast<int>(UIEntitys::SPARE_KEYS) + 44;
+    for (int i = 0; i < keys; ++i)
+        UIEntitys::EnableEntity("a_rather_long_entity_key_" + std::to_string(i), t);
+    ASSERT_EQ(UIEntitys::KeyCount(), static_cast<std::size_t>(keys));
+    EXPECT_EQ(UIEntitys::SpareCount(), 0u);
+    for (int i = 0; i < keys; ++i)
+        UIEntitys::DisableEntity("a_rather_long_entity_key_" + std::to_string(i), t);
+    EXPECT_EQ(UIEntitys::KeyCount(), 0u) << "a key leaves with its last element";
+    EXPECT_EQ(UIEntitys::SpareCount(), UIEntitys::SPARE_KEYS) << "kept up to the limit";
+    EXPECT_FALSE(UIEntitys::HasEntity("a_rather_long_entity_key_3"));
+    EXPECT_EQ(UIEntitys::GetEntity("a_rather_long_entity_key_3"), nullptr);
+
+    // A kept key takes its new name and starts with an empty list.
+    UIEntitys::EnableEntity("b", t);
+    EXPECT_EQ(UIEntitys::SpareCount(), UIEntitys::SPARE_KEYS - 1);
+    EXPECT_EQ(UIEntitys::KeyCount(), 1u);
+    EXPECT_EQ(UIEntitys::GetEntity("b"), t);
+    go->SetActive(false);
+    EXPECT_EQ(UIEntitys::GetEntity("b"), nullptr) << "an inactive element is dropped with its key";
+    EXPECT_EQ(UIEntitys::SpareCount(), UIEntitys::SPARE_KEYS);
+    go->SetActive(true);
+    UIEntitys::EnableEntity("c", t);
+    UIEntitys::Clear();
+    EXPECT_EQ(UIEntitys::KeyCount(), 0u);
+    EXPECT_EQ(UIEntitys::SpareCount(), 0u);
+}
+
+TEST_F(ListsTest, EntityKeysAreFormattedAtEveryPlaceholder) {
+    const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
+        {{"item_{0}", "7"}, "item_7"},
+        {{"{0}", "12"}, "12"},
+        {{"slot_{0}_icon_{0}", "3"}, "slot_3_icon_3"},
+        {{"plain", "3"}, "plain"},
+        {{"nest_{0}", "{0}"}, "nest_{0}"},
+        {{"", "1"}, ""},
+    };
+    std::string into = "some earlier and longer key that leaves room";
+    for (const auto& [in, want] : cases) {
+        EXPECT_EQ(FormatKey(in.first, in.second), want) << in.first;
+        FormatKeyInto(into, in.first, in.second);
+        EXPECT_EQ(into, want) << in.first;
+    }
+}
+
 class LocateTest : public ListsTest {
 protected:
     DynamicInfinityListRender* list = nullptr;
