@@ -138,6 +138,7 @@ bool DynamicInfinityListRender::InitRendererList(DynamicItemHandler onSelect, Dy
         SetUpItem(item, i, _onSelect, _onUpdate, onCreate);
     }
     _inOverlaps.reserve(static_cast<std::size_t>(mRendererCount) * 2);
+    _keptIndexes.reserve(mList_items.size());
     mHasInited = true;
     return true;
 }
@@ -148,6 +149,34 @@ void DynamicInfinityListRender::SetDataCount(int count) {
     if (ColumnCount >= 1)
         for (int i = 0; i < count; ++i)
             _allDynamicRect[static_cast<std::size_t>(i)] = CellRect(i);
+    _cellsLayout = {CellSize, SpacingSize, ColumnCount};
+    ApplyDataCount();
+    for (auto& ref : mList_items)
+        if (DynamicInfinityItem* item = ref.Get()) item->Hide();
+}
+
+void DynamicInfinityListRender::ResizeDataCount(int count) {
+    count = std::max(0, count);
+    // Cells already laid out with the current settings are kept: a list that
+    // grows at its end lays out only the new ones. Other settings move every
+    // cell, so nothing is kept.
+    const Layout now{CellSize, SpacingSize, ColumnCount};
+    if (!(now == _cellsLayout)) {
+        SetDataCount(count);
+        return;
+    }
+    const std::size_t from = _allDynamicRect.size();
+    _allDynamicRect.resize(static_cast<std::size_t>(count));
+    if (ColumnCount >= 1)
+        for (int i = static_cast<int>(from); i < count; ++i)
+            _allDynamicRect[static_cast<std::size_t>(i)] = CellRect(i);
+    ApplyDataCount();
+    for (auto& ref : mList_items)
+        if (DynamicInfinityItem* item = ref.Get(); item && item->Index >= count) item->Hide();
+}
+
+void DynamicInfinityListRender::ApplyDataCount() {
+    const int count = AllItemCount();
     RectTransform* content = mRectTransformContainer.Get();
     if (content && ColumnCount >= 1) {
         int rows = (count + ColumnCount - 1) / ColumnCount;
@@ -156,8 +185,22 @@ void DynamicInfinityListRender::SetDataCount(int count) {
         if (auto* scroll = mScrollRect.Get()) scroll->vertical = height > mMaskSize.y;
     }
     mRectMask = DynamicRect(0, -mMaskSize.y, mMaskSize.x, mMaskSize.y);
-    for (auto& ref : mList_items)
-        if (DynamicInfinityItem* item = ref.Get()) item->Hide();
+}
+
+void DynamicInfinityListRender::RefreshRender() {
+    if (!mHasInited) return;
+    _keptIndexes.clear();
+    for (auto& ref : mList_items) {
+        DynamicInfinityItem* item = ref.Get();
+        _keptIndexes.push_back(item ? item->Index : -1);
+    }
+    UpdateRender();
+    // An item the step freed and gave another entry was filled by it; one that
+    // kept its entry was not.
+    for (std::size_t i = 0; i < mList_items.size() && i < _keptIndexes.size(); ++i) {
+        DynamicInfinityItem* item = mList_items[i].Get();
+        if (item && item->Index >= 0 && item->Index == _keptIndexes[i]) item->SetData(item->Index);
+    }
 }
 
 void DynamicInfinityListRender::UpdateRender() {
@@ -317,6 +360,7 @@ bool DynamicInfinityListRenderTools::InitRendererList(DynamicItemHandler onSelec
         else
             item->Init(_onSelect, _onUpdate);
     }
+    _keptIndexes.reserve(mList_items.size());
     mHasInited = true;
     return true;
 }

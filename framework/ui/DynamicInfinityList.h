@@ -99,6 +99,15 @@ public:
     // count entries (below 0: none); every item is freed.
     void SetDataCount(int count);
     void RefreshDataProvider() { SetDataCount(AllItemCount()); }
+    // As SetDataCount, but items showing an entry that is still in the data
+    // keep it (they stay active and in place); only the others are freed. For
+    // data that changes in place or grows at its end (a log that follows its
+    // newest line): re-render with RefreshRender.
+    void ResizeDataCount(int count);
+    // The recycling step (UpdateRender), after which the items that kept
+    // their entry are filled again, as its data may have changed. Items
+    // placed by the step are filled once.
+    void RefreshRender();
     // Assigns items to the visible cells; the owner calls it after
     // SetDataCount and whenever the content has scrolled. Throws
     // "Error：GetNullDynmicItem" when more cells are visible than items are free.
@@ -139,6 +148,8 @@ protected:
                    const DynamicItemHandler& onUpdate, const DynamicItemHandler& onCreate);
     Engine::Vector3 CellPosition(int i) const;
     DynamicRect CellRect(int i) const;
+    // Content height, viewport rectangle and scroll switch for the current count.
+    void ApplyDataCount();
     void StartLocate(int index, float delay, std::function<void()> onArrive);
     Engine::Routine LocateRoutine(Engine::Vector2 start, Engine::Vector2 target, float delay,
                                   std::function<void()> onArrive);
@@ -153,6 +164,14 @@ protected:
     // The visible cells, by ascending data index (kept between renders so a
     // render allocates nothing).
     std::vector<std::pair<int, DynamicRect>> _inOverlaps;
+    // The grid settings the cells of _allDynamicRect were laid out with.
+    struct Layout {
+        Engine::Vector2 cell, spacing;
+        int columns = 0;
+        bool operator==(const Layout&) const = default;
+    } _cellsLayout;
+    // The entry each item showed before a refresh (kept between refreshes).
+    std::vector<int> _keptIndexes;
     bool mHasInited = false;
     Engine::Coroutine m_Coroutine;
     DynamicItemHandler _onSelect, _onUpdate;

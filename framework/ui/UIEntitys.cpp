@@ -4,9 +4,30 @@
 
 namespace Framework::UI {
 
-std::map<std::string, std::vector<Engine::Ref<Engine::Transform>>>& UIEntitys::Entitys() {
-    static std::map<std::string, std::vector<Engine::Ref<Engine::Transform>>> map;
+UIEntitys::EntityMap& UIEntitys::Entitys() {
+    static EntityMap map;
     return map;
+}
+
+std::vector<UIEntitys::EntityMap::node_type>& UIEntitys::Spare() {
+    static std::vector<EntityMap::node_type> spare = [] {
+        std::vector<EntityMap::node_type> v;
+        v.reserve(SPARE_KEYS);
+        return v;
+    }();
+    return spare;
+}
+
+void UIEntitys::Drop(EntityMap::iterator it) {
+    auto& spare = Spare();
+    if (spare.size() >= SPARE_KEYS) {
+        Entitys().erase(it);
+        return;
+    }
+    EntityMap::node_type node = Entitys().extract(it);
+    // The list lets go of its references but keeps its room.
+    node.mapped().clear();
+    spare.push_back(std::move(node));
 }
 
 Engine::Transform* UIEntitys::GetEntity(const std::string& key) {
@@ -23,7 +44,7 @@ Engine::Transform* UIEntitys::GetEntity(const std::string& key) {
         }
         list.pop_back();
     }
-    if (list.empty()) map.erase(it);
+    if (list.empty()) Drop(it);
     return found;
 }
 
@@ -32,7 +53,7 @@ bool UIEntitys::HasEntity(const std::string& key) {
     auto it = map.find(key);
     if (it == map.end()) return false;
     if (it->second.empty()) {
-        map.erase(it);
+        Drop(it);
         return false;
     }
     return true;
@@ -40,7 +61,20 @@ bool UIEntitys::HasEntity(const std::string& key) {
 
 void UIEntitys::EnableEntity(const std::string& name, Engine::Transform* ui) {
     if (!ui || !ui->GetGameObject()->ActiveInHierarchy()) return;
-    Entitys()[name].emplace_back(ui);
+    auto& map = Entitys();
+    auto it = map.find(name);
+    if (it == map.end()) {
+        auto& spare = Spare();
+        if (spare.empty()) {
+            it = map.emplace(name, EntityMap::mapped_type{}).first;
+        } else {
+            EntityMap::node_type node = std::move(spare.back());
+            spare.pop_back();
+            node.key() = name;  // into the kept key's buffer
+            it = map.insert(std::move(node)).position;
+        }
+    }
+    it->second.emplace_back(ui);
 }
 
 void UIEntitys::DisableEntity(const std::string& key, Engine::Transform* t) {
@@ -54,23 +88,40 @@ void UIEntitys::DisableEntity(const std::string& key, Engine::Transform* t) {
             break;
         }
     }
-    if (list.empty()) map.erase(it);
+    if (list.empty()) Drop(it);
 }
 
 void UIEntitys::Clear() {
     Entitys().clear();
+    Spare().clear();
 }
 
 std::size_t UIEntitys::KeyCount() {
     return Entitys().size();
 }
 
+std::size_t UIEntitys::SpareCount() {
+    return Spare().size();
+}
+
 std::string FormatKey(const std::string& format, const std::string& value) {
-    std::string out = format;
-    for (std::size_t pos = out.find("{0}"); pos != std::string::npos;
-         pos = out.find("{0}", pos + value.size()))
-        out.replace(pos, 3, value);
+    std::string out;
+    FormatKeyInto(out, format, value);
     return out;
+}
+
+void FormatKeyInto(std::string& out, std::string_view format, std::string_view value) {
+    out.clear();
+    for (std::size_t from = 0;;) {
+        std::size_t pos = format.find("{0}", from);
+        if (pos == std::string_view::npos) {
+            out.append(format.substr(from));
+            return;
+        }
+        out.append(format.substr(from, pos - from));
+        out.append(value);
+        from = pos + 3;
+    }
 }
 
 void BaseUIEntity::EnableEntity() {
@@ -99,14 +150,24 @@ void BaseUIEntity::Rekey(std::string key) {
     EnableEntity();
 }
 
+void BaseUIEntity::RekeyFormatted(const std::string& format, std::string_view value) {
+    FormatKeyInto(_nextKey, format, value);
+    if (_isEnable) UIEntitys::DisableEntity(_key, GetTransform());
+    _isEnable = false;
+    // The old key's buffer becomes the next one's.
+    _key.swap(_nextKey);
+    EnableEntity();
+}
+
 void NameUIEntity::OnEnable() {
     if (_target) _key = FormatKey(_rawcommand, _target->Name());
     EnableEntity();
 }
 
 void DynamicUIEntity::OnIndexChange(int index) {
-    std::string value = std::to_string(index);
-    Rekey(FormatKey(_rawcommand, value));
+    // Short enough for the string's own room: no allocation.
+    const std::string value = std::to_string(index);
+    RekeyFormatted(_rawcommand, value);
     for (auto& child : childs)
         if (child) child->OnNameChange(value);
 }

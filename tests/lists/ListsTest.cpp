@@ -26,9 +26,13 @@ class ItemProbe : public MonoBehaviour, public IDynamicInfinityItem {
 public:
     std::vector<int> indexes;
     int selected = 0;
+    int enabled = 0;
     void OnIndexChange(int index) override { indexes.push_back(index); }
     void OnSelected() override { ++selected; }
     EMBER_COMPONENT(ItemProbe, "Tests.ItemProbe");
+
+protected:
+    void OnEnable() override { ++enabled; }
 };
 
 namespace {
@@ -330,6 +334,141 @@ TEST_F(ListsTest, MoreVisibleCellsThanItemsRaiseGetNullDynmicItemAfterShowingTho
     ASSERT_EQ(shown.size(), 9u);
     EXPECT_EQ(shown.begin()->first, 1);
     EXPECT_EQ(shown.rbegin()->first, 9);
+}
+
+TEST_F(ListsTest, AResizeKeepsTheItemsWhoseEntryIsStillThereAndARefreshFillsThemAgain) {
+    auto* list = MakeList();
+    ASSERT_TRUE(list->InitRendererList({}, Recorder()));
+    list->SetDataCount(20);
+    list->UpdateRender();
+    const auto before = Showing(*list);
+    ASSERT_EQ(before.size(), 8u);  // rows 0 to 3
+    std::map<int, int> enables;
+    for (const auto& [index, item] : before)
+        enables[index] = item->GetComponent<ItemProbe>()->enabled;
+
+    fills.clear();
+    list->ResizeDataCount(5);
+    EXPECT_EQ(list->AllItemCount(), 5);
+    EXPECT_FLOAT_EQ(content->GetRect().height, 330);
+    EXPECT_FALSE(scroll->vertical);
+    EXPECT_TRUE(fills.empty()) << "a resize fills nothing";
+    auto kept = Showing(*list);
+    ASSERT_EQ(kept.size(), 5u) << "entries 5 to 7 are gone, their items freed";
+    for (const auto& [index, item] : kept)
+        EXPECT_EQ(item, before.at(index)) << index;
+
+    list->RefreshRender();
+    std::map<int, int> filled;
+    for (const Fill& f : fills) {
+        ++filled[f.index];
+        EXPECT_EQ(f.id, before.at(f.index)->Id) << "filled in the item that kept it";
+    }
+    EXPECT_EQ(filled, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+    for (const auto& [index, item] : Showing(*list)) {
+        EXPECT_EQ(item, before.at(index));
+        EXPECT_EQ(item->GetComponent<ItemProbe>()->enabled, enables.at(index)) << "never deactivated";
+        EXPECT_FLOAT_EQ(item->Rect()->AnchoredPosition().y, item->DRect.Rect.y);
+    }
+}
+
+TEST_F(ListsTest, ALogThatGrowsAtItsEndWhileTheViewFollowsItShowsEachEntryInItsCell) {
+    auto* list = MakeList();
+    ASSERT_TRUE(list->InitRendererList({}, Recorder()));
+    list->SetDataCount(8);
+    list->UpdateRender();
+    // Two entries (one row) arrive per frame and the view stays at the end.
+    for (int count = 10; count <= 200; count += 2) {
+        auto before = Showing(*list);
+        fills.clear();
+        list->ResizeDataCount(count);
+        float end = std::max(0.0f, content->GetRect().height - 400);
+        ScrollTo(end);
+        list->RefreshRender();
+        auto shown = Showing(*list);
+        std::set<int> indexes;
+        for (const auto& [index, item] : shown) {
+            indexes.insert(index);
+            EXPECT_FLOAT_EQ(item->Rect()->AnchoredPosition().x, item->DRect.Rect.x);
+            EXPECT_FLOAT_EQ(item->Rect()->AnchoredPosition().y,
+                            -110.0f * static_cast<float>(index / 2) - 100);
+            if (auto it = before.find(index); it != before.end()) {
+                EXPECT_EQ(item, it->second) << "an entry that stays in view keeps its item";
+            }
+        }
+        ASSERT_EQ(indexes, Expected(end, count)) << count;
+        std::multiset<int> filled;
+        for (const Fill& f : fills)
+            filled.insert(f.index);
+        EXPECT_EQ(filled, std::multiset<int>(indexes.begin(), indexes.end())) << "each shown entry once";
+    }
+}
+
+TEST_F(ListsTest, AResizeAfterTheGridChangedLaysEveryCellOutAgain) {
+    auto* list = MakeList();
+    ASSERT_TRUE(list->InitRendererList({}, Recorder()));
+    list->ResizeDataCount(10);
+    list->UpdateRender();
+    list->CellSize.x = 150;
+    fills.clear();
+    list->ResizeDataCount(12);
+    list->RefreshRender();
+    auto shown = Showing(*list);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(fills.size(), 8u) << "each shown entry filled once";
+    for (const auto& [index, item] : shown) {
+        float x = index % 2 == 0 ? 0.0f : 160.0f;
+        EXPECT_FLOAT_EQ(item->DRect.Rect.x, x) << index;
+        EXPECT_FLOAT_EQ(item->DRect.Rect.width, 150) << index;
+        EXPECT_FLOAT_EQ(item->Rect()->AnchoredPosition().x, x) << index;
+    }
+}
+
+TEST_F(ListsTest, TheEntityRegistryKeepsTheKeysThatLeaveItUpToItsLimit) {
+    auto* go = MakeRect("Element", canvas->GetTransform())->GetGameObject();
+    Engine::Transform* t = go->GetTransform();
+    const int keys = static_cast<int>(UIEntitys::SPARE_KEYS) + 44;
+    for (int i = 0; i < keys; ++i)
+        UIEntitys::EnableEntity("a_rather_long_entity_key_" + std::to_string(i), t);
+    ASSERT_EQ(UIEntitys::KeyCount(), static_cast<std::size_t>(keys));
+    EXPECT_EQ(UIEntitys::SpareCount(), 0u);
+    for (int i = 0; i < keys; ++i)
+        UIEntitys::DisableEntity("a_rather_long_entity_key_" + std::to_string(i), t);
+    EXPECT_EQ(UIEntitys::KeyCount(), 0u) << "a key leaves with its last element";
+    EXPECT_EQ(UIEntitys::SpareCount(), UIEntitys::SPARE_KEYS) << "kept up to the limit";
+    EXPECT_FALSE(UIEntitys::HasEntity("a_rather_long_entity_key_3"));
+    EXPECT_EQ(UIEntitys::GetEntity("a_rather_long_entity_key_3"), nullptr);
+
+    // A kept key takes its new name and starts with an empty list.
+    UIEntitys::EnableEntity("b", t);
+    EXPECT_EQ(UIEntitys::SpareCount(), UIEntitys::SPARE_KEYS - 1);
+    EXPECT_EQ(UIEntitys::KeyCount(), 1u);
+    EXPECT_EQ(UIEntitys::GetEntity("b"), t);
+    go->SetActive(false);
+    EXPECT_EQ(UIEntitys::GetEntity("b"), nullptr) << "an inactive element is dropped with its key";
+    EXPECT_EQ(UIEntitys::SpareCount(), UIEntitys::SPARE_KEYS);
+    go->SetActive(true);
+    UIEntitys::EnableEntity("c", t);
+    UIEntitys::Clear();
+    EXPECT_EQ(UIEntitys::KeyCount(), 0u);
+    EXPECT_EQ(UIEntitys::SpareCount(), 0u);
+}
+
+TEST_F(ListsTest, EntityKeysAreFormattedAtEveryPlaceholder) {
+    const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
+        {{"item_{0}", "7"}, "item_7"},
+        {{"{0}", "12"}, "12"},
+        {{"slot_{0}_icon_{0}", "3"}, "slot_3_icon_3"},
+        {{"plain", "3"}, "plain"},
+        {{"nest_{0}", "{0}"}, "nest_{0}"},
+        {{"", "1"}, ""},
+    };
+    std::string into = "some earlier and longer key that leaves room";
+    for (const auto& [in, want] : cases) {
+        EXPECT_EQ(FormatKey(in.first, in.second), want) << in.first;
+        FormatKeyInto(into, in.first, in.second);
+        EXPECT_EQ(into, want) << in.first;
+    }
 }
 
 class LocateTest : public ListsTest {

@@ -3,6 +3,8 @@
 // engine console and the loggers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,17 +21,31 @@
 #include "framework/logger/console/LogConsolrForm.h"
 #include "framework/logger/console/LuaLogConsole.h"
 #include "framework/lua/HostClasses.h"
+#include "framework/ui/DynamicInfinityList.h"
 
 namespace {
 
 using Engine::LogType;
 using Framework::Logger::LogConsolrForm;
+using Framework::UI::DynamicInfinityItem;
+
+constexpr float kRowHeight = 40;
 
 std::vector<std::string> Shown() {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < LogConsolrForm::ShowedCount(); ++i)
         out.push_back(LogConsolrForm::ShowedAt(i).message);
     return out;
+}
+
+// The text child of a row.
+const std::string& RowText(const DynamicInfinityItem* item) {
+    return item->GetTransform()->GetChild(0)->GetGameObject()->GetComponent<Engine::UI::Text>()->GetText();
+}
+
+// The first entry in view: the content is moved up by whole rows from the top.
+int FirstVisibleIndex(const LogConsolrForm* form) {
+    return static_cast<int>(std::floor(form->_scrollRect->content->AnchoredPosition().y / kRowHeight));
 }
 
 class LogConsoleTest : public ::testing::Test {
@@ -135,10 +151,12 @@ TEST_F(LogConsoleTest, ARefreshAtTheBottomStaysThereAndOneAtTheTopDoesNotMove) {
     AddMany(20, "more ");
     Step();
     EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 0, 1e-4);
-    int lastShown = -1;
-    for (int i = 0; i < form->List().RowCount(); ++i)
-        lastShown = std::max(lastShown, form->List().RowIndex(i));
-    EXPECT_EQ(lastShown, 119);
+    const DynamicInfinityItem* last = nullptr;
+    for (const DynamicInfinityItem* item : form->List()->Items())
+        if (!last || item->Index > last->Index) last = item;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Index, 119);
+    EXPECT_EQ(RowText(last), "more 19\n");
 
     // At the top: a refresh leaves it there.
     scroll->SetVerticalNormalizedPosition(1);
@@ -149,7 +167,7 @@ TEST_F(LogConsoleTest, ARefreshAtTheBottomStaysThereAndOneAtTheTopDoesNotMove) {
     EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1, 1e-4);
     form->UpdateLogItem();
     EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1, 1e-4);
-    EXPECT_EQ(form->List().FirstVisibleIndex(), 0);
+    EXPECT_EQ(FirstVisibleIndex(form), 0);
 
     // Half a row above the bottom still counts as the bottom; two rows above does not.
     float n = static_cast<float>(LogConsolrForm::ShowedCount());
@@ -166,25 +184,58 @@ TEST_F(LogConsoleTest, RowsAreRecycledAndShowTheirEntry) {
     Engine::UI::ScrollRect* scroll = form->_scrollRect.Get();
     AddMany(1000);
     Step();
-    const LogConsolrForm& f = *form;
     // The view is 360 - 32 = 328 high, rows 40: nine rows in view, one spare.
     float viewHeight = scroll->ViewRect()->GetRect().height;
-    int pool = static_cast<int>(std::ceil(viewHeight / form->_rowHeight)) + 1;
-    EXPECT_EQ(f.List().RowCount(), pool);
+    const std::size_t pool = static_cast<std::size_t>(std::ceil(viewHeight / kRowHeight)) + 1;
+    EXPECT_EQ(form->List()->Items().size(), pool);
+    EXPECT_EQ(form->List()->AllItemCount(), 1000);
     for (float p : {1.0f, 0.5f, 0.25f, 0.0f}) {
         scroll->SetVerticalNormalizedPosition(p);
         Step();
-        for (int i = 0; i < f.List().RowCount(); ++i) {
-            int index = f.List().RowIndex(i);
-            Engine::GameObject* row = f.List().Row(i);
+        int first = FirstVisibleIndex(form), shown = 0;
+        for (const DynamicInfinityItem* item : form->List()->Items()) {
+            int index = item->Index;
             if (index < 0) continue;
-            auto* text = row->GetTransform()->GetChild(0)->GetGameObject()->GetComponent<Engine::UI::Text>();
-            EXPECT_EQ(text->GetText(), "line " + std::to_string(index) + "\n");
-            auto* rt = static_cast<Engine::UI::RectTransform*>(row->GetTransform());
-            EXPECT_FLOAT_EQ(rt->AnchoredPosition().y, -40.0f * static_cast<float>(index));
+            ++shown;
+            EXPECT_EQ(RowText(item), "line " + std::to_string(index) + "\n");
+            EXPECT_GE(index, first);
+            EXPECT_LE(index, first + static_cast<int>(pool) - 1);
+            // A row stands on its cell's lower-left corner.
+            auto* rt = static_cast<Engine::UI::RectTransform*>(item->GetTransform());
+            EXPECT_FLOAT_EQ(rt->AnchoredPosition().y, -kRowHeight * static_cast<float>(index + 1));
         }
+        EXPECT_GE(shown, static_cast<int>(pool) - 1) << "the view is covered at " << p;
     }
-    EXPECT_EQ(f.List().RowCount(), pool) << "scrolling makes no new rows";
+    EXPECT_EQ(form->List()->Items().size(), pool) << "scrolling makes no new rows";
+}
+
+TEST_F(LogConsoleTest, AResizedViewSetsTheListUpAgainWithEnoughRows) {
+    LogConsolrForm* form = OpenConsole();
+    AddMany(200);
+    Step();
+    const std::size_t before = form->List()->Items().size();
+    // A taller screen: the lower half grows from 328 to 518 units of list.
+    Engine::Screen::SetResolution(1280, 1100);
+    Step(2);
+    Engine::UI::ScrollRect* scroll = form->_scrollRect.Get();
+    float viewHeight = scroll->ViewRect()->GetRect().height;
+    ASSERT_NEAR(viewHeight, 1100.0f / 2 - 32, 0.5f);
+    const std::size_t pool = static_cast<std::size_t>(std::ceil(viewHeight / kRowHeight)) + 1;
+    EXPECT_GT(pool, before);
+    EXPECT_EQ(form->List()->Items().size(), pool);
+    EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 0, 1e-4) << "still at the bottom";
+    // Every entry in view has its row, the last one included.
+    std::vector<bool> has(200, false);
+    for (const DynamicInfinityItem* item : form->List()->Items())
+        if (item->Index >= 0) has[static_cast<std::size_t>(item->Index)] = true;
+    int firstVisible = FirstVisibleIndex(form);
+    for (int i = firstVisible; i < 200; ++i)
+        EXPECT_TRUE(has[static_cast<std::size_t>(i)]) << i;
+    // Scrolling over the taller view never runs out of rows.
+    for (float p : {1.0f, 0.37f, 0.0f}) {
+        scroll->SetVerticalNormalizedPosition(p);
+        EXPECT_NO_THROW(Step());
+    }
 }
 
 TEST_F(LogConsoleTest, RowIconsFollowTheKindAndSelectionFillsTheDetailView) {
@@ -197,16 +248,16 @@ TEST_F(LogConsoleTest, RowIconsFollowTheKindAndSelectionFillsTheDetailView) {
         bool error, warn, log;
     };
     const Want wants[] = {{true, false, false}, {false, true, false}, {false, false, true}};
-    for (int i = 0; i < form->List().RowCount(); ++i) {
-        int index = form->List().RowIndex(i);
+    for (DynamicInfinityItem* item : form->List()->Items()) {
+        int index = item->Index;
         if (index < 0) continue;
         ASSERT_LT(index, 3);
-        Engine::Transform* row = form->List().Row(i)->GetTransform();
+        Engine::Transform* row = item->GetTransform();
         EXPECT_EQ(row->GetChild(1)->GetGameObject()->ActiveSelf(), wants[index].error) << index;
         EXPECT_EQ(row->GetChild(2)->GetGameObject()->ActiveSelf(), wants[index].warn) << index;
         EXPECT_EQ(row->GetChild(3)->GetGameObject()->ActiveSelf(), wants[index].log) << index;
         if (index == 0) {
-            form->List().Row(i)->GetComponent<Engine::UI::Button>()->Press();
+            item->GetComponent<Engine::UI::Button>()->Press();
             EXPECT_EQ(form->_logInfo->GetText(), "an error\nat A()");
         }
     }
@@ -223,7 +274,7 @@ TEST_F(LogConsoleTest, TheFormsSwitchesFollowTheFiltersAndSetThem) {
     form->_logToggle->SetIsOn(false);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"w"}));
     Step();
-    EXPECT_EQ(form->List().DataCount(), 1);
+    EXPECT_EQ(form->List()->AllItemCount(), 1);
 }
 
 TEST_F(LogConsoleTest, TheFeedListsWhatTheLoggersWriteAndWhatOtherThreadsLog) {
@@ -287,13 +338,13 @@ TEST_F(LogConsoleTest, ClearEmptiesBothListsAndTheRows) {
     LogConsolrForm* form = OpenConsole();
     AddMany(5);
     Step();
-    EXPECT_EQ(form->List().DataCount(), 5);
+    EXPECT_EQ(form->List()->AllItemCount(), 5);
     LogConsolrForm::Clear();
     EXPECT_TRUE(LogConsolrForm::Logs().empty());
     EXPECT_EQ(LogConsolrForm::ShowedCount(), 0u);
-    EXPECT_EQ(form->List().DataCount(), 0);
-    for (int i = 0; i < form->List().RowCount(); ++i)
-        EXPECT_FALSE(form->List().Row(i)->ActiveSelf());
+    EXPECT_EQ(form->List()->AllItemCount(), 0);
+    for (const DynamicInfinityItem* item : form->List()->Items())
+        EXPECT_FALSE(item->GetGameObject()->ActiveSelf());
 }
 
 TEST_F(LogConsoleTest, ScriptsSetTheFiltersAndReadTheLabels) {
@@ -332,7 +383,7 @@ TEST_F(LogConsoleTest, AConsoleOpenedAsAViewLetsThePointerThrough) {
     };
     Engine::GameObject* hit = frontmost();
     ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->Name().rfind("item_", 0), 0u) << hit->Name();
+    EXPECT_NE(hit->GetComponent<DynamicInfinityItem>(), nullptr) << hit->Name() << " is a row";
     LogConsolrForm::Open(false);
     EXPECT_FALSE(form->CatchInput());
     EXPECT_EQ(frontmost(), nullptr);
@@ -349,7 +400,7 @@ TEST_F(LogConsoleTest, TheWheelScrollsTheListAndAClickSelectsTheRowUnderThePoint
     auto* content = form->_scrollRect->content.Get();
     // At the bottom the content is moved up by its height less the view's: 4000 - 328.
     ASSERT_NEAR(content->AnchoredPosition().y, 3672, 0.5f);
-    EXPECT_EQ(form->List().FirstVisibleIndex(), 91);
+    EXPECT_EQ(FirstVisibleIndex(form), 91);
 
     // Five wheel steps up over the list: 5 x 20 units, two and a half rows.
     Engine::Input::SetMousePosition({200, 200, 0});
@@ -358,22 +409,15 @@ TEST_F(LogConsoleTest, TheWheelScrollsTheListAndAClickSelectsTheRowUnderThePoint
     Engine::Input::SetMouseScrollDelta({0, 0});
     Step();
     EXPECT_NEAR(content->AnchoredPosition().y, 3572, 0.5f);
-    EXPECT_EQ(form->List().FirstVisibleIndex(), 89);
-    for (int i = 0; i < form->List().RowCount(); ++i) {
-        int index = form->List().RowIndex(i);
-        if (index < 0) continue;
-        auto* text = form->List()
-                         .Row(i)
-                         ->GetTransform()
-                         ->GetChild(0)
-                         ->GetGameObject()
-                         ->GetComponent<Engine::UI::Text>();
-        EXPECT_EQ(text->GetText(), "line " + std::to_string(index) + "\n");
+    EXPECT_EQ(FirstVisibleIndex(form), 89);
+    for (const DynamicInfinityItem* item : form->List()->Items()) {
+        if (item->Index < 0) continue;
+        EXPECT_EQ(RowText(item), "line " + std::to_string(item->Index) + "\n");
     }
 
     // The row under the pointer: the list's top edge is at 328 on the screen.
     float fromTop = (328 - 200) + content->AnchoredPosition().y;
-    int under = static_cast<int>(fromTop / form->_rowHeight);
+    int under = static_cast<int>(fromTop / kRowHeight);
     Engine::Input::SetMouseButton(0, true);
     Step();
     Engine::Input::SetMouseButton(0, false);

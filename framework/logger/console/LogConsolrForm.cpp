@@ -1,6 +1,7 @@
 #include "framework/logger/console/LogConsolrForm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
@@ -19,6 +20,8 @@ using Engine::Vector2;
 using Engine::UI::Image;
 using Engine::UI::RectTransform;
 using Engine::UI::Text;
+using Framework::UI::DynamicInfinityItem;
+using Framework::UI::DynamicInfinityListRender;
 
 namespace {
 
@@ -60,6 +63,7 @@ const Color kRow{0.12f, 0.13f, 0.17f, 1};
 const Color kDetail{0.10f, 0.11f, 0.15f, 1};
 const Color kText{0.90f, 0.90f, 0.90f, 1};
 constexpr float kToolbarHeight = 32;
+constexpr float kRowHeight = 40;
 constexpr int kFontSize = 13;
 
 RectTransform* MakeRect(const std::string& name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
@@ -226,10 +230,24 @@ bool LogConsolrForm::FeedAttached() {
     return S().feed != 0;
 }
 
+// ---- a row
+
+void LogConsoleRow::Awake() {
+    if (!button) button = GetComponent<Engine::UI::Button>();
+    if (auto* b = button.Get()) _click = b->onClick.AddListener([this] { Select(); });
+}
+
+void LogConsoleRow::OnDestroy() {
+    if (auto* b = button.Get(); b && _click) b->onClick.RemoveListener(_click);
+    _click = 0;
+    DynamicInfinityItem::OnDestroy();
+}
+
 // ---- the component
 
 LogConsolrForm::~LogConsolrForm() {
     Unlist();
+    ListenToScroll(false);
 }
 
 void LogConsolrForm::Awake() {
@@ -255,11 +273,15 @@ void LogConsolrForm::Unlist() {
 
 void LogConsolrForm::OnDestroy() {
     Unlist();
+    ListenToScroll(false);
 }
 
 void LogConsolrForm::Update() {
     if (!_listed) return;
-    if (!_isInit) InitList();
+    if (!_isInit)
+        InitList();
+    else
+        FollowViewSize();
     if (_dirty) {
         _dirty = false;
         UpdateLogItem();
@@ -273,33 +295,77 @@ void LogConsolrForm::SyncToggles() {
 }
 
 void LogConsolrForm::InitList() {
-    if (_isInit || !_listed || !_scrollRect.Get() || !_rowTemplate.Get()) return;
-    _dynamicInfinityListRender.InitRendererList(
-        _scrollRect.Get(), _rowTemplate.Get(), _rowHeight,
-        [this](int id, GameObject* item) { onCreate(id, item); },
-        [this](int index, GameObject* item) { onUpdate(index, item); },
-        [this](int index, GameObject* item) { onSelect(index, item); });
+    DynamicInfinityListRender* list = _dynamicInfinityListRender.Get();
+    if (_isInit || _initRefused || !_listed || !list) return;
+    // The callbacks outlive nothing: the items and the list may stay after the form.
+    Engine::Ref<LogConsolrForm> self(this);
+    bool ok = list->InitRendererList(
+        [self](int index, DynamicInfinityItem* item) {
+            if (auto* f = self.Get()) f->onSelect(index, item);
+        },
+        [self](int index, DynamicInfinityItem* item) {
+            if (auto* f = self.Get()) f->onUpdate(index, item);
+        },
+        [self](int id, DynamicInfinityItem* item) {
+            if (auto* f = self.Get()) f->onCreate(id, item);
+        });
+    if (!ok) {
+        _initRefused = true;
+        return;
+    }
+    if (!_scrollRect) _scrollRect = list->ScrollView();
+    // Rows stretch across the view, so their cells are as wide as it.
+    if (list->CellSize.x <= 0) list->CellSize.x = std::max(1.0f, list->MaskSize().x);
+    ListenToScroll(true);
     _isInit = true;
     _dirty = false;
     UpdateLogItem();
+}
+
+void LogConsolrForm::ListenToScroll(bool on) {
+    if (auto* old = _listenedScroll.Get(); old && _scrollListener)
+        old->onValueChanged.RemoveListener(_scrollListener);
+    _listenedScroll.Reset();
+    _scrollListener = 0;
+    DynamicInfinityListRender* list = _dynamicInfinityListRender.Get();
+    Engine::UI::ScrollRect* scroll = list ? list->ScrollView() : nullptr;
+    if (!on || !scroll) return;
+    // The list assigns its items where the view has scrolled to.
+    _scrollListener =
+        scroll->onValueChanged.AddListener([list = Engine::Ref<DynamicInfinityListRender>(list)](Vector2) {
+            if (auto* l = list.Get()) l->UpdateRender();
+        });
+    _listenedScroll = scroll;
+}
+
+void LogConsolrForm::FollowViewSize() {
+    auto* tools =
+        dynamic_cast<Framework::UI::DynamicInfinityListRenderTools*>(_dynamicInfinityListRender.Get());
+    RectTransform* content = tools ? tools->Content() : nullptr;
+    auto* view = content ? dynamic_cast<RectTransform*>(content->Parent()) : nullptr;
+    if (!view || std::fabs(view->GetRect().height - tools->MaskSize().y) < 0.5f) return;
+    tools->Clear();
+    _isInit = false;
+    InitList();
 }
 
 void LogConsolrForm::UpdateLogItem() {
     Engine::UI::ScrollRect* scroll = _scrollRect.Get();
     float p = scroll ? scroll->VerticalNormalizedPosition() : 0;
     std::size_t n = S().showed.size();
-    if (_isInit) _dynamicInfinityListRender.SetDataCount(static_cast<int>(n));
-    if (scroll && (n == 0 || p <= 0.5f / static_cast<float>(n))) {
-        scroll->SetVerticalNormalizedPosition(0);
-        // The scroll view tells only of a changed normalised position, and a
-        // view that stays at the bottom of a longer list keeps 0: place the rows here.
-        if (_isInit) _dynamicInfinityListRender.Render(false);
-    }
+    DynamicInfinityListRender* list = _isInit ? _dynamicInfinityListRender.Get() : nullptr;
+    // Rows whose index is still shown keep their objects and are filled again:
+    // while lines arrive at the bottom most rows stay where they are.
+    if (list) list->ResizeDataCount(static_cast<int>(n));
+    if (scroll && (n == 0 || p <= 0.5f / static_cast<float>(n))) scroll->SetVerticalNormalizedPosition(0);
+    // The scroll view tells only of a changed normalised position, and a view
+    // that stays at the bottom of a longer list keeps 0: render here either way.
+    if (list) list->RefreshRender();
 }
 
-void LogConsolrForm::onCreate(int, GameObject*) {}
+void LogConsolrForm::onCreate(int, DynamicInfinityItem*) {}
 
-void LogConsolrForm::onUpdate(int index, GameObject* item) {
+void LogConsolrForm::onUpdate(int index, DynamicInfinityItem* item) {
     if (!item || index < 0 || static_cast<std::size_t>(index) >= S().showed.size()) return;
     const Entry& e = *S().showed[static_cast<std::size_t>(index)];
     Transform* tr = item->GetTransform();
@@ -325,7 +391,7 @@ void LogConsolrForm::onUpdate(int index, GameObject* item) {
         if (auto* text = c->GetGameObject()->GetComponent<Text>()) text->SetText(FullText(e));
 }
 
-void LogConsolrForm::onSelect(int index, GameObject*) {
+void LogConsolrForm::onSelect(int index, DynamicInfinityItem*) {
     if (index < 0 || static_cast<std::size_t>(index) >= S().showed.size()) return;
     if (auto* info = _logInfo.Get()) info->SetText(FullText(*S().showed[static_cast<std::size_t>(index)]));
 }
@@ -390,34 +456,44 @@ LogConsolrForm* LogConsolrForm::Build() {
 
     RectTransform* view = MakeRect("ScrollView", panel, {0, 0}, {0.62f, 1}, {0, 0}, {0, -kToolbarHeight});
     AddImage(view, kList, true);
-    view->GetGameObject()->AddComponent<Engine::UI::RectMask2D>();
     auto* scroll = view->GetGameObject()->AddComponent<Engine::UI::ScrollRect>();
     scroll->horizontal = false;
     scroll->movementType = Engine::UI::ScrollRect::MovementType::Clamped;
     scroll->scrollSensitivity = 20;
-    RectTransform* content = MakeRect("Content", view, {0, 1}, {1, 1});
+    RectTransform* viewport = MakeRect("Viewport", view, {0, 0}, {1, 1});
+    viewport->GetGameObject()->AddComponent<Engine::UI::RectMask2D>();
+    scroll->viewport = viewport;
+    RectTransform* content = MakeRect("Content", viewport, {0, 1}, {1, 1});
     content->SetPivot({0.5f, 1});
     content->SetSizeDelta({0, 0});
     scroll->content = content;
     form->_scrollRect = scroll;
+    auto* list = content->GetGameObject()->AddComponent<Framework::UI::DynamicInfinityListRenderTools>();
+    list->ColumnCount = 1;
+    // The width is the view's, taken when the list is set up.
+    list->CellSize = {0, kRowHeight};
+    form->_dynamicInfinityListRender = list;
 
     RectTransform* detail = MakeRect("Detail", panel, {0.62f, 0}, {1, 1}, {4, 0}, {0, -kToolbarHeight});
     AddImage(detail, kDetail);
     RectTransform* info = MakeRect("Text", detail, {0, 0}, {1, 1}, {6, 6}, {-6, -6});
     form->_logInfo = AddText(info, "", TextAnchor::UpperLeft);
 
-    // The row: text, then the error, warning and log icons.
+    // The row: text, then the error, warning and log icons. It spans the
+    // content's width and stands on its cell's lower-left corner.
     RectTransform* row = MakeRect("Row", root, {0, 1}, {1, 1});
-    row->SetPivot({0.5f, 1});
-    row->SetSizeDelta({0, form->_rowHeight});
+    row->SetPivot({0, 0});
+    row->SetSizeDelta({0, kRowHeight});
     auto* rowButton = row->GetGameObject()->AddComponent<Engine::UI::Button>();
     rowButton->targetGraphic = AddImage(row, kRow, true);
     AddText(MakeRect("Text", row, {0, 0}, {1, 1}, {24, 2}, {-4, -2}), "", TextAnchor::UpperLeft);
     AddImage(MakeBox("ErrorIcon", row, 7, 5, 10, 10), Color(1, 0.25f, 0.25f, 1));
     AddImage(MakeBox("WarnIcon", row, 7, 5, 10, 10), Color(1, 0.92f, 0.2f, 1));
     AddImage(MakeBox("LogIcon", row, 7, 5, 10, 10), Color(0.63f, 0.63f, 0.63f, 1));
+    auto* rowItem = row->GetGameObject()->AddComponent<LogConsoleRow>();
+    rowItem->button = rowButton;
     row->GetGameObject()->SetActive(false);
-    form->_rowTemplate = row->GetGameObject();
+    list->RenderGO = rowItem;
 
     rootGo->SetActive(true);
     return form;

@@ -1,8 +1,8 @@
 #pragma once
 // The in-game log console: lists what goes through the engine console (every
-// logger's lines) in a recycled row list, filters it by kind and shows the full
-// text of a selected entry. Off unless switched on (SetEnabled): a console
-// made while off removes its own object at once.
+// logger's lines) in the framework's virtualised list, filters it by kind and
+// shows the full text of a selected entry. Off unless switched on
+// (SetEnabled): a console made while off removes its own object at once.
 //
 // The entry lists and the filters are shared by every console and live for the
 // whole run. Main thread, except the feed, which hands lines logged on other
@@ -19,9 +19,25 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Text.h"
-#include "framework/logger/console/LogRowList.h"
+#include "framework/ui/DynamicInfinityList.h"
 
 namespace Framework::Logger {
+
+// A row of the console's list: a text child at position 0 and the error,
+// warning and log icons at positions 1, 2 and 3. A click on its button selects it.
+class LogConsoleRow : public Framework::UI::DynamicInfinityItem {
+public:
+    Engine::Ref<Engine::UI::Button> button;
+    EMBER_COMPONENT(LogConsoleRow, "Framework.Logger.LogConsoleRow",
+                    EMBER_BASE(Framework::UI::DynamicInfinityItem), EMBER_FIELD(button));
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Engine::UI::UIEvent<>::ListenerId _click = 0;
+};
 
 class LogConsolrForm : public Engine::MonoBehaviour {
 public:
@@ -42,17 +58,17 @@ public:
     // Scene references, set by Build or by a template.
     Engine::Ref<Engine::UI::Text> _logInfo;
     Engine::Ref<Engine::UI::ScrollRect> _scrollRect;
-    // Copied for each row: a text child at position 0 and the error, warning
-    // and log icons at positions 1, 2 and 3.
-    Engine::Ref<Engine::GameObject> _rowTemplate;
-    float _rowHeight = 40;
+    // Renders the shown entries; sits on the scroll view's content, its items
+    // are LogConsoleRows (or any item with the same children). A reusable list
+    // (DynamicInfinityListRenderTools) is set up again when its view is resized.
+    Engine::Ref<Framework::UI::DynamicInfinityListRender> _dynamicInfinityListRender;
     // Filter switches shown on the form (optional); they follow the filters.
     Engine::Ref<Engine::UI::Toggle> _logToggle, _warnToggle, _errorToggle;
     // Over the whole console (optional): switches its input on and off.
     Engine::Ref<Engine::UI::CanvasGroup> _group;
 
     EMBER_COMPONENT(LogConsolrForm, "Framework.Logger.LogConsolrForm", EMBER_FIELD(_logInfo),
-                    EMBER_FIELD(_scrollRect), EMBER_FIELD(_rowTemplate), EMBER_FIELD(_rowHeight),
+                    EMBER_FIELD(_scrollRect), EMBER_FIELD(_dynamicInfinityListRender),
                     EMBER_FIELD(_logToggle), EMBER_FIELD(_warnToggle), EMBER_FIELD(_errorToggle),
                     EMBER_FIELD(_group));
 
@@ -97,17 +113,18 @@ public:
     static LogConsolrForm* Current();
 
     // Row callbacks of the list.
-    void onCreate(int id, Engine::GameObject* item);
-    void onUpdate(int index, Engine::GameObject* item);
-    void onSelect(int index, Engine::GameObject* item);
+    void onCreate(int id, Framework::UI::DynamicInfinityItem* item);
+    void onUpdate(int index, Framework::UI::DynamicInfinityItem* item);
+    void onSelect(int index, Framework::UI::DynamicInfinityItem* item);
 
     // Refresh: re-render with the shown count; a view within half a row of
     // the bottom (or an empty list) goes to the bottom.
     void UpdateLogItem();
-    // Sets the list up (at the first frame, or at once).
+    // Sets the list up (at the first frame, or at once). A list that refuses
+    // its set-up (logged by the list) is not tried again.
     void InitList();
     bool IsInit() const { return _isInit; }
-    const LogRowList& List() const { return _dynamicInfinityListRender; }
+    Framework::UI::DynamicInfinityListRender* List() const { return _dynamicInfinityListRender.Get(); }
 
 protected:
     void Awake() override;
@@ -120,9 +137,15 @@ private:
     static void RefreshAll();
     void SyncToggles();
     void Unlist();
+    void ListenToScroll(bool on);
+    // The list measures its view once, at set-up: a view resized since then
+    // (a taller screen would show more rows than it pooled) sets it up again.
+    void FollowViewSize();
 
-    LogRowList _dynamicInfinityListRender;
     bool _isInit = false;
+    bool _initRefused = false;
+    Engine::Ref<Engine::UI::ScrollRect> _listenedScroll;
+    Engine::UI::UIEvent<Engine::Vector2>::ListenerId _scrollListener = 0;
     bool _dirty = false;
     bool _listed = false;
 };

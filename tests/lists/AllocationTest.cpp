@@ -1,0 +1,176 @@
+// Recycling list items that carry UI entities allocates nothing once warm:
+// the registry keeps the keys and lists that leave it for the keys that come
+// next, and entities format their keys into buffers they keep.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "framework/ui/DynamicInfinityList.h"
+#include "framework/ui/UIEntitys.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+thread_local bool t_counting = false;
+
+void* Allocate(std::size_t size) {
+    if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* AllocateNoThrow(std::size_t size) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+}  // namespace
+
+// Every form, so that each delete meets an allocation of ours.
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateNoThrow(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateNoThrow(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using Engine::GameObject;
+using Engine::UI::RectTransform;
+using namespace Framework::UI;
+
+constexpr int kEntries = 10000;
+
+RectTransform* Rect(const char* name, Engine::Transform* parent) {
+    auto* go = GameObject::CreateWith<RectTransform>(name);
+    if (parent) go->GetTransform()->SetParent(parent, false);
+    return static_cast<RectTransform*>(go->GetTransform());
+}
+
+class ListAllocations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Console::SetSink([](Engine::LogType, std::string_view) {});
+        Engine::Screen::SetResolution(1280, 720);
+        runtime = std::make_unique<Engine::Runtime>();
+        UIEntitys::Clear();
+    }
+    void TearDown() override {
+        UIEntitys::Clear();
+        runtime.reset();
+        Engine::Console::ResetSink();
+    }
+    // A 400 x 400 viewport, 100 px cells with 10 px gaps in 2 columns: 10
+    // items, each with a UI entity and a child entity whose keys are longer
+    // than a short string holds.
+    void Build() {
+        auto* canvas = Rect("Canvas", nullptr)->GetGameObject()->AddComponent<Engine::UI::Canvas>();
+        RectTransform* view = Rect("Scroll View", canvas->GetTransform());
+        view->SetSizeDelta({400, 400});
+        RectTransform* viewport = Rect("Viewport", view);
+        viewport->SetAnchorMin({0, 0});
+        viewport->SetAnchorMax({1, 1});
+        viewport->SetSizeDelta({0, 0});
+        content = Rect("Content", viewport);
+        content->SetAnchorMin({0, 1});
+        content->SetAnchorMax({1, 1});
+        content->SetPivot({0, 1});
+        content->SetSizeDelta({0, 0});
+        auto* scroll = view->GetGameObject()->AddComponent<Engine::UI::ScrollRect>();
+        scroll->content = content;
+        scroll->viewport = viewport;
+        RectTransform* tpl = Rect("Item", canvas->GetTransform());
+        tpl->GetGameObject()->SetActive(false);
+        tpl->SetAnchorMin({0, 1});
+        tpl->SetAnchorMax({0, 1});
+        tpl->SetPivot({0, 0});
+        auto* item = tpl->GetGameObject()->AddComponent<DynamicInfinityItem>();
+        auto* entity = tpl->GetGameObject()->AddComponent<DynamicUIEntity>();
+        entity->_rawcommand = "item_{0}";
+        auto* child = Rect("Icon", tpl)->GetGameObject()->AddComponent<DynamicUIEntityChild>();
+        child->_rawcommand = "tutorial_bag_slot_icon_{0}";
+        entity->childs.emplace_back(child);
+        list = content->GetGameObject()->AddComponent<DynamicInfinityListRender>();
+        list->CellSize = {100, 100};
+        list->SpacingSize = {10, 10};
+        list->ColumnCount = 2;
+        list->RenderGO = item;
+        ASSERT_TRUE(list->InitRendererList({}, {}));
+        list->SetDataCount(kEntries);
+        list->UpdateRender();
+    }
+    // One viewport further down, back to the top after the end; the engine
+    // frame in between is not counted (its UI pass has allocations of its own).
+    void Frame(bool count) {
+        float y = content->AnchoredPosition().y + 400;
+        if (y > 110.0f * kEntries / 2 - 400) y = 0;
+        t_counting = count;
+        content->SetAnchoredPosition({0, y});
+        list->UpdateRender();
+        t_counting = false;
+        runtime->Step(1.0f / 30);
+    }
+    std::unique_ptr<Engine::Runtime> runtime;
+    RectTransform* content = nullptr;
+    DynamicInfinityListRender* list = nullptr;
+};
+
+TEST_F(ListAllocations, RecyclingItemsWithUIEntitiesAllocatesNothingOnceWarm) {
+    Build();
+    const int pass = 110 * kEntries / 2 / 400 + 2;
+    for (int i = 0; i < pass; ++i)
+        Frame(false);
+    g_allocations = 0;
+    for (int i = 0; i < 2 * pass; ++i)
+        Frame(true);
+    EXPECT_EQ(g_allocations.load(), 0);
+
+    // And the registry still answers: each shown entry n (from 1) under its keys.
+    int shown = 0;
+    for (DynamicInfinityItem* item : list->Items()) {
+        if (item->Index < 0) continue;
+        ++shown;
+        const std::string n = std::to_string(item->Index + 1);
+        EXPECT_EQ(UIEntitys::GetEntity("item_" + n), item->GetTransform()) << n;
+        EXPECT_EQ(UIEntitys::GetEntity("tutorial_bag_slot_icon_" + n), item->GetTransform()->GetChild(0))
+            << n;
+    }
+    EXPECT_GE(shown, 8);
+    EXPECT_EQ(UIEntitys::KeyCount(), static_cast<std::size_t>(2 * shown)) << "keys that left are gone";
+}
+
+}  // namespace
