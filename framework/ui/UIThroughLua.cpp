@@ -117,7 +117,8 @@ void RegisterThroughLuaClasses() {
     L::Bind<MathUIFun>("Framework.UI.MathUIFun")
         .Static(
             "GetAngle", [](Engine::Transform* a, Engine::Transform* b) { return MathUIFun::GetAngle(a, b); },
-            "a, b", "The angle in degrees of b's position in a's local frame (0 when one is missing).")
+            "origin, target",
+            "The angle in degrees of target's position in origin's local frame (0 when one is missing).")
         .Static("GetAnglePos", &MathUIFun::GetAnglePos, "from, to",
                 "The angle in degrees of the line from one point to the other, in the x-y plane.")
         .Static(
@@ -125,9 +126,10 @@ void RegisterThroughLuaClasses() {
             [](Engine::Transform* root, float offset, Engine::Transform* a, Engine::Transform* b) {
                 MathUIFun::GetAnglePos2(root, offset, a, b);
             },
-            "root, offsetVal, a, b", "GetAnglePos3 with the positions of two transforms.")
-        .Static("GetAnglePos3", &MathUIFun::GetAnglePos3, "root, offsetVal, a, b",
-                "Turns root about the vertical axis towards a point made from a, b and the offset.");
+            "root, offsetVal, from, to", "GetAnglePos3 with the positions of two transforms.")
+        .Static("GetAnglePos3", &MathUIFun::GetAnglePos3, "root, offsetVal, from, to",
+                "Turns root about the vertical axis towards to's x and y, at a depth of to.y - from.y + "
+                "offsetVal.");
 }
 
 }  // namespace Framework::UI
