@@ -4,67 +4,81 @@
 -- registry; do not edit.
 
 ---@class AssetPackerComponent : Engine.MonoBehaviour
----@field ArrAllTargetImage (AssetPackerTargetImage?)[]
----@field DefaultSprite Engine.Sprite?
----@field PakerTagName string
----@field assetPackerManager AssetPackerManager?
+---@field ArrAllTargetImage (AssetPackerTargetImage?)[] The panel's target images.
+---@field DefaultSprite Engine.Sprite? The sprite given to images without one at set-up.
+---@field PakerTagName string The tag of the panel's packer.
+---@field assetPackerManager AssetPackerManager? The manager of packers.
 AssetPackerComponent = {}
 
+---Gives images the default sprite and a target where missing, collects them and tags them.
 function AssetPackerComponent:AutoSetAllTargetImageAndInit() end
 
----@param arg1 (AssetPackerTargetImage?)[]
----@param arg2 string
-function AssetPackerComponent:CreateAssetPacker(arg1, arg2) end
+---Registers the panel with the tag and packs the targets.
+---@param targets (AssetPackerTargetImage?)[]
+---@param tag string
+function AssetPackerComponent:CreateAssetPacker(targets, tag) end
 
+---Collects every target image below the panel, inactive ones too.
 function AssetPackerComponent:InitAllTargetImage() end
 
+---Gives every target image the panel's tag.
 function AssetPackerComponent:SetAllName() end
 
 ---@class AssetPackerManager : Engine.MonoBehaviour
 AssetPackerManager = {}
 
----@param arg1 string
----@param arg2 (AssetPackerTargetImage?)[]
-function AssetPackerManager:Creat(arg1, arg2) end
+---Packs the targets' textures on the tag's packer and gives each its packed sprite.
+---@param tag string
+---@param targets (AssetPackerTargetImage?)[]
+function AssetPackerManager:Creat(tag, targets) end
 
----@param arg1 string
-function AssetPackerManager:Delet(arg1) end
+---Disposes the tag's packer unless a panel still uses the tag.
+---@param tag string
+function AssetPackerManager:Delet(tag) end
 
----@param arg1 string
+---The tag's packer, or nil.
+---@param tag string
 ---@return NewAssetPacker?
-function AssetPackerManager:GetPacker(arg1) end
+function AssetPackerManager:GetPacker(tag) end
 
----@param arg1 string[]
----@param arg2 string
+---Returns the list with path added unless it is there already.
+---@param list string[]
+---@param path string
 ---@return string[]
-function AssetPackerManager:SavePathToListWithoutRepeat(arg1, arg2) end
+function AssetPackerManager:SavePathToListWithoutRepeat(list, path) end
 
+---Does nothing.
 function AssetPackerManager:Uninit() end
 
----@param arg1 string
+---Number of panels using the tag.
+---@param tag string
 ---@return integer
-function AssetPackerManager:UserCount(arg1) end
+function AssetPackerManager:UserCount(tag) end
 
 ---@class AssetPackerTargetImage : Engine.MonoBehaviour
----@field AssetSprite Engine.Sprite?
----@field IsInited boolean
----@field PakerTagName string
----@field SpriteName string
----@field TargetImage Engine.UI.Image?
----@field Texture2D Engine.Texture2D?
----@field filtrateList string[]
+---@field AssetSprite Engine.Sprite? The packed sprite last given.
+---@field IsInited boolean Whether Init has run.
+---@field PakerTagName string The tag of the packer it draws from.
+---@field SpriteName string The name of the image's sprite.
+---@field TargetImage Engine.UI.Image? The image on the object.
+---@field Texture2D Engine.Texture2D? The texture to pack for the image.
+---@field filtrateList string[] Sprite names that are never recorded.
 AssetPackerTargetImage = {}
 
+---Once: takes the image and its sprite's name unless that is filtered.
 function AssetPackerTargetImage:Init() end
 
+---Records the image's sprite name and texture unless filtered.
 function AssetPackerTargetImage:InitInEditorMode() end
 
----@param arg1 string
+---Whether the name is in filtrateList.
+---@param name string
 ---@return boolean
-function AssetPackerTargetImage:IsIn(arg1) end
+function AssetPackerTargetImage:IsIn(name) end
 
----@param arg1 Engine.Sprite?
-function AssetPackerTargetImage:SetNewSprite(arg1) end
+---Puts the sprite on the image and records it.
+---@param sprite Engine.Sprite?
+function AssetPackerTargetImage:SetNewSprite(sprite) end
 
 ---Shakes the camera it is on.
 ---@class CameraShake : Engine.MonoBehaviour
@@ -76,29 +90,31 @@ CameraShake = {}
 function CameraShake:StartCameraShake() end
 
 ---@class ChrSpeed : Engine.MonoBehaviour
----@field mySpeed number
+---@field mySpeed number The speed given to the object's animator each frame.
 ChrSpeed = {}
 
 ---@class ClickEffemtCtl : Engine.MonoBehaviour
----@field deleteTime integer
----@field idleCount integer (read-only)
----@field isActive boolean
----@field playCount integer (read-only)
----@field timer number
+---@field deleteTime integer Seconds between removals of an idle effect.
+---@field idleCount integer (read-only) Number of finished effects kept for reuse.
+---@field isActive boolean Whether releases play effects.
+---@field playCount integer (read-only) Number of effects playing.
+---@field timer number Seconds since the last removal.
 ClickEffemtCtl = {}
 
----@param arg1 Engine.Vector2
-function ClickEffemtCtl:PlayAt(arg1) end
+---Plays one effect at a screen position.
+---@param screenPosition Engine.Vector2
+function ClickEffemtCtl:PlayAt(screenPosition) end
 
 ---@class CoordinateUtilitys
 CoordinateUtilitys = {}
 
----@param arg1 Engine.Transform?
----@param arg2 Engine.Vector3
----@param arg3 number
----@param arg4 number
+---Moves t on a parabola to target at speed along the ground, maxHeight half-way; returns the routine handle.
+---@param t Engine.Transform?
+---@param target Engine.Vector3
+---@param speed number
+---@param maxHeight number
 ---@return Engine.Coroutine
-function CoordinateUtilitys.MoveAtParabolic(arg1, arg2, arg3, arg4) end
+function CoordinateUtilitys.MoveAtParabolic(t, target, speed, maxHeight) end
 
 ---Sets the playback speed of an effect.
 ---@class EffectSpeedControl
@@ -1939,7 +1955,7 @@ Framework.Asset.ABFileLoadInfo = {}
 ---@field BundleName string The bundle's name.
 ---@field IsDownloading boolean (read-only) Whether it is downloading.
 ---@field IsLoading boolean (read-only) Whether it is loading.
----@field OnLoaded Framework.Asset.AssetBundleLoader.LoadedEvent (read-only)
+---@field OnLoaded Framework.Asset.AssetBundleLoader.LoadedEvent (read-only) Raised after every load (the bundle is none when the file could not be loaded).
 ---@overload fun(bundleName: string): Framework.Asset.AssetBundleLoader
 Framework.Asset.AssetBundleLoader = {}
 
@@ -1948,6 +1964,7 @@ Framework.Asset.AssetBundleLoader = {}
 ---@return Framework.Asset.AssetBundleLoader
 function Framework.Asset.AssetBundleLoader.New(bundleName) end
 
+---Loads the bundle, waiting for a running download of it, without OnLoaded; returns the routine handle.
 ---@return Engine.Coroutine
 function Framework.Asset.AssetBundleLoader:DoLoadAsync() end
 
@@ -1956,23 +1973,27 @@ function Framework.Asset.AssetBundleLoader:DoLoadAsync() end
 ---@return Engine.AssetBundle?
 function Framework.Asset.AssetBundleLoader:Load(location) end
 
+---Loads the bundle, waiting for a running download of it, then raises OnLoaded; returns the routine handle.
 ---@return Engine.Coroutine
 function Framework.Asset.AssetBundleLoader:LoadAsync() end
 
+---Returns a routine handle that ends when no load runs.
 ---@return Engine.Coroutine
 function Framework.Asset.AssetBundleLoader:Wait() end
 
 ---@class Framework.Asset.AssetBundleLoader.LoadedEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Asset.AssetBundleLoader.LoadedEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun(loader: Framework.Asset.AssetBundleLoader)
 ---@return integer
-function Framework.Asset.AssetBundleLoader.LoadedEvent:Add(arg1) end
+function Framework.Asset.AssetBundleLoader.LoadedEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Asset.AssetBundleLoader.LoadedEvent:Remove(arg1) end
+function Framework.Asset.AssetBundleLoader.LoadedEvent:Remove(id) end
 
 ---Loads bundles and finds the bundle of an asset.
 ---@class Framework.Asset.IAssetBundleManager
@@ -2164,10 +2185,11 @@ function Framework.AudioSound.SoundManager.GetSoundPath(soundName) end
 Framework.Common = {}
 
 ---@class Framework.Common.CoroutineUitlitys : Framework.Common.ICoroutineUitlitys
----@field NextNumber integer (read-only)
+---@field NextNumber integer (read-only) The number the next routine started gets.
 ---@overload fun(): Framework.Common.CoroutineUitlitys
 Framework.Common.CoroutineUitlitys = {}
 
+---An empty registry; its host is made on first use.
 ---@return Framework.Common.CoroutineUitlitys
 function Framework.Common.CoroutineUitlitys.New() end
 
@@ -2179,21 +2201,25 @@ Framework.Common.EngineTime = {}
 ---@class Framework.Common.ICoroutineUitlitys
 Framework.Common.ICoroutineUitlitys = {}
 
----@param arg1 integer
+---The handle of routine number index while it runs, else nil; an unknown number is an error.
+---@param index integer
 ---@return Engine.Coroutine?
-function Framework.Common.ICoroutineUitlitys:Item(arg1) end
+function Framework.Common.ICoroutineUitlitys:Item(index) end
 
----@param arg1 function
+---Runs fn with the arguments as a routine on the registry's host; returns its handle.
+---@param fn function
 ---@param ... any
 ---@return Engine.Coroutine
-function Framework.Common.ICoroutineUitlitys:Start(arg1, ...) end
+function Framework.Common.ICoroutineUitlitys:Start(fn, ...) end
 
----@param arg1 Engine.Coroutine
-function Framework.Common.ICoroutineUitlitys:Stop(arg1) end
+---Stops one routine.
+---@param handle Engine.Coroutine
+function Framework.Common.ICoroutineUitlitys:Stop(handle) end
 
----@param arg1 function
+---Stops every routine and destroys the host, then calls the callback if given.
+---@param callback fun()
 ---@overload fun(self: Framework.Common.ICoroutineUitlitys)
-function Framework.Common.ICoroutineUitlitys:StopAll(arg1) end
+function Framework.Common.ICoroutineUitlitys:StopAll(callback) end
 
 ---Frame and clock times.
 ---@class Framework.Common.ITime
@@ -2523,94 +2549,105 @@ function Framework.Core.Message.New(name, body, type) end
 Framework.Downloader = {}
 
 ---@class Framework.Downloader.DownloadFileUnit : Framework.Downloader.DownloadUnit
----@field Path string
+---@field Path string The destination file.
 Framework.Downloader.DownloadFileUnit = {}
 
 ---@class Framework.Downloader.DownloadUnit
----@field ContentLength integer
----@field CurrentLength integer
----@field Error string (read-only)
----@field Id integer
----@field IsComplete boolean (read-only)
----@field IsDone boolean (read-only)
----@field IsStartDownLoad boolean
----@field IsStoped boolean
----@field OnComplete Framework.Downloader.DownloadUnit.CompleteEvent (read-only)
----@field OnError Framework.Downloader.DownloadUnit.ErrorEvent (read-only)
----@field OnProgress Framework.Downloader.DownloadUnit.ProgressEvent (read-only)
----@field Priority integer
----@field Progress number (read-only)
----@field Speed integer
----@field Url string
+---@field ContentLength integer Size being fetched in bytes (0 while unknown).
+---@field CurrentLength integer Bytes held so far.
+---@field Error string (read-only) The error text, empty when there is none.
+---@field Id integer The unit's number; orders units of equal priority.
+---@field IsComplete boolean (read-only) Whether the unit finished successfully.
+---@field IsDone boolean (read-only) Whether the unit finished, with success or an error.
+---@field IsStartDownLoad boolean Whether a transfer of the unit has started and not completed.
+---@field IsStoped boolean Whether the unit was asked to stop.
+---@field OnComplete Framework.Downloader.DownloadUnit.CompleteEvent (read-only) Raised when the unit completes.
+---@field OnError Framework.Downloader.DownloadUnit.ErrorEvent (read-only) Raised when the unit fails, with the error text.
+---@field OnProgress Framework.Downloader.DownloadUnit.ProgressEvent (read-only) Raised when the progress changes.
+---@field Priority integer Lower runs first.
+---@field Progress number (read-only) Fraction fetched, 0 to 1.
+---@field Speed integer Bytes per second of the running transfer.
+---@field Url string The address to fetch.
 Framework.Downloader.DownloadUnit = {}
 
 ---@class Framework.Downloader.DownloadUnit.CompleteEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Downloader.DownloadUnit.CompleteEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun()
 ---@return integer
-function Framework.Downloader.DownloadUnit.CompleteEvent:Add(arg1) end
+function Framework.Downloader.DownloadUnit.CompleteEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Downloader.DownloadUnit.CompleteEvent:Remove(arg1) end
+function Framework.Downloader.DownloadUnit.CompleteEvent:Remove(id) end
 
 ---@class Framework.Downloader.DownloadUnit.ErrorEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Downloader.DownloadUnit.ErrorEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun(error: string)
 ---@return integer
-function Framework.Downloader.DownloadUnit.ErrorEvent:Add(arg1) end
+function Framework.Downloader.DownloadUnit.ErrorEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Downloader.DownloadUnit.ErrorEvent:Remove(arg1) end
+function Framework.Downloader.DownloadUnit.ErrorEvent:Remove(id) end
 
 ---@class Framework.Downloader.DownloadUnit.ProgressEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Downloader.DownloadUnit.ProgressEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun(progress: number)
 ---@return integer
-function Framework.Downloader.DownloadUnit.ProgressEvent:Add(arg1) end
+function Framework.Downloader.DownloadUnit.ProgressEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Downloader.DownloadUnit.ProgressEvent:Remove(arg1) end
+function Framework.Downloader.DownloadUnit.ProgressEvent:Remove(id) end
 
 ---@class Framework.Downloader.DownloaderHelper
 Framework.Downloader.DownloaderHelper = {}
 
----@param arg1 string
+---A buffer downloader from the pool, blank or set up with an address.
+---@param url string
 ---@return Framework.Downloader.IBufferDownloader?
 ---@overload fun(): Framework.Downloader.IBufferDownloader?
-function Framework.Downloader.DownloaderHelper.CreateBufferDownloader(arg1) end
+function Framework.Downloader.DownloaderHelper.CreateBufferDownloader(url) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 string
+---A file downloader from the pool, blank or set up with an address, a name and a destination file.
+---@param url string
+---@param name string
+---@param filePath string
 ---@return Framework.Downloader.IFileDownloader?
 ---@overload fun(): Framework.Downloader.IFileDownloader?
-function Framework.Downloader.DownloaderHelper.CreateFileDownloader(arg1, arg2, arg3) end
+function Framework.Downloader.DownloaderHelper.CreateFileDownloader(url, name, filePath) end
 
 ---@class Framework.Downloader.HttpHelper
 Framework.Downloader.HttpHelper = {}
 
----@param arg1 string
----@param arg2 function
-function Framework.Downloader.HttpHelper.ReadUrlEngineToString(arg1, arg2) end
+---Starts ReadUrlRoutine on the framework's routine host and returns at once.
+---@param url string
+---@param callback fun(code: integer, text: string)
+function Framework.Downloader.HttpHelper.ReadUrlEngineToString(url, callback) end
 
----@param arg1 string
----@param arg2 function
+---Fetches the address as text: the callback gets (200, body) or (-1, error); returns the routine handle.
+---@param url string
+---@param callback fun(code: integer, text: string)
 ---@return Engine.Coroutine
-function Framework.Downloader.HttpHelper.ReadUrlRoutine(arg1, arg2) end
+function Framework.Downloader.HttpHelper.ReadUrlRoutine(url, callback) end
 
----@param arg1 string
----@param arg2 function
+---Fetches the address and gives the body to the callback (not called on an error); returns the routine handle.
+---@param url string
+---@param callback fun(bytes: string)
 ---@return Engine.Coroutine
-function Framework.Downloader.HttpHelper.ReadUrlToBytesRoutine(arg1, arg2) end
+function Framework.Downloader.HttpHelper.ReadUrlToBytesRoutine(url, callback) end
 
 ---HTTP requests.
 ---@class Framework.Downloader.HttpTools
@@ -2633,90 +2670,102 @@ function Framework.Downloader.HttpTools.HttpReadBytes(url, method, contentType) 
 function Framework.Downloader.HttpTools.HttpReadString(url, method, contentType) end
 
 ---@class Framework.Downloader.IBufferDownloader : Framework.Downloader.IDownloader
----@field Data string (read-only)
+---@field Data string (read-only) The bytes fetched, as a string.
 Framework.Downloader.IBufferDownloader = {}
 
----@param arg1 string
+---The bytes as text, from UTF-8 or from the named encoding (UTF8, Unicode, BigEndianUnicode, ASCII, Latin1).
+---@param encoding string
 ---@return string
 ---@overload fun(self: Framework.Downloader.IBufferDownloader): string
-function Framework.Downloader.IBufferDownloader:ToText(arg1) end
+function Framework.Downloader.IBufferDownloader:ToText(encoding) end
 
 ---@class Framework.Downloader.IDownloader
----@field AlreadyDownloadedLength integer (read-only)
----@field ContentLength integer (read-only)
----@field Error string (read-only)
----@field Name string
----@field NotYetDownloadedLength integer (read-only)
----@field OnDownOver Framework.Downloader.IDownloader.DownOverEvent (read-only)
----@field OnGetResponseHeaderInfoDone Framework.Downloader.IDownloader.HeaderInfoDoneEvent (read-only)
----@field OnProgressChange Framework.Downloader.IDownloader.ProgressChangeEvent (read-only)
----@field OnStateChange Framework.Downloader.IDownloader.StateChangeEvent (read-only)
----@field Progress number (read-only)
----@field RetriesCount integer (read-only)
----@field RetriesNumber integer (read-only)
----@field State Framework.Downloader.DownloaderState (read-only)
----@field Url string
+---@field AlreadyDownloadedLength integer (read-only) Bytes fetched so far.
+---@field ContentLength integer (read-only) Size of the content in bytes (0 while unknown).
+---@field Error string (read-only) The last error text, empty when there is none.
+---@field Name string A name for log lines.
+---@field NotYetDownloadedLength integer (read-only) Bytes still to fetch.
+---@field OnDownOver Framework.Downloader.IDownloader.DownOverEvent (read-only) Raised once the download is over, done or failed.
+---@field OnGetResponseHeaderInfoDone Framework.Downloader.IDownloader.HeaderInfoDoneEvent (read-only) Raised when the header request has ended.
+---@field OnProgressChange Framework.Downloader.IDownloader.ProgressChangeEvent (read-only) Raised when the progress changes.
+---@field OnStateChange Framework.Downloader.IDownloader.StateChangeEvent (read-only) Raised when the state changes.
+---@field Progress number (read-only) Fraction fetched, 0 to 1.
+---@field RetriesCount integer (read-only) Failed attempts of the current run so far.
+---@field RetriesNumber integer (read-only) Attempts allowed in the current run.
+---@field State Framework.Downloader.DownloaderState (read-only) The downloader's state.
+---@field Url string The address to fetch.
 Framework.Downloader.IDownloader = {}
 
+---Clears the downloader and hands it back to its pool.
 function Framework.Downloader.IDownloader:Dispose() end
 
+---Asks for the headers to learn ContentLength; returns the routine handle.
 ---@return Engine.Coroutine
 function Framework.Downloader.IDownloader:GetResponseHeaderInfo() end
 
----@param arg1 integer
+---Starts the download with up to that many attempts; returns the routine handle.
+---@param retriesNumber integer
 ---@return Engine.Coroutine
-function Framework.Downloader.IDownloader:StartDownload(arg1) end
+function Framework.Downloader.IDownloader:StartDownload(retriesNumber) end
 
 ---@class Framework.Downloader.IDownloader.DownOverEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Downloader.IDownloader.DownOverEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun(downloader: Framework.Downloader.IDownloader)
 ---@return integer
-function Framework.Downloader.IDownloader.DownOverEvent:Add(arg1) end
+function Framework.Downloader.IDownloader.DownOverEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Downloader.IDownloader.DownOverEvent:Remove(arg1) end
+function Framework.Downloader.IDownloader.DownOverEvent:Remove(id) end
 
 ---@class Framework.Downloader.IDownloader.HeaderInfoDoneEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Downloader.IDownloader.HeaderInfoDoneEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun(downloader: Framework.Downloader.IDownloader)
 ---@return integer
-function Framework.Downloader.IDownloader.HeaderInfoDoneEvent:Add(arg1) end
+function Framework.Downloader.IDownloader.HeaderInfoDoneEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Downloader.IDownloader.HeaderInfoDoneEvent:Remove(arg1) end
+function Framework.Downloader.IDownloader.HeaderInfoDoneEvent:Remove(id) end
 
 ---@class Framework.Downloader.IDownloader.ProgressChangeEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Downloader.IDownloader.ProgressChangeEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun(downloader: Framework.Downloader.IDownloader, progress: number)
 ---@return integer
-function Framework.Downloader.IDownloader.ProgressChangeEvent:Add(arg1) end
+function Framework.Downloader.IDownloader.ProgressChangeEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Downloader.IDownloader.ProgressChangeEvent:Remove(arg1) end
+function Framework.Downloader.IDownloader.ProgressChangeEvent:Remove(id) end
 
 ---@class Framework.Downloader.IDownloader.StateChangeEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Downloader.IDownloader.StateChangeEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun(downloader: Framework.Downloader.IDownloader, state: Framework.Downloader.DownloaderState)
 ---@return integer
-function Framework.Downloader.IDownloader.StateChangeEvent:Add(arg1) end
+function Framework.Downloader.IDownloader.StateChangeEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Downloader.IDownloader.StateChangeEvent:Remove(arg1) end
+function Framework.Downloader.IDownloader.StateChangeEvent:Remove(id) end
 
 ---@class Framework.Downloader.IFileDownloader : Framework.Downloader.IDownloader
----@field FilePath string
+---@field FilePath string The destination file.
 Framework.Downloader.IFileDownloader = {}
 
 Framework.Effect = {}
@@ -2961,29 +3010,34 @@ function Framework.Logger.ILogger:Warn(message, exception) end
 function Framework.Logger.ILogger:WarnFormat(format, args) end
 
 ---@class Framework.Logger.LogConsolrForm : Engine.MonoBehaviour
----@field ErrorVisible boolean (static) (read-only)
----@field LogCount integer (static) (read-only)
----@field LogVisible boolean (static) (read-only)
----@field ShowedCount integer (static) (read-only)
----@field WarnVisible boolean (static) (read-only)
+---@field ErrorVisible boolean (static) (read-only) Whether errors are shown.
+---@field LogCount integer (static) (read-only) Number of entries kept.
+---@field LogVisible boolean (static) (read-only) Whether plain log entries are shown.
+---@field ShowedCount integer (static) (read-only) Number of entries the filters let through.
+---@field WarnVisible boolean (static) (read-only) Whether warnings are shown.
 ---@field RED string (constant)
 ---@field WHITE string (constant)
 ---@field YELLOW string (constant)
 Framework.Logger.LogConsolrForm = {}
 
+---Empties the entry lists and refreshes.
 function Framework.Logger.LogConsolrForm.Clear() end
 
+---Switches consoles on and opens the built-in one (or returns the open one).
 ---@return Framework.Logger.LogConsolrForm?
 function Framework.Logger.LogConsolrForm.Open() end
 
----@param arg1 boolean
-function Framework.Logger.LogConsolrForm.SetErrorVisible(arg1) end
+---Shows or hides errors and rebuilds the shown list.
+---@param isVisible boolean
+function Framework.Logger.LogConsolrForm.SetErrorVisible(isVisible) end
 
----@param arg1 boolean
-function Framework.Logger.LogConsolrForm.SetLogVisible(arg1) end
+---Shows or hides plain log entries and rebuilds the shown list.
+---@param isVisible boolean
+function Framework.Logger.LogConsolrForm.SetLogVisible(isVisible) end
 
----@param arg1 boolean
-function Framework.Logger.LogConsolrForm.SetWarnVisible(arg1) end
+---Shows or hides warnings and rebuilds the shown list.
+---@param isVisible boolean
+function Framework.Logger.LogConsolrForm.SetWarnVisible(isVisible) end
 
 ---The client log and its error reports.
 ---@class Framework.Logger.Logger
@@ -3815,30 +3869,35 @@ function Framework.UI.BaseUIForm:ToTop() end
 ---@class Framework.UI.ChangeRayCast
 Framework.UI.ChangeRayCast = {}
 
----@param arg1 Engine.UI.Canvas?
----@param arg2 Engine.UI.EventSystem?
+---Whether the canvas has a UI element under the mouse.
+---@param canvas Engine.UI.Canvas?
+---@param eventSystem Engine.UI.EventSystem?
 ---@return boolean
-function Framework.UI.ChangeRayCast.CheckGuiRaycastObjects(arg1, arg2) end
+function Framework.UI.ChangeRayCast.CheckGuiRaycastObjects(canvas, eventSystem) end
 
----@param arg1 Engine.UI.GraphicRaycaster?
----@param arg2 Engine.Vector2
----@param arg3 string
+---The first hit at that screen point whose name contains the text, or nil.
+---@param raycaster Engine.UI.GraphicRaycaster?
+---@param pos Engine.Vector2
+---@param name string
 ---@return Engine.Transform?
-function Framework.UI.ChangeRayCast.GetTransformInGrid(arg1, arg2, arg3) end
+function Framework.UI.ChangeRayCast.GetTransformInGrid(raycaster, pos, name) end
 
----@param arg1 Engine.UI.GraphicRaycaster?
----@param arg2 Engine.UI.PointerEventData
----@param arg3 string
+---GetTransformInGrid at the event's position.
+---@param raycaster Engine.UI.GraphicRaycaster?
+---@param data Engine.UI.PointerEventData
+---@param name string
 ---@return Engine.Transform?
-function Framework.UI.ChangeRayCast.GetTransformInGrid2(arg1, arg2, arg3) end
+function Framework.UI.ChangeRayCast.GetTransformInGrid2(raycaster, data, name) end
 
+---Whether the pointer is over a UI element.
 ---@return boolean
 function Framework.UI.ChangeRayCast.MousePosOnUi() end
 
----@param arg1 Engine.Vector2
----@param arg2 Engine.Transform?
+---Whether the transform is among the main canvas's hits at that screen point.
+---@param pos Engine.Vector2
+---@param trans Engine.Transform?
 ---@return boolean
-function Framework.UI.ChangeRayCast.TransformInList(arg1, arg2) end
+function Framework.UI.ChangeRayCast.TransformInList(pos, trans) end
 
 ---An image drawn as a circle.
 ---@class Framework.UI.CircleImage : Engine.UI.Image
@@ -3847,60 +3906,72 @@ function Framework.UI.ChangeRayCast.TransformInList(arg1, arg2) end
 Framework.UI.CircleImage = {}
 
 ---@class Framework.UI.DynamicInfinityItem : Engine.MonoBehaviour
----@field DRect Engine.Rect (read-only)
----@field Id integer (read-only)
----@field Index integer (read-only)
----@field IsOn boolean (read-only)
+---@field DRect Engine.Rect (read-only) The item's cell rectangle in the content.
+---@field Id integer (read-only) The item's number in its pool, from 1.
+---@field Index integer (read-only) The data index shown, from 0; -1 when free.
+---@field IsOn boolean (read-only) Whether the item is selected.
 Framework.UI.DynamicInfinityItem = {}
 
+---Frees the item: Index -1 and inactive.
 function Framework.UI.DynamicInfinityItem:Hide() end
 
----@param arg1 boolean
+---Sets IsOn and runs the select callback when on (always when no value is given), then notifies the selection.
+---@param isOn boolean
 ---@overload fun(self: Framework.UI.DynamicInfinityItem)
-function Framework.UI.DynamicInfinityItem:Select(arg1) end
+function Framework.UI.DynamicInfinityItem:Select(isOn) end
 
----@param arg1 integer
-function Framework.UI.DynamicInfinityItem:SetData(arg1) end
+---Shows data entry index: runs the update callback, then activates the item.
+---@param index integer
+function Framework.UI.DynamicInfinityItem:SetData(index) end
 
 ---@class Framework.UI.DynamicInfinityListRender : Engine.MonoBehaviour
----@field AllItemCount integer (read-only)
----@field CellSize Engine.Vector2
----@field ColumnCount integer
----@field Items (Framework.UI.DynamicInfinityItem?)[] (read-only)
----@field SpacingSize Engine.Vector2
+---@field AllItemCount integer (read-only) Number of data entries.
+---@field CellSize Engine.Vector2 The size of one cell.
+---@field ColumnCount integer Cells per row.
+---@field Items (Framework.UI.DynamicInfinityItem?)[] (read-only) The pooled items.
+---@field SpacingSize Engine.Vector2 The gap between cells.
 Framework.UI.DynamicInfinityListRender = {}
 
+---Cell width plus spacing.
 ---@return number
 function Framework.UI.DynamicInfinityListRender:GetBlockSizeX() end
 
+---Cell height plus spacing.
 ---@return number
 function Framework.UI.DynamicInfinityListRender:GetBlockSizeY() end
 
----@param arg1 function
----@param arg2 function
----@param arg3 function
+---Sets the item pool up once with its callbacks; returns false (logged) when the settings or layout are wrong.
+---@param onSelect fun(index: integer, item: Framework.UI.DynamicInfinityItem)
+---@param onUpdate fun(index: integer, item: Framework.UI.DynamicInfinityItem)
+---@param onCreate fun(index: integer, item: Framework.UI.DynamicInfinityItem)
 ---@return boolean
----@overload fun(self: Framework.UI.DynamicInfinityListRender, arg1: function, arg2: function): boolean
-function Framework.UI.DynamicInfinityListRender:InitRendererList(arg1, arg2, arg3) end
+---@overload fun(self: Framework.UI.DynamicInfinityListRender, onSelect: fun(index: integer, item: Framework.UI.DynamicInfinityItem), onUpdate: fun(index: integer, item: Framework.UI.DynamicInfinityItem)): boolean
+function Framework.UI.DynamicInfinityListRender:InitRendererList(onSelect, onUpdate, onCreate) end
 
----@param arg1 integer
----@param arg2 number
-function Framework.UI.DynamicInfinityListRender:LocateRenderItemAtIndex(arg1, arg2) end
+---Scrolls the row of that entry to the top over delay seconds.
+---@param index integer
+---@param delay number
+function Framework.UI.DynamicInfinityListRender:LocateRenderItemAtIndex(index, delay) end
 
----@param arg1 integer
----@param arg2 number
-function Framework.UI.DynamicInfinityListRender:LocateRenderItemAtTarget(arg1, arg2) end
+---The same as LocateRenderItemAtIndex.
+---@param index integer
+---@param delay number
+function Framework.UI.DynamicInfinityListRender:LocateRenderItemAtTarget(index, delay) end
 
+---SetDataCount with the current count.
 function Framework.UI.DynamicInfinityListRender:RefreshDataProvider() end
 
----@param arg1 integer
-function Framework.UI.DynamicInfinityListRender:SetDataCount(arg1) end
+---Sets the number of data entries and frees every item.
+---@param count integer
+function Framework.UI.DynamicInfinityListRender:SetDataCount(count) end
 
+---Assigns items to the visible cells; call it after SetDataCount and when the content has scrolled.
 function Framework.UI.DynamicInfinityListRender:UpdateRender() end
 
 ---@class Framework.UI.DynamicInfinityListRenderTools : Framework.UI.DynamicInfinityListRender
 Framework.UI.DynamicInfinityListRenderTools = {}
 
+---Lets InitRendererList set the pool up again, reusing its items.
 function Framework.UI.DynamicInfinityListRenderTools:Clear() end
 
 ---Moves a UI element with easing.
@@ -3924,46 +3995,53 @@ Framework.UI.LoopRotation = {}
 ---@class Framework.UI.MathUIFun
 Framework.UI.MathUIFun = {}
 
----@param arg1 Engine.Transform?
----@param arg2 Engine.Transform?
+---The angle in degrees of target's position in origin's local frame (0 when one is missing).
+---@param origin Engine.Transform?
+---@param target Engine.Transform?
 ---@return number
-function Framework.UI.MathUIFun.GetAngle(arg1, arg2) end
+function Framework.UI.MathUIFun.GetAngle(origin, target) end
 
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
+---The angle in degrees of the line from one point to the other, in the x-y plane.
+---@param from Engine.Vector3
+---@param to Engine.Vector3
 ---@return number
-function Framework.UI.MathUIFun.GetAnglePos(arg1, arg2) end
+function Framework.UI.MathUIFun.GetAnglePos(from, to) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 Engine.Transform?
----@param arg4 Engine.Transform?
-function Framework.UI.MathUIFun.GetAnglePos2(arg1, arg2, arg3, arg4) end
+---GetAnglePos3 with the positions of two transforms.
+---@param root Engine.Transform?
+---@param offsetVal number
+---@param from Engine.Transform?
+---@param to Engine.Transform?
+function Framework.UI.MathUIFun.GetAnglePos2(root, offsetVal, from, to) end
 
----@param arg1 Engine.Transform?
----@param arg2 number
----@param arg3 Engine.Vector3
----@param arg4 Engine.Vector3
-function Framework.UI.MathUIFun.GetAnglePos3(arg1, arg2, arg3, arg4) end
+---Turns root about the vertical axis towards to's x and y, at a depth of to.y - from.y + offsetVal.
+---@param root Engine.Transform?
+---@param offsetVal number
+---@param from Engine.Vector3
+---@param to Engine.Vector3
+function Framework.UI.MathUIFun.GetAnglePos3(root, offsetVal, from, to) end
 
 ---@class Framework.UI.PenetrationClickEvent : Engine.MonoBehaviour
----@field Target Engine.GameObject?
+---@field Target Engine.GameObject? The one object a click may pass on to; cleared once it got one.
 Framework.UI.PenetrationClickEvent = {}
 
----@param arg1 Engine.UI.PointerEventData
----@param arg2 string
-function Framework.UI.PenetrationClickEvent:PassEvent(arg1, arg2) end
+---Hands the named event on to Target when Target lies under the pointer.
+---@param data Engine.UI.PointerEventData
+---@param fn string
+function Framework.UI.PenetrationClickEvent:PassEvent(data, fn) end
 
----@param arg1 Engine.UI.PointerEventData
----@param arg2 integer
----@param arg3 string
+---Hands the named event to the rearmost hit on that layer other than the receiver; returns whether there was one.
+---@param data Engine.UI.PointerEventData
+---@param layer integer
+---@param fn string
 ---@return boolean
-function Framework.UI.PenetrationClickEvent.TryPassEvent(arg1, arg2, arg3) end
+function Framework.UI.PenetrationClickEvent.TryPassEvent(data, layer, fn) end
 
----@param arg1 Engine.UI.PointerEventData
----@param arg2 integer
+---TryPassEvent with a submit event.
+---@param data Engine.UI.PointerEventData
+---@param layer integer
 ---@return boolean
-function Framework.UI.PenetrationClickEvent.TryPointerClick(arg1, arg2) end
+function Framework.UI.PenetrationClickEvent.TryPointerClick(data, layer) end
 
 ---An image drawing a sprite of an atlas by name.
 ---@class Framework.UI.SpriteAtlasImage : Engine.UI.Image
@@ -3989,14 +4067,16 @@ Framework.UI.TextPointMove = {}
 ---@class Framework.UI.ThroughUI : Engine.MonoBehaviour
 Framework.UI.ThroughUI = {}
 
----@param arg1 Engine.GameObject?
----@param arg2 Engine.UI.PointerEventData
+---Sends down, click and up to the object; returns whether any found a receiver.
+---@param self Engine.GameObject?
+---@param data Engine.UI.PointerEventData
 ---@return boolean
-function Framework.UI.ThroughUI.ExecutePointerClick(arg1, arg2) end
+function Framework.UI.ThroughUI.ExecutePointerClick(self, data) end
 
----@param arg1 Engine.Object?
+---Whether the object is missing or a game object no longer in the scene.
+---@param object Engine.Object?
 ---@return boolean
-function Framework.UI.ThroughUI.IsDestroy(arg1) end
+function Framework.UI.ThroughUI.IsDestroy(object) end
 
 ---The dialog box.
 ---@class Framework.UI.UIDialogBox : Framework.UI.BaseUIForm
@@ -4019,36 +4099,42 @@ function Framework.UI.UIEntitys.GetEntity(key) end
 function Framework.UI.UIEntitys.HasEntity(key) end
 
 ---@class Framework.UI.UIEventDragNotifier : Engine.MonoBehaviour
----@field ListenerCount integer (read-only)
+---@field ListenerCount integer (read-only) Number of subscribers.
 Framework.UI.UIEventDragNotifier = {}
 
----@param arg1 function
+---Subscribes a function; returns its id.
+---@param fn fun(typ: integer, data: Engine.UI.PointerEventData)
 ---@return integer
-function Framework.UI.UIEventDragNotifier:AddListener(arg1) end
+function Framework.UI.UIEventDragNotifier:AddListener(fn) end
 
----@param arg1 integer
----@param arg2 Engine.UI.PointerEventData
-function Framework.UI.UIEventDragNotifier:Invoke(arg1, arg2) end
+---Calls every subscriber with the event code and data.
+---@param typ integer
+---@param data Engine.UI.PointerEventData
+function Framework.UI.UIEventDragNotifier:Invoke(typ, data) end
 
----@param arg1 function
+---Removes the first subscription of that function; returns whether there was one.
+---@param fn function
 ---@return boolean
-function Framework.UI.UIEventDragNotifier:RemoveListener(arg1) end
+function Framework.UI.UIEventDragNotifier:RemoveListener(fn) end
 
 ---@class Framework.UI.UIEventNotifier : Engine.MonoBehaviour
----@field ListenerCount integer (read-only)
+---@field ListenerCount integer (read-only) Number of subscribers.
 Framework.UI.UIEventNotifier = {}
 
----@param arg1 function
+---Subscribes a function; returns its id.
+---@param fn fun(typ: integer, data: Engine.UI.PointerEventData)
 ---@return integer
-function Framework.UI.UIEventNotifier:AddListener(arg1) end
+function Framework.UI.UIEventNotifier:AddListener(fn) end
 
----@param arg1 integer
----@param arg2 Engine.UI.PointerEventData
-function Framework.UI.UIEventNotifier:Invoke(arg1, arg2) end
+---Calls every subscriber with the event code and data.
+---@param typ integer
+---@param data Engine.UI.PointerEventData
+function Framework.UI.UIEventNotifier:Invoke(typ, data) end
 
----@param arg1 function
+---Removes the first subscription of that function; returns whether there was one.
+---@param fn function
 ---@return boolean
-function Framework.UI.UIEventNotifier:RemoveListener(arg1) end
+function Framework.UI.UIEventNotifier:RemoveListener(fn) end
 
 ---The loading form.
 ---@class Framework.UI.UILodingForm : Framework.UI.BaseUIForm
@@ -4116,24 +4202,27 @@ function Framework.UI.UIManager:UnloadForm(name) end
 function Framework.UI.UIManager:Wait(isShow, isAlpha) end
 
 ---@class Framework.UI.UIScorllViewMoveRender : Framework.UI.DynamicInfinityListRender
----@field isVertical boolean
+---@field isVertical boolean Whether the list scrolls vertically.
 Framework.UI.UIScorllViewMoveRender = {}
 
----@param arg1 integer
----@param arg2 number
----@param arg3 function
----@overload fun(self: Framework.UI.UIScorllViewMoveRender, arg1: integer, arg2: number)
-function Framework.UI.UIScorllViewMoveRender:LocateRenderItemAtIndex(arg1, arg2, arg3) end
+---Scrolls the row of that entry to the top over delay seconds, then calls callBack if given.
+---@param index integer
+---@param delay number
+---@param callBack fun()
+---@overload fun(self: Framework.UI.UIScorllViewMoveRender, index: integer, delay: number)
+function Framework.UI.UIScorllViewMoveRender:LocateRenderItemAtIndex(index, delay, callBack) end
 
----@param arg1 integer
----@param arg2 number
----@param arg3 function
----@overload fun(self: Framework.UI.UIScorllViewMoveRender, arg1: integer, arg2: number)
-function Framework.UI.UIScorllViewMoveRender:LocateRenderItemAtTarget(arg1, arg2, arg3) end
+---The same as LocateRenderItemAtIndex.
+---@param index integer
+---@param delay number
+---@param callBack fun()
+---@overload fun(self: Framework.UI.UIScorllViewMoveRender, index: integer, delay: number)
+function Framework.UI.UIScorllViewMoveRender:LocateRenderItemAtTarget(index, delay, callBack) end
 
----@param arg1 boolean
+---Assigns items to the visible cells; with isMoveState true they fly into place, input blocked till the last arrives.
+---@param isMoveState boolean
 ---@overload fun(self: Framework.UI.UIScorllViewMoveRender)
-function Framework.UI.UIScorllViewMoveRender:UpdateRender(arg1) end
+function Framework.UI.UIScorllViewMoveRender:UpdateRender(isMoveState) end
 
 ---Masks what is loaded under it.
 ---@class Framework.UI.UIShaderMask : Engine.MonoBehaviour
@@ -4163,22 +4252,24 @@ function Framework.UI.UITweenAmin:Play(animName) end
 Framework.Updater = {}
 
 ---@class Framework.Updater.IUpdateTask
----@field Downloader Framework.Downloader.IFileDownloader? (read-only)
----@field OnDone Framework.Updater.IUpdateTask.DoneEvent (read-only)
----@field Weight integer (read-only)
+---@field Downloader Framework.Downloader.IFileDownloader? (read-only) The task's file downloader.
+---@field OnDone Framework.Updater.IUpdateTask.DoneEvent (read-only) Raised when the file has been fetched (only for a task made with doneFile).
+---@field Weight integer (read-only) Lower weights are fetched first.
 Framework.Updater.IUpdateTask = {}
 
 ---@class Framework.Updater.IUpdateTask.DoneEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Updater.IUpdateTask.DoneEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun()
 ---@return integer
-function Framework.Updater.IUpdateTask.DoneEvent:Add(arg1) end
+function Framework.Updater.IUpdateTask.DoneEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Updater.IUpdateTask.DoneEvent:Remove(arg1) end
+function Framework.Updater.IUpdateTask.DoneEvent:Remove(id) end
 
 ---The content updater.
 ---@class Framework.Updater.IUpdaterManager
@@ -4193,22 +4284,24 @@ function Framework.Updater.IUpdaterManager:CheckFileDownloading(path) end
 ---@return boolean
 function Framework.Updater.IUpdaterManager:CheckUpdateApp() end
 
----@param arg1 string
+---The background queue's unit for that local path, or nil.
+---@param path string
 ---@return Framework.Downloader.DownloadFileUnit?
-function Framework.Updater.IUpdaterManager:GetDownloadUnit(arg1) end
+function Framework.Updater.IUpdaterManager:GetDownloadUnit(path) end
 
----@param arg1 string
+---Takes the background queue's unit of the bundle holding that asset; returns whether it was there, and the unit.
+---@param assetName string
 ---@return boolean
 ---@return Framework.Downloader.DownloadFileUnit?
-function Framework.Updater.IUpdaterManager:TryGetAndRemoveUnit(arg1) end
+function Framework.Updater.IUpdaterManager:TryGetAndRemoveUnit(assetName) end
 
 ---Downloads files in the background.
 ---@class Framework.Updater.UpdateQueue
 ---@field CompleteCount integer (read-only) Files downloaded.
----@field CurrentDownloader Framework.Downloader.IFileDownloader? (read-only)
----@field OnDoneAll Framework.Updater.UpdateQueue.DoneAllEvent (read-only)
----@field OnProgressChange Framework.Updater.UpdateQueue.ProgressEvent (read-only)
----@field OnStart Framework.Updater.UpdateQueue.StartEvent (read-only)
+---@field CurrentDownloader Framework.Downloader.IFileDownloader? (read-only) The downloader running now, or nil.
+---@field OnDoneAll Framework.Updater.UpdateQueue.DoneAllEvent (read-only) Raised when every file has been fetched.
+---@field OnProgressChange Framework.Updater.UpdateQueue.ProgressEvent (read-only) Raised when the overall progress changes.
+---@field OnStart Framework.Updater.UpdateQueue.StartEvent (read-only) Raised once the sizes are known, before the files are fetched.
 ---@field Progress number (read-only) Share downloaded, 0 to 1.
 ---@field Size integer (read-only) Total size in bytes.
 ---@field MAX_ROUNDS integer (constant)
@@ -4248,9 +4341,10 @@ function Framework.Updater.UpdateQueue:AddOnProgressChange(fn) end
 ---@return boolean
 function Framework.Updater.UpdateQueue:CheckFilePath(path) end
 
----@param arg1 string
+---The task of that path still being fetched, or nil.
+---@param path string
 ---@return Framework.Updater.UpdateTask?
-function Framework.Updater.UpdateQueue:GetTask(arg1) end
+function Framework.Updater.UpdateQueue:GetTask(path) end
 
 ---Empties the queue.
 function Framework.Updater.UpdateQueue:Reset() end
@@ -4260,53 +4354,60 @@ function Framework.Updater.UpdateQueue:Reset() end
 function Framework.Updater.UpdateQueue:StartDownload() end
 
 ---@class Framework.Updater.UpdateQueue.DoneAllEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Updater.UpdateQueue.DoneAllEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun()
 ---@return integer
-function Framework.Updater.UpdateQueue.DoneAllEvent:Add(arg1) end
+function Framework.Updater.UpdateQueue.DoneAllEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Updater.UpdateQueue.DoneAllEvent:Remove(arg1) end
+function Framework.Updater.UpdateQueue.DoneAllEvent:Remove(id) end
 
 ---@class Framework.Updater.UpdateQueue.ProgressEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Updater.UpdateQueue.ProgressEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun(progress: number)
 ---@return integer
-function Framework.Updater.UpdateQueue.ProgressEvent:Add(arg1) end
+function Framework.Updater.UpdateQueue.ProgressEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Updater.UpdateQueue.ProgressEvent:Remove(arg1) end
+function Framework.Updater.UpdateQueue.ProgressEvent:Remove(id) end
 
 ---@class Framework.Updater.UpdateQueue.StartEvent
----@field Count integer (read-only)
+---@field Count integer (read-only) Number of handlers.
 Framework.Updater.UpdateQueue.StartEvent = {}
 
----@param arg1 function
+---Adds a handler; returns its id (0 when the owner has gone).
+---@param fn fun()
 ---@return integer
-function Framework.Updater.UpdateQueue.StartEvent:Add(arg1) end
+function Framework.Updater.UpdateQueue.StartEvent:Add(fn) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function Framework.Updater.UpdateQueue.StartEvent:Remove(arg1) end
+function Framework.Updater.UpdateQueue.StartEvent:Remove(id) end
 
 ---@class Framework.Updater.UpdateTask : Framework.Updater.IUpdateTask
----@field Path string (read-only)
----@field Url string (read-only)
+---@field Path string (read-only) The local path, kept from creation.
+---@field Url string (read-only) The address, kept from creation.
 Framework.Updater.UpdateTask = {}
 
----@param arg1 string
----@param arg2 string
----@param arg3 string
----@param arg4 integer
----@param arg5 function?
+---A task with its own file downloader; doneFile runs when the file is done.
+---@param url string
+---@param name string
+---@param path string
+---@param weight integer
+---@param doneFile fun()?
 ---@return Framework.Updater.UpdateTask?
-function Framework.Updater.UpdateTask.Create(arg1, arg2, arg3, arg4, arg5) end
+function Framework.Updater.UpdateTask.Create(url, name, path, weight, doneFile) end
 
 ---Addresses and paths of the updater.
 ---@class Framework.Updater.UpdaterConst
@@ -4357,89 +4458,105 @@ function MapCamera:SetMovePos(pos, time, action) end
 ModelRendererMatrielFadeInOut = {}
 
 ---@class ModelRendererMatrielFadeInOut.ModelRendererMatrielFadeInOut : Engine.MonoBehaviour
----@field IsFaded boolean (read-only)
----@field afterScaletime number
----@field challengeTime number
----@field maskVal number
----@field reverseTime number
+---@field IsFaded boolean (read-only) Whether materials are faded and not yet brought back.
+---@field afterScaletime number Seconds the fade down takes; FadeIn sets it to challengeTime.
+---@field challengeTime number Seconds a fade takes, in unscaled time.
+---@field maskVal number The fraction of their values the materials fade down to.
+---@field reverseTime number Seconds the fade back takes; FadeIn sets it to challengeTime.
 ModelRendererMatrielFadeInOut.ModelRendererMatrielFadeInOut = {}
 
----@param arg1 (Engine.Transform?)[]
-function ModelRendererMatrielFadeInOut.ModelRendererMatrielFadeInOut:FadeIn(arg1) end
+---Fades the scene's materials and those below the transforms down to maskVal.
+---@param transforms (Engine.Transform?)[]
+function ModelRendererMatrielFadeInOut.ModelRendererMatrielFadeInOut:FadeIn(transforms) end
 
+---Fades the materials back to their values before the fade.
 function ModelRendererMatrielFadeInOut.ModelRendererMatrielFadeInOut:FadeOut() end
 
 ---@class NewAssetPacker : Engine.MonoBehaviour
----@field Occupancy number (read-only)
----@field SheetCount integer (read-only)
----@field allow4096Textures boolean
----@field cacheName string
----@field cacheVersion integer
----@field deletePreviousCacheVersion boolean
----@field padding integer (read-only)
----@field pixelsPerUnit number
----@field useCache boolean
+---@field Occupancy number (read-only) Packed texture area over sheet area, 0 to 1.
+---@field SheetCount integer (read-only) Number of sheets made.
+---@field allow4096Textures boolean Whether sheets are 4096 wide instead of 2048.
+---@field cacheName string The cache folder name and sheet name; must be a plain folder name to save.
+---@field cacheVersion integer A stored setting; packing does not read it.
+---@field deletePreviousCacheVersion boolean Whether a save first removes the older folders under the cache folder.
+---@field padding integer (read-only) Pixels left around each packed texture.
+---@field pixelsPerUnit number Pixels per world unit of the sprites made.
+---@field useCache boolean A stored setting; packing does not read it.
 NewAssetPacker = {}
 
----@param arg1 function
+---Adds a handler for a run that placed every texture; returns its id.
+---@param fn fun()
 ---@return integer
-function NewAssetPacker:AddOnProcessCompleted(arg1) end
+function NewAssetPacker:AddOnProcessCompleted(fn) end
 
----@param arg1 Engine.Texture2D?
----@param arg2 string
-function NewAssetPacker:AddTextureToPack(arg1, arg2) end
+---Queues a texture under a name for the next run.
+---@param texture Engine.Texture2D?
+---@param id string
+function NewAssetPacker:AddTextureToPack(texture, id) end
 
----@param arg1 (Engine.Texture2D?)[]
----@param arg2 string[]
-function NewAssetPacker:AddTexturesToPack(arg1, arg2) end
+---Queues textures under the names of the same index.
+---@param textures (Engine.Texture2D?)[]
+---@param names string[]
+function NewAssetPacker:AddTexturesToPack(textures, names) end
 
----@param arg1 string
-function NewAssetPacker:CreatePack(arg1) end
+---Packs the queued textures, saving the new sheets under savePath when it is not empty.
+---@param savePath string
+function NewAssetPacker:CreatePack(savePath) end
 
+---The same as Dispose.
 function NewAssetPacker:Destroy() end
 
+---Destroys the packer's sheets and forgets its sprites.
 function NewAssetPacker:Dispose() end
 
----@param arg1 string
+---The sprite of that name, or nil.
+---@param id string
 ---@return Engine.Sprite?
-function NewAssetPacker:GetSprite(arg1) end
+function NewAssetPacker:GetSprite(id) end
 
----@param arg1 string
+---The sprites whose names start with prefix, by name.
+---@param prefix string
 ---@return (Engine.Sprite?)[]
-function NewAssetPacker:GetSprites(arg1) end
+function NewAssetPacker:GetSprites(prefix) end
 
----@param arg1 boolean
-function NewAssetPacker:Process(arg1) end
+---Packs the queued textures onto new sheets; an error when one does not fit.
+---@param allow4096Textures boolean
+function NewAssetPacker:Process(allow4096Textures) end
 
----@param arg1 integer
+---Removes a handler by id; returns whether it was there.
+---@param id integer
 ---@return boolean
-function NewAssetPacker:RemoveOnProcessCompleted(arg1) end
+function NewAssetPacker:RemoveOnProcessCompleted(id) end
 
 ---@class NoviceGuide : Engine.MonoBehaviour
----@field yVelocitys number
+---@field yVelocitys number The velocity GetSmoothDamp carries between calls.
 NoviceGuide = {}
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
+---Smoothly damps current towards diameter over zValue seconds.
+---@param current number
+---@param diameter number
+---@param zValue number
 ---@return number
-function NoviceGuide:GetSmoothDamp(arg1, arg2, arg3) end
+function NoviceGuide:GetSmoothDamp(current, diameter, zValue) end
 
+---Four fixed corners (-4.5, 4.5, 40), kept as the current ones.
 ---@return Engine.Vector3[]
 function NoviceGuide:GetVectors() end
 
----@param arg1 Engine.UI.RectTransform?
+---The four world corners of the rectangle (the last ones kept when it is missing).
+---@param image Engine.UI.RectTransform?
 ---@return Engine.Vector3[]
-function NoviceGuide:GetWorldCorners(arg1) end
+function NoviceGuide:GetWorldCorners(image) end
 
----@param arg1 Engine.UI.RectTransform?
----@param arg2 Engine.Vector3
----@param arg3 Engine.Camera?
+---The screen point's position in the rectangle's local frame, or zero when it cannot be worked out.
+---@param canvas Engine.UI.RectTransform?
+---@param world Engine.Vector3
+---@param camera Engine.Camera?
 ---@return Engine.Vector3
-function NoviceGuide.ScreenPointToLocalPointInRectangle(arg1, arg2, arg3) end
+function NoviceGuide.ScreenPointToLocalPointInRectangle(canvas, world, camera) end
 
 ---@class PTspeed : Engine.MonoBehaviour
----@field mSpeed number
+---@field mSpeed number The playback speed given to the object's particle system each frame.
 PTspeed = {}
 
 ---Plays a sound on click or wake.
@@ -4456,7 +4573,7 @@ PlaySoundItem = {}
 function PlaySoundItem:OnClick() end
 
 ---@class Playspeed : Engine.MonoBehaviour
----@field mySpeed number
+---@field mySpeed number The time scale given to the game each frame.
 Playspeed = {}
 
 SDK = {}
@@ -4751,6 +4868,7 @@ SDK.SDKResult = {}
 ---@class ScaleParticles : Engine.MonoBehaviour
 ScaleParticles = {}
 
+---Resets the recorded scales and applies the screen's aspect again.
 function ScaleParticles:Apply() end
 
 Skynet = {}

@@ -66,28 +66,34 @@ struct Hook {
     std::function<typename Engine::Event<A...>::Handler(L::Function)> adapt;
 };
 
+// `handler` names the handler and its arguments for the reference: "fn: fun(progress: number)".
 template <typename Tag, typename... A>
-void BindHook(const std::string& name) {
+void BindHook(const std::string& name, const char* handler) {
     using H = Hook<Tag, A...>;
     Bind<H>(name)
         .ByValue()
-        // Add(handler) -> id
-        .Method("Add",
-                [](H& h, L::Function fn) -> Engine::SubscriptionId {
-                    auto* e = h.find ? h.find() : nullptr;
-                    if (!e || !h.adapt) return 0;
-                    return e->Subscribe(h.adapt(std::move(fn)));
-                })
-        // Remove(id) -> whether it was there
-        .Method("Remove",
-                [](H& h, Engine::SubscriptionId id) {
-                    auto* e = h.find ? h.find() : nullptr;
-                    return e && e->Unsubscribe(id);
-                })
-        .Property("Count", [](const H& h) -> std::size_t {
-            auto* e = h.find ? h.find() : nullptr;
-            return e ? e->Count() : 0;
-        });
+        .Method(
+            "Add",
+            [](H& h, L::Function fn) -> Engine::SubscriptionId {
+                auto* e = h.find ? h.find() : nullptr;
+                if (!e || !h.adapt) return 0;
+                return e->Subscribe(h.adapt(std::move(fn)));
+            },
+            handler, "Adds a handler; returns its id (0 when the owner has gone).")
+        .Method(
+            "Remove",
+            [](H& h, Engine::SubscriptionId id) {
+                auto* e = h.find ? h.find() : nullptr;
+                return e && e->Unsubscribe(id);
+            },
+            "id", "Removes a handler by id; returns whether it was there.")
+        .Property(
+            "Count",
+            [](const H& h) -> std::size_t {
+                auto* e = h.find ? h.find() : nullptr;
+                return e ? e->Count() : 0;
+            },
+            "Number of handlers.");
 }
 
 // An event reached through a weakly held owner.
@@ -172,86 +178,117 @@ void BindDownloaders() {
         .Value("IoError", DownloaderState::IoError);
 
     BindHook<StateChangeTag, IDownloader&, DownloaderState>(
-        "Framework.Downloader.IDownloader.StateChangeEvent");  // handler(downloader, state)
+        "Framework.Downloader.IDownloader.StateChangeEvent",
+        "fn: fun(downloader: Framework.Downloader.IDownloader, state: Framework.Downloader.DownloaderState)");
     BindHook<ProgressChangeTag, IDownloader&, float>(
-        "Framework.Downloader.IDownloader.ProgressChangeEvent");  // handler(downloader, progress)
-    BindHook<HeaderInfoDoneTag, IDownloader&>(
-        "Framework.Downloader.IDownloader.HeaderInfoDoneEvent");  // handler(downloader)
-    BindHook<DownOverTag, IDownloader&>(
-        "Framework.Downloader.IDownloader.DownOverEvent");  // handler(downloader)
+        "Framework.Downloader.IDownloader.ProgressChangeEvent",
+        "fn: fun(downloader: Framework.Downloader.IDownloader, progress: number)");
+    BindHook<HeaderInfoDoneTag, IDownloader&>("Framework.Downloader.IDownloader.HeaderInfoDoneEvent",
+                                              "fn: fun(downloader: Framework.Downloader.IDownloader)");
+    BindHook<DownOverTag, IDownloader&>("Framework.Downloader.IDownloader.DownOverEvent",
+                                        "fn: fun(downloader: Framework.Downloader.IDownloader)");
 
     Bind<IDownloader>("Framework.Downloader.IDownloader")
-        .Property("Url", &IDownloader::Url, [](IDownloader& d, std::string url) { d.SetUrl(std::move(url)); })
-        .Property("Name", &IDownloader::Name,
-                  [](IDownloader& d, std::string name) { d.SetName(std::move(name)); })
-        .Property("Progress", &IDownloader::Progress)
-        .Property("RetriesCount", &IDownloader::RetriesCount)
-        .Property("RetriesNumber", &IDownloader::RetriesNumber)
-        .Property("Error", &IDownloader::Error)
-        .Property("ContentLength", &IDownloader::ContentLength)
-        .Property("AlreadyDownloadedLength", &IDownloader::AlreadyDownloadedLength)
-        .Property("NotYetDownloadedLength", &IDownloader::NotYetDownloadedLength)
-        .Property("State", &IDownloader::State)
+        .Property(
+            "Url", &IDownloader::Url, [](IDownloader& d, std::string url) { d.SetUrl(std::move(url)); },
+            "The address to fetch.")
+        .Property(
+            "Name", &IDownloader::Name, [](IDownloader& d, std::string name) { d.SetName(std::move(name)); },
+            "A name for log lines.")
+        .Property("Progress", &IDownloader::Progress, "Fraction fetched, 0 to 1.")
+        .Property("RetriesCount", &IDownloader::RetriesCount, "Failed attempts of the current run so far.")
+        .Property("RetriesNumber", &IDownloader::RetriesNumber, "Attempts allowed in the current run.")
+        .Property("Error", &IDownloader::Error, "The last error text, empty when there is none.")
+        .Property("ContentLength", &IDownloader::ContentLength,
+                  "Size of the content in bytes (0 while unknown).")
+        .Property("AlreadyDownloadedLength", &IDownloader::AlreadyDownloadedLength, "Bytes fetched so far.")
+        .Property("NotYetDownloadedLength", &IDownloader::NotYetDownloadedLength, "Bytes still to fetch.")
+        .Property("State", &IDownloader::State, "The downloader's state.")
         .Property(
             "OnStateChange",
-            [](DownloaderPtr d) { return DownloaderEvent<StateChangeTag>(d, &IDownloader::OnStateChange); })
-        .Property("OnProgressChange",
-                  [](DownloaderPtr d) {
-                      return DownloaderEvent<ProgressChangeTag>(d, &IDownloader::OnProgressChange);
-                  })
-        .Property("OnGetResponseHeaderInfoDone",
-                  [](DownloaderPtr d) {
-                      return DownloaderEvent<HeaderInfoDoneTag>(d, &IDownloader::OnGetResponseHeaderInfoDone);
-                  })
-        .Property("OnDownOver",
-                  [](DownloaderPtr d) { return DownloaderEvent<DownOverTag>(d, &IDownloader::OnDownOver); })
-        // StartDownload(retriesNumber) -> routine handle
-        .Method("StartDownload",
-                [](DownloaderPtr d, int retriesNumber) {
-                    Engine::Routine r = d->StartDownload(retriesNumber);
-                    return StartHolding(std::move(d), std::move(r));
-                })
-        // GetResponseHeaderInfo() -> routine handle
-        .Method("GetResponseHeaderInfo",
-                [](DownloaderPtr d) {
-                    Engine::Routine r = d->GetResponseHeaderInfo();
-                    return StartHolding(std::move(d), std::move(r));
-                })
-        .Method("Dispose", &IDownloader::Dispose);
+            [](DownloaderPtr d) { return DownloaderEvent<StateChangeTag>(d, &IDownloader::OnStateChange); },
+            "Raised when the state changes.")
+        .Property(
+            "OnProgressChange",
+            [](DownloaderPtr d) {
+                return DownloaderEvent<ProgressChangeTag>(d, &IDownloader::OnProgressChange);
+            },
+            "Raised when the progress changes.")
+        .Property(
+            "OnGetResponseHeaderInfoDone",
+            [](DownloaderPtr d) {
+                return DownloaderEvent<HeaderInfoDoneTag>(d, &IDownloader::OnGetResponseHeaderInfoDone);
+            },
+            "Raised when the header request has ended.")
+        .Property(
+            "OnDownOver",
+            [](DownloaderPtr d) { return DownloaderEvent<DownOverTag>(d, &IDownloader::OnDownOver); },
+            "Raised once the download is over, done or failed.")
+        .Method(
+            "StartDownload",
+            [](DownloaderPtr d, int retriesNumber) {
+                Engine::Routine r = d->StartDownload(retriesNumber);
+                return StartHolding(std::move(d), std::move(r));
+            },
+            "retriesNumber", "Starts the download with up to that many attempts; returns the routine handle.")
+        .Method(
+            "GetResponseHeaderInfo",
+            [](DownloaderPtr d) {
+                Engine::Routine r = d->GetResponseHeaderInfo();
+                return StartHolding(std::move(d), std::move(r));
+            },
+            "Asks for the headers to learn ContentLength; returns the routine handle.")
+        .Method("Dispose", &IDownloader::Dispose, "Clears the downloader and hands it back to its pool.");
 
     Bind<IFileDownloader>("Framework.Downloader.IFileDownloader")
         .Base<IDownloader>()
-        .Property("FilePath", &IFileDownloader::FilePath,
-                  [](IFileDownloader& d, std::string path) { d.SetFilePath(std::move(path)); });
+        .Property(
+            "FilePath", &IFileDownloader::FilePath,
+            [](IFileDownloader& d, std::string path) { d.SetFilePath(std::move(path)); },
+            "The destination file.");
 
     Bind<IBufferDownloader>("Framework.Downloader.IBufferDownloader")
         .Base<IDownloader>()
-        .Property("Data",
-                  [](const IBufferDownloader& d) {
-                      const auto& data = d.Data();
-                      return std::string(data.begin(), data.end());
-                  })
-        // ToText() as UTF-8; ToText(encodingName): "UTF8", "Unicode", "BigEndianUnicode", "ASCII", "Latin1"
-        .Method("ToText", [](const IBufferDownloader& d) { return d.ToText(); })
-        .Method("ToText", [](const IBufferDownloader& d, const std::string& encoding) {
-            return d.ToText(EncodingNamed(encoding));
-        });
+        .Property(
+            "Data",
+            [](const IBufferDownloader& d) {
+                const auto& data = d.Data();
+                return std::string(data.begin(), data.end());
+            },
+            "The bytes fetched, as a string.")
+        .Method(
+            "ToText", [](const IBufferDownloader& d) { return d.ToText(); },
+            "The bytes as text, from UTF-8 or from the named encoding (UTF8, Unicode, BigEndianUnicode, "
+            "ASCII, "
+            "Latin1).")
+        .Method(
+            "ToText",
+            [](const IBufferDownloader& d, const std::string& encoding) {
+                return d.ToText(EncodingNamed(encoding));
+            },
+            "encoding", "");
 
     Bind<DownloaderHelper>("Framework.Downloader.DownloaderHelper")
-        // CreateFileDownloader() / CreateFileDownloader(url, name, filePath)
-        .Static("CreateFileDownloader", [] { return DownloaderHelper::CreateFileDownloader(); })
-        .Static("CreateFileDownloader",
-                [](std::string url, std::string name, std::string filePath) {
-                    return DownloaderHelper::CreateFileDownloader(std::move(url), std::move(name),
-                                                                  std::move(filePath));
-                })
-        // CreateBufferDownloader() / CreateBufferDownloader(url)
-        .Static("CreateBufferDownloader", [] { return DownloaderHelper::CreateBufferDownloader(); })
-        .Static("CreateBufferDownloader",
-                [](std::string url) { return DownloaderHelper::CreateBufferDownloader(std::move(url)); });
+        .Static(
+            "CreateFileDownloader", [] { return DownloaderHelper::CreateFileDownloader(); },
+            "A file downloader from the pool, blank or set up with an address, a name and a destination "
+            "file.")
+        .Static(
+            "CreateFileDownloader",
+            [](std::string url, std::string name, std::string filePath) {
+                return DownloaderHelper::CreateFileDownloader(std::move(url), std::move(name),
+                                                              std::move(filePath));
+            },
+            "url, name, filePath", "")
+        .Static(
+            "CreateBufferDownloader", [] { return DownloaderHelper::CreateBufferDownloader(); },
+            "A buffer downloader from the pool, blank or set up with an address.")
+        .Static(
+            "CreateBufferDownloader",
+            [](std::string url) { return DownloaderHelper::CreateBufferDownloader(std::move(url)); }, "url",
+            "");
 
     Bind<HttpHelper>("Framework.Downloader.HttpHelper")
-        // ReadUrlToBytesRoutine(url, callback(bytes)) -> routine handle
         .Static(
             "ReadUrlToBytesRoutine",
             [](std::string url, L::Function callback) {
@@ -259,22 +296,31 @@ void BindDownloaders() {
                     std::move(url), [callback = std::move(callback)](std::span<const std::uint8_t> bytes) {
                         CallLua(callback, AsText(bytes));
                     }));
-            })
-        // ReadUrlRoutine(url, callback(code, text)) -> routine handle
-        .Static("ReadUrlRoutine",
-                [](std::string url, L::Function callback) {
-                    return Core::Global::StartCoroutine(HttpHelper::ReadUrlRoutine(
-                        std::move(url), [callback = std::move(callback)](int code, const std::string& text) {
-                            CallLua(callback, code, text);
-                        }));
-                })
-        // ReadUrlEngineToString(url, callback(code, text))
-        .Static("ReadUrlEngineToString", [](const std::string& url, L::Function callback) {
-            HttpHelper::ReadUrlEngineToString(
-                url, [callback = std::move(callback)](int code, const std::string& text) {
-                    CallLua(callback, code, text);
-                });
-        });
+            },
+            "url, callback: fun(bytes: string)",
+            "Fetches the address and gives the body to the callback (not called on an error); returns the "
+            "routine handle.")
+        .Static(
+            "ReadUrlRoutine",
+            [](std::string url, L::Function callback) {
+                return Core::Global::StartCoroutine(HttpHelper::ReadUrlRoutine(
+                    std::move(url), [callback = std::move(callback)](int code, const std::string& text) {
+                        CallLua(callback, code, text);
+                    }));
+            },
+            "url, callback: fun(code: integer, text: string)",
+            "Fetches the address as text: the callback gets (200, body) or (-1, error); returns the routine "
+            "handle.")
+        .Static(
+            "ReadUrlEngineToString",
+            [](const std::string& url, L::Function callback) {
+                HttpHelper::ReadUrlEngineToString(
+                    url, [callback = std::move(callback)](int code, const std::string& text) {
+                        CallLua(callback, code, text);
+                    });
+            },
+            "url, callback: fun(code: integer, text: string)",
+            "Starts ReadUrlRoutine on the framework's routine host and returns at once.");
 }
 
 // A unit's events: OnProgress(p), OnComplete(), OnError(message).
@@ -286,102 +332,130 @@ Hook<Tag, A...> UnitEvent(const DownloadUnitPtr& u, Engine::Event<A...> Download
 }
 
 void BindUnits() {
-    BindHook<UnitProgressTag, float>("Framework.Downloader.DownloadUnit.ProgressEvent");         // handler(p)
-    BindHook<UnitCompleteTag>("Framework.Downloader.DownloadUnit.CompleteEvent");                // handler()
-    BindHook<UnitErrorTag, const std::string&>("Framework.Downloader.DownloadUnit.ErrorEvent");  // handler(e)
+    BindHook<UnitProgressTag, float>("Framework.Downloader.DownloadUnit.ProgressEvent",
+                                     "fn: fun(progress: number)");
+    BindHook<UnitCompleteTag>("Framework.Downloader.DownloadUnit.CompleteEvent", "fn: fun()");
+    BindHook<UnitErrorTag, const std::string&>("Framework.Downloader.DownloadUnit.ErrorEvent",
+                                               "fn: fun(error: string)");
     Bind<DownloadUnit>("Framework.Downloader.DownloadUnit")
-        .Property("Url", &DownloadUnit::Url)
-        .Property("Id", &DownloadUnit::Id)
-        .Property("Priority", &DownloadUnit::Priority)
-        .Property("IsStartDownLoad", &DownloadUnit::IsStartDownLoad)
-        .Property("IsStoped", &DownloadUnit::IsStoped)
-        .Property("Speed", &DownloadUnit::Speed)
-        .Property("ContentLength", &DownloadUnit::ContentLength)
-        .Property("CurrentLength", &DownloadUnit::CurrentLength)
-        .Property("Progress", &DownloadUnit::Progress)
-        .Property("IsComplete", &DownloadUnit::IsComplete)
-        .Property("IsDone", &DownloadUnit::IsDone)
-        .Property("Error", &DownloadUnit::Error)
-        .Property("OnProgress",
-                  [](DownloadUnitPtr u) { return UnitEvent<UnitProgressTag>(u, &DownloadUnit::OnProgress); })
-        .Property("OnComplete",
-                  [](DownloadUnitPtr u) { return UnitEvent<UnitCompleteTag>(u, &DownloadUnit::OnComplete); })
-        .Property("OnError",
-                  [](DownloadUnitPtr u) { return UnitEvent<UnitErrorTag>(u, &DownloadUnit::OnError); });
+        .Property("Url", &DownloadUnit::Url, "The address to fetch.")
+        .Property("Id", &DownloadUnit::Id, "The unit's number; orders units of equal priority.")
+        .Property("Priority", &DownloadUnit::Priority, "Lower runs first.")
+        .Property("IsStartDownLoad", &DownloadUnit::IsStartDownLoad,
+                  "Whether a transfer of the unit has started and not completed.")
+        .Property("IsStoped", &DownloadUnit::IsStoped, "Whether the unit was asked to stop.")
+        .Property("Speed", &DownloadUnit::Speed, "Bytes per second of the running transfer.")
+        .Property("ContentLength", &DownloadUnit::ContentLength,
+                  "Size being fetched in bytes (0 while unknown).")
+        .Property("CurrentLength", &DownloadUnit::CurrentLength, "Bytes held so far.")
+        .Property("Progress", &DownloadUnit::Progress, "Fraction fetched, 0 to 1.")
+        .Property("IsComplete", &DownloadUnit::IsComplete, "Whether the unit finished successfully.")
+        .Property("IsDone", &DownloadUnit::IsDone, "Whether the unit finished, with success or an error.")
+        .Property("Error", &DownloadUnit::Error, "The error text, empty when there is none.")
+        .Property(
+            "OnProgress",
+            [](DownloadUnitPtr u) { return UnitEvent<UnitProgressTag>(u, &DownloadUnit::OnProgress); },
+            "Raised when the progress changes.")
+        .Property(
+            "OnComplete",
+            [](DownloadUnitPtr u) { return UnitEvent<UnitCompleteTag>(u, &DownloadUnit::OnComplete); },
+            "Raised when the unit completes.")
+        .Property(
+            "OnError", [](DownloadUnitPtr u) { return UnitEvent<UnitErrorTag>(u, &DownloadUnit::OnError); },
+            "Raised when the unit fails, with the error text.");
     Bind<DownloadFileUnit>("Framework.Downloader.DownloadFileUnit")
         .Base<DownloadUnit>()
-        .Property("Path", &DownloadFileUnit::Path);
+        .Property("Path", &DownloadFileUnit::Path, "The destination file.");
 
     using Updater::IUpdaterManager;
     Bind<IUpdaterManager>("Framework.Updater.IUpdaterManager")
-        // GetDownloadUnit(path) -> the background queue's unit of that local path, or nil
-        .Method("GetDownloadUnit", &IUpdaterManager::GetDownloadUnit)
-        // TryGetAndRemoveUnit(assetName) -> found, unit
-        .Method("TryGetAndRemoveUnit", [](IUpdaterManager& m, const std::string& assetName) {
-            DownloadFileUnitPtr unit;
-            bool found = m.TryGetAndRemoveUnit(assetName, unit);
-            return std::make_tuple(found, unit);
-        });
+        .Method("GetDownloadUnit", &IUpdaterManager::GetDownloadUnit, "path",
+                "The background queue's unit for that local path, or nil.")
+        .Method(
+            "TryGetAndRemoveUnit",
+            [](IUpdaterManager& m, const std::string& assetName) {
+                DownloadFileUnitPtr unit;
+                bool found = m.TryGetAndRemoveUnit(assetName, unit);
+                return std::make_tuple(found, unit);
+            },
+            "assetName",
+            "Takes the background queue's unit of the bundle holding that asset; returns whether it was "
+            "there, "
+            "and the unit.");
 }
 
 void BindUpdateQueue() {
     using Updater::IUpdateTask;
     using Updater::UpdateQueue;
     using Updater::UpdateTask;
-    BindHook<TaskDoneTag>("Framework.Updater.IUpdateTask.DoneEvent");                  // handler()
-    BindHook<QueueProgressTag, float>("Framework.Updater.UpdateQueue.ProgressEvent");  // handler(progress)
-    BindHook<QueueDoneAllTag>("Framework.Updater.UpdateQueue.DoneAllEvent");           // handler()
-    BindHook<QueueStartTag>("Framework.Updater.UpdateQueue.StartEvent");               // handler()
+    BindHook<TaskDoneTag>("Framework.Updater.IUpdateTask.DoneEvent", "fn: fun()");
+    BindHook<QueueProgressTag, float>("Framework.Updater.UpdateQueue.ProgressEvent",
+                                      "fn: fun(progress: number)");
+    BindHook<QueueDoneAllTag>("Framework.Updater.UpdateQueue.DoneAllEvent", "fn: fun()");
+    BindHook<QueueStartTag>("Framework.Updater.UpdateQueue.StartEvent", "fn: fun()");
     auto plain = [](L::Function fn) -> std::function<void()> {
         return [fn = std::move(fn)] { CallLua(fn); };
     };
 
     Bind<IUpdateTask>("Framework.Updater.IUpdateTask")
-        .Property("Weight", &IUpdateTask::Weight)
-        .Property("Downloader", &IUpdateTask::Downloader)
-        .Property("OnDone", [plain](std::shared_ptr<IUpdateTask> t) {
-            return HookOf<TaskDoneTag, IUpdateTask>(
-                t, [](IUpdateTask& x) -> Engine::Event<>& { return x.OnDone(); }, plain);
-        });
+        .Property("Weight", &IUpdateTask::Weight, "Lower weights are fetched first.")
+        .Property("Downloader", &IUpdateTask::Downloader, "The task's file downloader.")
+        .Property(
+            "OnDone",
+            [plain](std::shared_ptr<IUpdateTask> t) {
+                return HookOf<TaskDoneTag, IUpdateTask>(
+                    t, [](IUpdateTask& x) -> Engine::Event<>& { return x.OnDone(); }, plain);
+            },
+            "Raised when the file has been fetched (only for a task made with doneFile).");
     Bind<UpdateTask>("Framework.Updater.UpdateTask")
         .Base<IUpdateTask>()
-        .Property("Path", &UpdateTask::Path)
-        .Property("Url", &UpdateTask::Url)
-        // Create(url, name, path, weight, doneFile) -> task
-        .Static("Create", [](std::string url, std::string name, std::string path, int weight,
-                             std::optional<L::Function> doneFile) {
-            UpdateTask::DoneFile done;
-            if (doneFile && !doneFile->IsEmpty()) done = [fn = std::move(*doneFile)] { CallLua(fn); };
-            return UpdateTask::Create(std::move(url), std::move(name), std::move(path), weight,
-                                      std::move(done));
-        });
+        .Property("Path", &UpdateTask::Path, "The local path, kept from creation.")
+        .Property("Url", &UpdateTask::Url, "The address, kept from creation.")
+        .Static(
+            "Create",
+            [](std::string url, std::string name, std::string path, int weight,
+               std::optional<L::Function> doneFile) {
+                UpdateTask::DoneFile done;
+                if (doneFile && !doneFile->IsEmpty()) done = [fn = std::move(*doneFile)] { CallLua(fn); };
+                return UpdateTask::Create(std::move(url), std::move(name), std::move(path), weight,
+                                          std::move(done));
+            },
+            "url, name, path, weight, doneFile: fun()?",
+            "A task with its own file downloader; doneFile runs when the file is done.");
 
     Bind<UpdateQueue>("Framework.Updater.UpdateQueue")
-        // GetTask(path) -> the task of that path still being fetched, or nil
-        .Method("GetTask", &UpdateQueue::GetTask)
-        .Property("CurrentDownloader", &UpdateQueue::CurrentDownloader)
-        .Property("OnProgressChange",
-                  [](std::shared_ptr<UpdateQueue> q) {
-                      return HookOf<QueueProgressTag, UpdateQueue, float>(
-                          q, [](UpdateQueue& x) -> Engine::Event<float>& { return x.OnProgressChange(); },
-                          [](L::Function fn) { return [fn = std::move(fn)](float p) { CallLua(fn, p); }; });
-                  })
-        .Property("OnDoneAll",
-                  [plain](std::shared_ptr<UpdateQueue> q) {
-                      return HookOf<QueueDoneAllTag, UpdateQueue>(
-                          q, [](UpdateQueue& x) -> Engine::Event<>& { return x.OnDoneAll(); }, plain);
-                  })
-        .Property("OnStart", [plain](std::shared_ptr<UpdateQueue> q) {
-            return HookOf<QueueStartTag, UpdateQueue>(
-                q, [](UpdateQueue& x) -> Engine::Event<>& { return x.OnStart(); }, plain);
-        });
+        .Method("GetTask", &UpdateQueue::GetTask, "path",
+                "The task of that path still being fetched, or nil.")
+        .Property("CurrentDownloader", &UpdateQueue::CurrentDownloader, "The downloader running now, or nil.")
+        .Property(
+            "OnProgressChange",
+            [](std::shared_ptr<UpdateQueue> q) {
+                return HookOf<QueueProgressTag, UpdateQueue, float>(
+                    q, [](UpdateQueue& x) -> Engine::Event<float>& { return x.OnProgressChange(); },
+                    [](L::Function fn) { return [fn = std::move(fn)](float p) { CallLua(fn, p); }; });
+            },
+            "Raised when the overall progress changes.")
+        .Property(
+            "OnDoneAll",
+            [plain](std::shared_ptr<UpdateQueue> q) {
+                return HookOf<QueueDoneAllTag, UpdateQueue>(
+                    q, [](UpdateQueue& x) -> Engine::Event<>& { return x.OnDoneAll(); }, plain);
+            },
+            "Raised when every file has been fetched.")
+        .Property(
+            "OnStart",
+            [plain](std::shared_ptr<UpdateQueue> q) {
+                return HookOf<QueueStartTag, UpdateQueue>(
+                    q, [](UpdateQueue& x) -> Engine::Event<>& { return x.OnStart(); }, plain);
+            },
+            "Raised once the sizes are known, before the files are fetched.");
 }
 
 void BindBundleLoader() {
     using Asset::AssetBundleLoader;
     using Loader = std::shared_ptr<AssetBundleLoader>;
-    BindHook<LoadedTag, AssetBundleLoader&>(
-        "Framework.Asset.AssetBundleLoader.LoadedEvent");  // handler(loader)
+    BindHook<LoadedTag, AssetBundleLoader&>("Framework.Asset.AssetBundleLoader.LoadedEvent",
+                                            "fn: fun(loader: Framework.Asset.AssetBundleLoader)");
     Bind<AssetBundleLoader>("Framework.Asset.AssetBundleLoader")
         .Property(
             "OnLoaded",
@@ -394,53 +468,67 @@ void BindBundleLoader() {
                             if (auto self = weak.lock()) CallLua(fn, self);
                         };
                     });
-            })
-        // LoadAsync() -> routine handle; OnLoaded follows the load
-        .Method("LoadAsync",
-                [](Loader l) {
-                    Engine::Routine r = l->LoadAsync();
-                    return StartHolding(std::move(l), std::move(r));
-                })
-        // DoLoadAsync() -> routine handle
-        .Method("DoLoadAsync",
-                [](Loader l) {
-                    Engine::Routine r = l->DoLoadAsync();
-                    return StartHolding(std::move(l), std::move(r));
-                })
-        // Wait() -> routine handle that ends when no load runs
-        .Method("Wait", [](Loader l) {
-            Engine::Routine r = l->Wait();
-            return StartHolding(std::move(l), std::move(r));
-        });
+            },
+            "Raised after every load (the bundle is none when the file could not be loaded).")
+        .Method(
+            "LoadAsync",
+            [](Loader l) {
+                Engine::Routine r = l->LoadAsync();
+                return StartHolding(std::move(l), std::move(r));
+            },
+            "Loads the bundle, waiting for a running download of it, then raises OnLoaded; returns the "
+            "routine "
+            "handle.")
+        .Method(
+            "DoLoadAsync",
+            [](Loader l) {
+                Engine::Routine r = l->DoLoadAsync();
+                return StartHolding(std::move(l), std::move(r));
+            },
+            "Loads the bundle, waiting for a running download of it, without OnLoaded; returns the routine "
+            "handle.")
+        .Method(
+            "Wait",
+            [](Loader l) {
+                Engine::Routine r = l->Wait();
+                return StartHolding(std::move(l), std::move(r));
+            },
+            "Returns a routine handle that ends when no load runs.");
 }
 
 void BindCoroutineUitlitys() {
     using Common::CoroutineUitlitys;
     using Common::ICoroutineUitlitys;
     Bind<ICoroutineUitlitys>("Framework.Common.ICoroutineUitlitys")
-        // Item(index) -> the handle of routine number `index` while it runs, else nil
-        .Method("Item",
-                [](ICoroutineUitlitys& c, int index) -> std::optional<Engine::Coroutine> {
-                    Engine::Coroutine h = c.Item(index);
-                    if (!h) return std::nullopt;
-                    return h;
-                })
-        // Start(fn, ...) -> handle: fn runs as a routine on the registry's host
-        .Method("Start",
-                [](ICoroutineUitlitys& c, L::Function fn, L::VarArgs args) {
-                    return c.Start(RunLuaRoutine(std::move(fn), std::move(args.values)));
-                })
-        // Stop(handle)
-        .Method("Stop", &ICoroutineUitlitys::Stop)
-        // StopAll() / StopAll(callback)
-        .Method("StopAll", [](ICoroutineUitlitys& c) { c.StopAll({}); })
-        .Method("StopAll", [](ICoroutineUitlitys& c, L::Function callback) {
-            c.StopAll([callback = std::move(callback)] { CallLua(callback); });
-        });
+        .Method(
+            "Item",
+            [](ICoroutineUitlitys& c, int index) -> std::optional<Engine::Coroutine> {
+                Engine::Coroutine h = c.Item(index);
+                if (!h) return std::nullopt;
+                return h;
+            },
+            "index",
+            "The handle of routine number index while it runs, else nil; an unknown number is an error.")
+        .Method(
+            "Start",
+            [](ICoroutineUitlitys& c, L::Function fn, L::VarArgs args) {
+                return c.Start(RunLuaRoutine(std::move(fn), std::move(args.values)));
+            },
+            "fn, ...", "Runs fn with the arguments as a routine on the registry's host; returns its handle.")
+        .Method("Stop", &ICoroutineUitlitys::Stop, "handle", "Stops one routine.")
+        .Method(
+            "StopAll", [](ICoroutineUitlitys& c) { c.StopAll({}); },
+            "Stops every routine and destroys the host, then calls the callback if given.")
+        .Method(
+            "StopAll",
+            [](ICoroutineUitlitys& c, L::Function callback) {
+                c.StopAll([callback = std::move(callback)] { CallLua(callback); });
+            },
+            "callback: fun()", "");
     Bind<CoroutineUitlitys>("Framework.Common.CoroutineUitlitys")
         .Base<ICoroutineUitlitys>()
-        .Constructor<>()
-        .Property("NextNumber", &CoroutineUitlitys::NextNumber);
+        .Constructor<>("An empty registry; its host is made on first use.")
+        .Property("NextNumber", &CoroutineUitlitys::NextNumber, "The number the next routine started gets.");
 }
 
 }  // namespace
