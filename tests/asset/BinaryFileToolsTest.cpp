@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "framework/records/BinaryFileTools.h"
-#include "tests/asset/AllocationProbe.h"
+#include "tests/support/AllocationProbe.h"
 #include "tests/asset/Hex.h"
 
 using Framework::Asset::ABFileDownloadInfo;

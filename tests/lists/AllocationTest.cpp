@@ -3,9 +3,7 @@
 // next, and entities format their keys into buffers they keep.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <optional>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -16,56 +14,7 @@
 #include "engine/ui/Controls.h"
 #include "framework/ui/DynamicInfinityList.h"
 #include "framework/ui/UIEntitys.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-thread_local bool t_counting = false;
-
-void* Allocate(std::size_t size) {
-    if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateNoThrow(std::size_t size) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-}  // namespace
-
-// Every form, so that each delete meets an allocation of ours.
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return AllocateNoThrow(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return AllocateNoThrow(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocationProbe.h"
 
 namespace {
 
@@ -138,13 +87,17 @@ protected:
     void Frame(bool count) {
         float y = content->AnchoredPosition().y + 400;
         if (y > 110.0f * kEntries / 2 - 400) y = 0;
-        t_counting = count;
-        content->SetAnchoredPosition({0, y});
-        list->UpdateRender();
-        t_counting = false;
+        {
+            std::optional<TestSupport::AllocationProbe> probe;
+            if (count) probe.emplace();
+            content->SetAnchoredPosition({0, y});
+            list->UpdateRender();
+            if (probe) allocations += probe->Count();
+        }
         runtime->Step(1.0f / 30);
     }
     std::unique_ptr<Engine::Runtime> runtime;
+    long allocations = 0;
     RectTransform* content = nullptr;
     DynamicInfinityListRender* list = nullptr;
 };
@@ -154,10 +107,10 @@ TEST_F(ListAllocations, RecyclingItemsWithUIEntitiesAllocatesNothingOnceWarm) {
     const int pass = 110 * kEntries / 2 / 400 + 2;
     for (int i = 0; i < pass; ++i)
         Frame(false);
-    g_allocations = 0;
+    allocations = 0;
     for (int i = 0; i < 2 * pass; ++i)
         Frame(true);
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(allocations, 0);
 
     // And the registry still answers: each shown entry n (from 1) under its keys.
     int shown = 0;

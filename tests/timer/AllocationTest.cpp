@@ -3,65 +3,11 @@
 // re-arming, timers moving down the wheel levels and restarts reuse it.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
 #include "framework/timer/Horologium.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-thread_local bool t_counting = false;
-}  // namespace
-
-namespace {
-void* Allocate(std::size_t size) {
-    if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateNoThrow(std::size_t size) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-}  // namespace
-
-// Every form, so that each delete meets an allocation of ours.
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return AllocateNoThrow(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return AllocateNoThrow(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocationProbe.h"
 
 namespace {
 
@@ -82,13 +28,15 @@ TEST(TimerAllocations, TicksAllocateNothing) {
     for (ms = 1000; ms <= 400'000; ms += 20)
         clock->Tick();
 
-    g_allocations = 0;
     fired = 0;
-    t_counting = true;
-    for (; ms <= 600'000; ms += 20)
-        clock->Tick();
-    t_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    long allocations = 0;
+    {
+        TestSupport::AllocationProbe probe;
+        for (; ms <= 600'000; ms += 20)
+            clock->Tick();
+        allocations = probe.Count();
+    }
+    EXPECT_EQ(allocations, 0);
     EXPECT_GT(fired, 50000);  // loops re-armed and one-shots expired along the way
     EXPECT_GT(clock->TicksRun(), 19000u);
 }
@@ -113,11 +61,13 @@ TEST(TimerAllocations, StartAndStopAllocateNothing) {
         }
     };
     rounds(20);  // warm up: the slots reach the load these restarts give them
-    g_allocations = 0;
-    t_counting = true;
-    rounds(10);
-    t_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    long allocations = 0;
+    {
+        TestSupport::AllocationProbe probe;
+        rounds(10);
+        allocations = probe.Count();
+    }
+    EXPECT_EQ(allocations, 0);
     EXPECT_EQ(clock->ScheduledCount(), timers.size() / 2);
 }
 
