@@ -40,6 +40,7 @@ class IUILodingForm;
 }
 namespace Framework::Asset {
 class AssetPathMaper;
+class FileList;
 }
 
 namespace Framework::Updater {
@@ -100,7 +101,7 @@ public:
     UpdateProgressSample MustProgress() const;
 
 private:
-    bool AddTask(const Asset::ABFileInfo& info);
+    bool AddTask(const Asset::FileList& list, std::size_t entry);
     void UpdateFormInfo();
     void ForgetQueues();
     void SubscribeMustProgress();
@@ -121,7 +122,6 @@ private:
     std::shared_ptr<RecordBatch> _defaultRecords;
     bool _removedRecords = false;
 
-    std::vector<Asset::ABFileInfo> _fileInfos;
     AssetPathResolver _resolver;
     Engine::Task<void> _defaultTask;
 };
