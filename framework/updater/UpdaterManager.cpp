@@ -199,9 +199,8 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
 
     int mustCount = 0;
     _removedRecords = false;
-    const Asset::FileList& entries = map->List();
-    for (std::size_t i = 0; i < entries.Size(); ++i)
-        if (map->Maps(i) && AddTask(entries, i)) ++mustCount;
+    for (std::size_t i = 0; i < map->List().Size(); ++i)
+        if (map->Maps(i) && AddTask(map, i)) ++mustCount;
     // A removed record must stay removed before anything replaces its bundle:
     // otherwise a crash could pair an old record with new bytes.
     if (_removedRecords) RecordBatch::SyncFileSystem(UpdaterConst::PATH_UPDATE_FILE());
@@ -213,9 +212,10 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     UpdateFormInfo();
 }
 
-bool UpdaterManager::AddTask(const Asset::FileList& list, std::size_t entry) {
-    // Entries that need nothing fetched are decided on views into the list; a
-    // record of its own is made only for a bundle that is queued.
+bool UpdaterManager::AddTask(const std::shared_ptr<const AssetPathMaper>& map, std::size_t entry) {
+    // Decided on views into the list; the entry's record is made only when its
+    // bundle has arrived and the record file is written.
+    const Asset::FileList& list = map->List();
     const ABLocationType location = list.Location(entry);
     const std::string_view name = list.ABName(entry);
     const std::string_view hash = list.HashCode(entry);
@@ -271,37 +271,36 @@ bool UpdaterManager::AddTask(const Asset::FileList& list, std::size_t entry) {
         if (!out) Engine::Console::LogWarning("cannot write " + tempOwnerPath.string());
     }
 
-    const ABFileInfo info = list.Info(entry);
     auto unit = HttpDownloadHelper::CreateDownloadFileUnit(url, bundlePath.string());
-    unit->Priority = info.DownloadInfo.Priority;
+    unit->Priority = list.Priority(entry);
     unit->OnComplete.Subscribe([tempOwnerPath] { RemoveQuietly(tempOwnerPath, "partial download's hash"); });
     // Lists carry the CRC-32 of the bundle file; 0 is read as "not given".
-    if (info.DownloadInfo.Crc != 0) unit->ExpectedCrc = info.DownloadInfo.Crc;
+    if (list.Crc(entry) != 0) unit->ExpectedCrc = list.Crc(entry);
     // The record follows the barrier that covers the bundle (RecordBatch).
     unit->DeferSync = true;
-    const bool must = info.Location == ABLocationType::Must;
+    const bool must = location == ABLocationType::Must;
     std::weak_ptr<RecordBatch> weakBatch = must ? _mustRecords : _defaultRecords;
     std::weak_ptr<QueueHttpDownloader> weakQueue = must ? _mustDownloaderList : _defaultDownloaderList;
     std::weak_ptr<Downloader::DownloadFileUnit> weakUnit = unit;
-    unit->OnComplete.Subscribe([weakBatch, weakQueue, weakUnit, recordPath, info] {
+    unit->OnComplete.Subscribe([weakBatch, weakQueue, weakUnit, recordPath, map, entry] {
         auto batch = weakBatch.lock();
         auto self = weakUnit.lock();
         if (!batch || !self) {
             // The run that made the batch is gone: this bundle gets its own barrier.
             if (self) {
                 RecordBatch alone;
-                alone.Add(self->Path, recordPath, info, self->ContentLength);
+                alone.Add(self->Path, recordPath, map->List().Info(entry), self->ContentLength);
             }
             return;
         }
-        batch->Add(self->Path, recordPath, info, self->ContentLength);
+        batch->Add(self->Path, recordPath, map->List().Info(entry), self->ContentLength);
         // A unit finished outside a running queue (handed over to a loader)
         // has no end of run to wait for.
         auto queue = weakQueue.lock();
         if (!queue || !queue->IsRunning()) batch->Commit();
     });
 
-    switch (info.Location) {
+    switch (location) {
         case ABLocationType::Must:
             _mustDownloaderList->Add(unit);
             _must->units.push_back(unit);

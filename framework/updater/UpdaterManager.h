@@ -40,7 +40,6 @@ class IUILodingForm;
 }
 namespace Framework::Asset {
 class AssetPathMaper;
-class FileList;
 }
 
 namespace Framework::Updater {
@@ -101,7 +100,7 @@ public:
     UpdateProgressSample MustProgress() const;
 
 private:
-    bool AddTask(const Asset::FileList& list, std::size_t entry);
+    bool AddTask(const std::shared_ptr<const Asset::AssetPathMaper>& map, std::size_t entry);
     void UpdateFormInfo();
     void ForgetQueues();
     void SubscribeMustProgress();
