@@ -224,8 +224,8 @@ bool UpdaterManager::AddTask(const std::shared_ptr<const AssetPathMaper>& map, s
 
     fs::path recordPath, bundlePath;
     std::string url;
-    if (!UpdaterConst::TryGetRecordPath(name, recordPath) || !UpdaterConst::TryGetBundlePath(name, bundlePath) ||
-        !UpdaterConst::TryGetBundleUrl(name, url)) {
+    if (!UpdaterConst::TryGetRecordPath(name, recordPath) ||
+        !UpdaterConst::TryGetBundlePath(name, bundlePath) || !UpdaterConst::TryGetBundleUrl(name, url)) {
         Engine::Console::LogError("bundle name refused: " + Asset::BundleNames::Printable(name));
         return false;
     }
@@ -261,8 +261,9 @@ bool UpdaterManager::AddTask(const std::shared_ptr<const AssetPathMaper>& map, s
     if (fs::exists(tempPath, ec)) {
         std::vector<std::uint8_t> owner;
         const bool known = ReadWholeFile(tempOwnerPath, owner);
-        const bool same = known ? std::string_view(reinterpret_cast<const char*>(owner.data()), owner.size()) == hash
-                                : list.Crc(entry) != 0;
+        const bool same =
+            known ? std::string_view(reinterpret_cast<const char*>(owner.data()), owner.size()) == hash
+                  : list.Crc(entry) != 0;
         if (!same) RemoveQuietly(tempPath, "partial download of other content");
     }
     {
