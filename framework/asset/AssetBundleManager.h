@@ -4,7 +4,7 @@
 // server, kept in a cache until shutdown.
 //
 // It learns the layout from the first file list the updater announces
-// (OnUpdateInfoDone); until then every lookup gives none and the first one logs
+// (OnUpdateInfoDone: the updater's path map, kept shared); until then every lookup gives none and the first one logs
 // that the list is missing.
 //
 // Asynchronous loads of one key share one engine load: requests made while it
