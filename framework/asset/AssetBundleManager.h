@@ -4,8 +4,8 @@
 // server, kept in a cache until shutdown.
 //
 // It learns the layout from the first file list the updater announces
-// (OnUpdateInfoDone: the updater's path map, kept shared); until then every lookup gives none and the first one logs
-// that the list is missing.
+// (OnUpdateInfoDone: the updater's path map, kept shared); until then every
+// lookup gives none and the first one logs that the list is missing.
 //
 // Asynchronous loads of one key share one engine load: requests made while it
 // runs only add their callbacks. A Default bundle without a downloaded copy
