@@ -2,6 +2,7 @@
 // The updater as the "UPDATE" phase drives it: version check, file list,
 // must-have bundles, then the background downloads; afterwards the bundle
 // manager asks it about bundles still waiting in the background queue.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace Framework::Asset {
 struct ABFileInfo;
 struct ABFileInfos;
+class AssetPathMaper;
 // An empty list (framework_records).
 const ABFileInfos& EmptyFileInfos();
 }  // namespace Framework::Asset
@@ -25,8 +27,10 @@ public:
     Engine::Event<> OnAllUpdateDone;
     // Raised when every bundle of the must queue is in place.
     Engine::Event<> OnMustUpdateDone;
-    // Raised with the whole file list each time one has been read.
-    Engine::Event<const std::vector<Asset::ABFileInfo>&> OnUpdateInfoDone;
+    // Raised each time a file list has been read, with the path map built over
+    // it (the list's bytes read in place). The map is shared: whoever keeps it
+    // keeps the list, and nothing is copied.
+    Engine::Event<const std::shared_ptr<const Asset::AssetPathMaper>&> OnUpdateInfoDone;
 
     // Never filled by the updater: the current list reaches others through
     // OnUpdateInfoDone.

@@ -2,7 +2,9 @@
 // map, and looking up asset paths in it. Prints time per entry, MB/s, peak heap while
 // reading + building, and time per lookup; beside them, rapidjson parsing the
 // same list written as JSON, and the same lookups in a plain
-// unordered_map<string_view> with the same lower-casing. Destruction is timed
+// unordered_map<string_view> with the same lower-casing; and the start-up path
+// from the list to the bundle manager's map, through records and in place
+// (BM_StartupList*). Destruction is timed
 // apart; the heap is counted only in the *_Heap run, never in a timed loop.
 #include <benchmark/benchmark.h>
 
@@ -10,11 +12,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -24,11 +29,14 @@
 #include "bench/support/RatioMain.h"
 #include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
+#include "framework/records/BundleNames.h"
 #include "framework/records/FileList.h"
 
 using Framework::Asset::ABFileInfo;
+using Framework::Asset::ABLocationType;
 using Framework::Asset::AssetPathMaper;
 using Framework::Asset::BinaryFileTools;
+using Framework::Asset::BundleNames;
 using Framework::Asset::FileList;
 
 // ---- heap accounting: live and peak bytes through operator new ----
@@ -237,8 +245,8 @@ void BM_ReadFileListAndBuildMap_Copy(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileListAndBuildMap_Copy)->Unit(benchmark::kMillisecond);
 
-// The map from records already in memory, as the bundle manager builds it
-// from the updater's list today (the records are written out and indexed).
+// The map from records already in memory, as SetFileInfos builds it (the
+// records are written out and indexed).
 void BM_BuildMapFromRecords(benchmark::State& state) {
     std::vector<ABFileInfo> records;
     if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), records)) state.SkipWithError("list did not read");
@@ -252,6 +260,86 @@ void BM_BuildMapFromRecords(benchmark::State& state) {
     SetEntryCounters(state);
 }
 BENCHMARK(BM_BuildMapFromRecords)->Unit(benchmark::kMillisecond);
+
+// ---- start-up: from the downloaded list to the map the bundle manager holds,
+// with what the updater keeps per bundle it queues (location, hash; two in
+// three entries are queued here). Destruction is timed apart.
+
+// With records: the list read into records, unsafe entries dropped, a scan for
+// names given twice, a copy of the list kept by the updater, a record copied
+// per queued bundle, and the bundle manager's map built from the records.
+struct RecordStartup {
+    std::vector<ABFileInfo> infos, kept, queued;
+    std::unique_ptr<AssetPathMaper> map;
+};
+
+RecordStartup* StartupWithRecords(benchmark::State& state) {
+    auto* run = new RecordStartup;
+    if (!BinaryFileTools::TryGetABFileInfos(FileBytes(), run->infos))
+        state.SkipWithError("list did not read");
+    BundleNames::RemoveUnsafeEntries(run->infos);
+    std::unordered_set<std::string_view> bundles, paths;
+    bundles.reserve(run->infos.size());
+    for (const ABFileInfo& info : run->infos) {
+        if (!bundles.insert(info.ABName).second) state.SkipWithError("bundle twice");
+        for (const std::string& path : info.LoadInfo.AssetPaths)
+            if (!paths.insert(path).second) state.SkipWithError("path twice");
+    }
+    run->kept = run->infos;
+    for (const ABFileInfo& info : run->infos)
+        if (info.Location != ABLocationType::BuiltIn && !info.DownloadInfo.HashCode.empty())
+            run->queued.push_back(info);
+    run->map = std::make_unique<AssetPathMaper>(run->infos);
+    return run;
+}
+
+// In place: the download buffer handed to the list, one map shared by the
+// updater and the bundle manager, and the map with an entry number per queued
+// bundle (its record is made when the record file is written).
+struct SharedStartup {
+    std::shared_ptr<const AssetPathMaper> map;
+    std::vector<std::pair<std::shared_ptr<const AssetPathMaper>, std::size_t>> queued;
+};
+
+SharedStartup* StartupInPlace(benchmark::State& state, BinaryFileTools::ByteList&& bytes) {
+    auto* run = new SharedStartup;
+    FileList list;
+    if (!FileList::TryRead(std::move(bytes), list)) state.SkipWithError("list did not read");
+    run->map = std::make_shared<const AssetPathMaper>(std::move(list));
+    const FileList& entries = run->map->List();
+    for (std::size_t i = 0; i < entries.Size(); ++i)
+        if (run->map->Maps(i) && entries.Location(i) != ABLocationType::BuiltIn &&
+            !entries.HashCode(i).empty())
+            run->queued.emplace_back(run->map, i);
+    return run;
+}
+
+void BM_StartupListRecords(benchmark::State& state) {
+    for (auto _ : state) {
+        RecordStartup* run = StartupWithRecords(state);
+        benchmark::DoNotOptimize(run->map->AssetCount());
+        state.PauseTiming();
+        delete run;
+        state.ResumeTiming();
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_StartupListRecords)->Unit(benchmark::kMillisecond);
+
+void BM_StartupListInPlace(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        BinaryFileTools::ByteList bytes = FileBytes();
+        state.ResumeTiming();
+        SharedStartup* run = StartupInPlace(state, std::move(bytes));
+        benchmark::DoNotOptimize(run->map->AssetCount());
+        state.PauseTiming();
+        delete run;
+        state.ResumeTiming();
+    }
+    SetEntryCounters(state);
+}
+BENCHMARK(BM_StartupListInPlace)->Unit(benchmark::kMillisecond);
 
 // Destruction alone, which the runs above leave out.
 void BM_DestroyFileListMap(benchmark::State& state) {
@@ -437,13 +525,15 @@ BENCHMARK(BM_LookupUnorderedMap)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    BenchSupport::RunWithRatios(argc, argv,
-                                {{"read + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap",
-                                  "BM_RapidjsonParseSameList", "<= 0.33"},
-                                 {"read (copied in) + path map / rapidjson Parse",
-                                  "BM_ReadFileListAndBuildMap_Copy", "BM_RapidjsonParseSameList", "<= 0.33"},
-                                 {"1M lookups / unordered_map<string_view>", "BM_LookupAssetPaths",
-                                  "BM_LookupUnorderedMap", "<= 1.0"}});
+    BenchSupport::RunWithRatios(
+        argc, argv,
+        {{"read + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap", "BM_RapidjsonParseSameList",
+          "<= 0.33"},
+         {"read (copied in) + path map / rapidjson Parse", "BM_ReadFileListAndBuildMap_Copy",
+          "BM_RapidjsonParseSameList", "<= 0.33"},
+         {"1M lookups / unordered_map<string_view>", "BM_LookupAssetPaths", "BM_LookupUnorderedMap",
+          "<= 1.0"},
+         {"start-up list: in place / records", "BM_StartupListInPlace", "BM_StartupListRecords", "-"}});
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("file list: %d entries, %d asset paths and %d dependencies each, %.2f MB\n", kEntries,

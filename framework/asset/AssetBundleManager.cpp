@@ -58,11 +58,11 @@ void AssetBundleManager::Init() {
     std::weak_ptr<AssetBundleManager> weak = weak_from_this();
     AssetBundleManager* raw = weak.expired() ? this : nullptr;
     _fileInfoSubscription =
-        updater->OnUpdateInfoDone.Subscribe([weak, raw](const std::vector<ABFileInfo>& infos) {
+        updater->OnUpdateInfoDone.Subscribe([weak, raw](const std::shared_ptr<const AssetPathMaper>& map) {
             auto self = weak.lock();
             AssetBundleManager* m = self ? self.get() : raw;
             if (!m || m->_listTaken) return;
-            m->SetFileInfos(infos);
+            m->SetPathMap(map);
             if (m->_subscribed)
                 if (auto* u = Core::Global::UpdaterManager())
                     u->OnUpdateInfoDone.Unsubscribe(m->_fileInfoSubscription);
@@ -95,13 +95,27 @@ bool AssetBundleManager::SetFileInfos(const std::vector<ABFileInfo>& infos) {
     }
     _listTaken = true;
     try {
-        assetPathMaper = std::make_unique<AssetPathMaper>(infos);
+        assetPathMaper = std::make_shared<const AssetPathMaper>(infos);
     } catch (const std::exception& e) {
         assetPathMaper.reset();
         Engine::Console::LogError(std::string("AssetBundleManager: the file list cannot be mapped: ") +
                                   e.what());
         return false;
     }
+    return true;
+}
+
+bool AssetBundleManager::SetPathMap(std::shared_ptr<const AssetPathMaper> map) {
+    if (_listTaken) {
+        Engine::Console::LogWarning("AssetBundleManager: a later file list of this run is ignored");
+        return false;
+    }
+    if (!map) {
+        Engine::Console::LogError("AssetBundleManager: no path map was given");
+        return false;
+    }
+    _listTaken = true;
+    assetPathMaper = std::move(map);
     return true;
 }
 

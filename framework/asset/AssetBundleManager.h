@@ -4,8 +4,8 @@
 // server, kept in a cache until shutdown.
 //
 // It learns the layout from the first file list the updater announces
-// (OnUpdateInfoDone); until then every lookup gives none and the first one logs
-// that the list is missing.
+// (OnUpdateInfoDone: the updater's path map, kept shared); until then every
+// lookup gives none and the first one logs that the list is missing.
 //
 // Asynchronous loads of one key share one engine load: requests made while it
 // runs only add their callbacks. A Default bundle without a downloaded copy
@@ -61,6 +61,9 @@ public:
     // (a duplicate name or path; logged), in which case the manager stays
     // without a map.
     bool SetFileInfos(const std::vector<ABFileInfo>& infos);
+    // Takes a map already built (the updater's, shared), under the same rule of
+    // the first list of a run. False for a later list or for none.
+    bool SetPathMap(std::shared_ptr<const AssetPathMaper> map);
     const AssetPathMaper* GetAssetPathMaper() const { return assetPathMaper.get(); }
 
     // The cached bundle of a key, or nullptr.
@@ -74,7 +77,7 @@ protected:
     std::unordered_map<std::string, AssetBundlePtr> _nameToBundle;
     // bundle key -> callbacks waiting for the load of that key in progress.
     std::unordered_map<std::string, std::vector<BundleCallback>> _onLoadCallbacks;
-    std::unique_ptr<AssetPathMaper> assetPathMaper;
+    std::shared_ptr<const AssetPathMaper> assetPathMaper;
 
 private:
     struct PendingLoad;

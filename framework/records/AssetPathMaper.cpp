@@ -197,6 +197,7 @@ void AssetPathMaper::Build() {
             const std::size_t pathCount = _list.AssetPaths(e).size();
             // Refused entries are logged here, in list order with the errors below.
             if ((unsafe >> (e - first) & 1) && !BundleNames::CheckEntry(_list, e)) {
+                _refused.push_back(e);
                 key += 1 + pathCount;
                 continue;
             }

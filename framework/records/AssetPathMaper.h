@@ -7,6 +7,7 @@
 // builds two flat open-addressing tables over it whose keys are offsets into
 // those bytes and whose values are entry numbers: nothing is copied per path,
 // and destroying the map is a few frees.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,6 +47,11 @@ public:
     // Its location alone; throws std::out_of_range as above.
     ABLocationType GetAssetBundleLocation(std::string_view assetBundleName) const;
 
+    // Whether the list's entry was mapped (false for one refused as unsafe).
+    bool Maps(std::size_t entry) const {
+        return entry < _list.Size() && !std::binary_search(_refused.begin(), _refused.end(), entry);
+    }
+
     std::size_t AssetCount() const { return _assetCount; }
     std::size_t BundleCount() const { return _bundleCount; }
     const FileList& List() const { return _list; }
@@ -62,6 +68,7 @@ private:
     // at offset 0), high 32 bits a tag from the hash and the entry number.
     std::vector<std::uint64_t> _assetSlots;
     std::vector<std::uint64_t> _bundleSlots;
+    std::vector<std::size_t> _refused;  // entries refused, in list order
     std::size_t _assetCount = 0;
     std::size_t _bundleCount = 0;
 };

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
 
 #include "api/asset/IAssetBundleManager.h"
 #include "api/core/GameQuit.h"
@@ -19,6 +18,7 @@
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpDownloadHelper.h"
 #include "framework/downloader/HttpTools.h"
+#include "framework/records/AssetPathMaper.h"
 #include "framework/records/BinaryFileTools.h"
 #include "framework/records/BundleNames.h"
 #include "framework/records/Version.h"
@@ -28,6 +28,7 @@ namespace Framework::Updater {
 namespace fs = std::filesystem;
 using Asset::ABFileInfo;
 using Asset::ABLocationType;
+using Asset::AssetPathMaper;
 using Asset::BinaryFileTools;
 using Downloader::DownloadFileUnitPtr;
 using Downloader::HttpDownloadHelper;
@@ -65,21 +66,6 @@ void RemoveQuietly(const fs::path& path, const char* what) {
     Engine::Console::LogError("资源更新失败: " + reason);
     HttpDownloadHelper::ShowDownloadFailedDialog();
     throw UpdateFailedException(reason);
-}
-
-// Why the list cannot be mapped: a bundle or an asset path named twice. Empty
-// when every name is unique.
-std::string FindDuplicateName(const std::vector<ABFileInfo>& infos) {
-    std::unordered_set<std::string_view> bundles, paths;
-    bundles.reserve(infos.size());
-    for (const ABFileInfo& info : infos) {
-        if (!bundles.insert(info.ABName).second)
-            return "it names bundle \"" + Asset::BundleNames::Printable(info.ABName) + "\" twice";
-        for (const std::string& path : info.LoadInfo.AssetPaths)
-            if (!paths.insert(path).second)
-                return "it names asset path \"" + Asset::BundleNames::Printable(path) + "\" twice";
-    }
-    return {};
 }
 
 }  // namespace
@@ -179,15 +165,20 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
         co_await Engine::WaitForFrame{};
     }
 
-    std::vector<ABFileInfo> infos;
+    // The list is read in place from the download buffer and mapped once; the
+    // bundle manager takes this map. Unsafe entries are refused (logged) by the
+    // map, and a name given twice fails the step here rather than the game
+    // going on without a map.
+    Asset::FileList list;
     std::string readError;
-    if (!BinaryFileTools::TryGetABFileInfos(unit->Buff, infos, &readError))
+    if (!Asset::FileList::TryRead(std::move(unit->Buff), list, &readError))
         GiveUp("the file list " + url + " does not read: " + readError);
-    Asset::BundleNames::RemoveUnsafeEntries(infos);
-    // A name given twice cannot be mapped: the step fails here rather than the
-    // game going on without a map.
-    if (std::string duplicate = FindDuplicateName(infos); !duplicate.empty())
-        GiveUp("the file list " + url + " cannot be used: " + duplicate);
+    std::shared_ptr<const AssetPathMaper> map;
+    try {
+        map = std::make_shared<const AssetPathMaper>(std::move(list));
+    } catch (const std::exception& e) {
+        GiveUp("the file list " + url + " cannot be used: " + e.what());
+    }
 
     ForgetQueues();
     _mustDownloaderList = std::make_shared<QueueHttpDownloader>();
@@ -203,35 +194,39 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     _defaultRecords = std::make_shared<RecordBatch>(BACKGROUND_BATCH_BYTES, BACKGROUND_BATCH_FILES,
                                                     RecordBatch::Background::Yes);
     _mustState = MustState::NotStarted;
-    _fileInfos = infos;
 
-    OnUpdateInfoDone.Invoke(infos);
+    OnUpdateInfoDone.Invoke(map);
 
     int mustCount = 0;
     _removedRecords = false;
-    for (const ABFileInfo& info : infos)
-        if (AddTask(info)) ++mustCount;
+    for (std::size_t i = 0; i < map->List().Size(); ++i)
+        if (map->Maps(i) && AddTask(map, i)) ++mustCount;
     // A removed record must stay removed before anything replaces its bundle:
     // otherwise a crash could pair an old record with new bytes.
     if (_removedRecords) RecordBatch::SyncFileSystem(UpdaterConst::PATH_UPDATE_FILE());
     Engine::Console::Log("资源更新: " + std::to_string(mustCount) + " must, " +
                          std::to_string(_defaultDownloaderList->TotalCount()) + " background of " +
-                         std::to_string(infos.size()) + " bundles");
+                         std::to_string(map->BundleCount()) + " bundles");
 
     SubscribeMustProgress();
     UpdateFormInfo();
 }
 
-bool UpdaterManager::AddTask(const ABFileInfo& info) {
-    if (info.Location == ABLocationType::BuiltIn) return false;
-    if (info.DownloadInfo.HashCode.empty()) return false;
+bool UpdaterManager::AddTask(const std::shared_ptr<const AssetPathMaper>& map, std::size_t entry) {
+    // Decided on views into the list; the entry's record is made only when its
+    // bundle has arrived and the record file is written.
+    const Asset::FileList& list = map->List();
+    const ABLocationType location = list.Location(entry);
+    const std::string_view name = list.ABName(entry);
+    const std::string_view hash = list.HashCode(entry);
+    if (location == ABLocationType::BuiltIn) return false;
+    if (hash.empty()) return false;
 
     fs::path recordPath, bundlePath;
     std::string url;
-    if (!UpdaterConst::TryGetRecordPath(info.ABName, recordPath) ||
-        !UpdaterConst::TryGetBundlePath(info.ABName, bundlePath) ||
-        !UpdaterConst::TryGetBundleUrl(info.ABName, url)) {
-        Engine::Console::LogError("bundle name refused: " + Asset::BundleNames::Printable(info.ABName));
+    if (!UpdaterConst::TryGetRecordPath(name, recordPath) ||
+        !UpdaterConst::TryGetBundlePath(name, bundlePath) || !UpdaterConst::TryGetBundleUrl(name, url)) {
+        Engine::Console::LogError("bundle name refused: " + Asset::BundleNames::Printable(name));
         return false;
     }
     fs::path tempPath = bundlePath;
@@ -244,10 +239,10 @@ bool UpdaterManager::AddTask(const ABFileInfo& info) {
         std::size_t index = 0;
         bool reads =
             ReadWholeFile(recordPath, bytes) && BinaryFileTools::TryGetABfileInfo(bytes, index, record);
-        if (reads && record.DownloadInfo.HashCode == info.DownloadInfo.HashCode) {
+        if (reads && record.DownloadInfo.HashCode == hash) {
             // The record vouches for the bundle only when the bundle is there.
             if (fs::is_regular_file(bundlePath, ec)) return false;
-            Engine::Console::LogWarning("bundle " + info.ABName +
+            Engine::Console::LogWarning("bundle " + std::string(name) +
                                         " is missing beside its record: downloading again");
         } else {
             // Another content now: what is left of the old one's download is useless.
@@ -266,46 +261,47 @@ bool UpdaterManager::AddTask(const ABFileInfo& info) {
     if (fs::exists(tempPath, ec)) {
         std::vector<std::uint8_t> owner;
         const bool known = ReadWholeFile(tempOwnerPath, owner);
-        const bool same = known ? std::string(owner.begin(), owner.end()) == info.DownloadInfo.HashCode
-                                : info.DownloadInfo.Crc != 0;
+        const bool same =
+            known ? std::string_view(reinterpret_cast<const char*>(owner.data()), owner.size()) == hash
+                  : list.Crc(entry) != 0;
         if (!same) RemoveQuietly(tempPath, "partial download of other content");
     }
     {
         std::ofstream out(tempOwnerPath, std::ios::binary | std::ios::trunc);
-        out << info.DownloadInfo.HashCode;
+        out << hash;
         if (!out) Engine::Console::LogWarning("cannot write " + tempOwnerPath.string());
     }
 
     auto unit = HttpDownloadHelper::CreateDownloadFileUnit(url, bundlePath.string());
-    unit->Priority = info.DownloadInfo.Priority;
+    unit->Priority = list.Priority(entry);
     unit->OnComplete.Subscribe([tempOwnerPath] { RemoveQuietly(tempOwnerPath, "partial download's hash"); });
     // Lists carry the CRC-32 of the bundle file; 0 is read as "not given".
-    if (info.DownloadInfo.Crc != 0) unit->ExpectedCrc = info.DownloadInfo.Crc;
+    if (list.Crc(entry) != 0) unit->ExpectedCrc = list.Crc(entry);
     // The record follows the barrier that covers the bundle (RecordBatch).
     unit->DeferSync = true;
-    const bool must = info.Location == ABLocationType::Must;
+    const bool must = location == ABLocationType::Must;
     std::weak_ptr<RecordBatch> weakBatch = must ? _mustRecords : _defaultRecords;
     std::weak_ptr<QueueHttpDownloader> weakQueue = must ? _mustDownloaderList : _defaultDownloaderList;
     std::weak_ptr<Downloader::DownloadFileUnit> weakUnit = unit;
-    unit->OnComplete.Subscribe([weakBatch, weakQueue, weakUnit, recordPath, info] {
+    unit->OnComplete.Subscribe([weakBatch, weakQueue, weakUnit, recordPath, map, entry] {
         auto batch = weakBatch.lock();
         auto self = weakUnit.lock();
         if (!batch || !self) {
             // The run that made the batch is gone: this bundle gets its own barrier.
             if (self) {
                 RecordBatch alone;
-                alone.Add(self->Path, recordPath, info, self->ContentLength);
+                alone.Add(self->Path, recordPath, map->List().Info(entry), self->ContentLength);
             }
             return;
         }
-        batch->Add(self->Path, recordPath, info, self->ContentLength);
+        batch->Add(self->Path, recordPath, map->List().Info(entry), self->ContentLength);
         // A unit finished outside a running queue (handed over to a loader)
         // has no end of run to wait for.
         auto queue = weakQueue.lock();
         if (!queue || !queue->IsRunning()) batch->Commit();
     });
 
-    switch (info.Location) {
+    switch (location) {
         case ABLocationType::Must:
             _mustDownloaderList->Add(unit);
             _must->units.push_back(unit);

@@ -89,8 +89,8 @@ public:
     HeadlessLodingForm& OwnLodingForm() { return _headlessForm; }
 
     // Maps an asset path to the name of the bundle holding it. By default the
-    // updater answers from the last file list it read; the bundle manager can
-    // install its own map here.
+    // updater asks the bundle manager, whose map is the one the updater built
+    // and announced; another resolver can be installed here.
     using AssetPathResolver = std::function<std::string(const std::string& assetPath)>;
     void SetAssetPathResolver(AssetPathResolver resolver) { _resolver = std::move(resolver); }
 
@@ -100,7 +100,7 @@ public:
     UpdateProgressSample MustProgress() const;
 
 private:
-    bool AddTask(const Asset::ABFileInfo& info);
+    bool AddTask(const std::shared_ptr<const Asset::AssetPathMaper>& map, std::size_t entry);
     void UpdateFormInfo();
     void ForgetQueues();
     void SubscribeMustProgress();
@@ -121,7 +121,6 @@ private:
     std::shared_ptr<RecordBatch> _defaultRecords;
     bool _removedRecords = false;
 
-    std::vector<Asset::ABFileInfo> _fileInfos;
     AssetPathResolver _resolver;
     Engine::Task<void> _defaultTask;
 };

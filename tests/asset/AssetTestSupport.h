@@ -272,7 +272,10 @@ protected:
         go->SetActive(true);
     }
 
-    void AnnounceFileList() { _updater->OnUpdateInfoDone.Invoke(BuiltContent::Get().infos); }
+    void AnnounceFileList() {
+        _updater->OnUpdateInfoDone.Invoke(
+            std::make_shared<const Framework::Asset::AssetPathMaper>(BuiltContent::Get().infos));
+    }
 
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i)

@@ -13,6 +13,7 @@
 using namespace AssetTest;
 using Framework::Asset::ABLocationType;
 using Framework::Asset::AssetBundleUtility;
+using Framework::Asset::AssetPathMaper;
 
 namespace {
 
@@ -65,9 +66,9 @@ TEST_F(BundleManagerTest, OnlyTheFirstFileListOfARunIsTaken) {
     auto first = BuiltContent::Get().infos;
     std::vector<ABFileInfo> second = {first.front()};
     second.front().LoadInfo.AssetPaths = {"assets/assetspackages/other.txt"};
-    _updater->OnUpdateInfoDone.Invoke(first);
+    _updater->OnUpdateInfoDone.Invoke(std::make_shared<const AssetPathMaper>(first));
     EXPECT_EQ(_updater->OnUpdateInfoDone.Count(), 0u);  // unsubscribed after the first
-    _updater->OnUpdateInfoDone.Invoke(second);
+    _updater->OnUpdateInfoDone.Invoke(std::make_shared<const AssetPathMaper>(second));
     EXPECT_EQ(_bundles->AssetPathToBundlePath(kLoginPrefab), "ui/login.ab");
     EXPECT_EQ(_bundles->AssetPathToBundlePath("Assets/AssetsPackages/other.txt"), "");
     EXPECT_FALSE(_bundles->SetFileInfos(second));

@@ -172,7 +172,7 @@ TEST_F(UpdaterManagerTest, MustBundlesArriveWithRecordsAndTheFormCountsThem) {
     UpdaterManager m;
     std::vector<std::vector<ABFileInfo>> lists;
     int mustDone = 0;
-    m.OnUpdateInfoDone.Subscribe([&](const std::vector<ABFileInfo>& l) { lists.push_back(l); });
+    m.OnUpdateInfoDone.Subscribe([&](const auto& map) { lists.push_back(map->List().Infos()); });
     m.OnMustUpdateDone.Subscribe([&] { ++mustDone; });
 
     auto list = RunToEnd(m.UpdateFileInfos());
@@ -375,7 +375,7 @@ TEST_F(UpdaterManagerTest, HandingOverBackgroundUnits) {
     // Assets are found through the bundle manager's map, the one of the run.
     auto bundles = std::make_shared<Framework::Asset::AssetBundleManager>();
     Framework::Core::Services::AddService<Framework::Asset::IAssetBundleManager>(bundles);
-    m.OnUpdateInfoDone.Subscribe([&](const auto& infos) { bundles->SetFileInfos(infos); });
+    m.OnUpdateInfoDone.Subscribe([&](const auto& map) { bundles->SetPathMap(map); });
     DownloadFileUnitPtr unit = std::make_shared<Framework::Downloader::DownloadFileUnit>("u", "p");
     EXPECT_FALSE(m.TryGetAndRemoveUnit(asset("d2.ab"), unit)) << "no queue yet";
     EXPECT_EQ(unit, nullptr);
@@ -496,6 +496,48 @@ TEST_F(UpdaterManagerTest, FileListIsTriedThreeTimesAndMustRead) {
             EXPECT_NE(ErrorOf(RunToEnd(m.StartMustUpdate())), "") << "no list, no way to the game";
         }
     }
+}
+
+TEST_F(UpdaterManagerTest, UnsafeEntriesAreRefusedOnceAndTheBundleManagerSharesTheUpdatersMap) {
+    ServeSite({{"a.ab", ABLocationType::Must, 0, PatternBytes(100, 1)},
+               {"b.ab", ABLocationType::Default, 1, PatternBytes(100, 2)},
+               {"c.ab", ABLocationType::Must, 0, PatternBytes(100, 3)}});
+    auto infos = _site.infos;
+    for (auto& i : infos) {
+        if (i.ABName == "a.ab") i.ABName = "../escape.ab";
+        if (i.ABName == "b.ab") i.LoadInfo.AllDependencies = {"c.ab", "/etc/x.ab"};
+    }
+    ServeList(infos);
+    const std::string cAsset = _site.Info("c.ab").LoadInfo.AssetPaths.at(0);
+    const std::string bAsset = _site.Info("b.ab").LoadInfo.AssetPaths.at(0);
+
+    auto bundles = std::make_shared<Framework::Asset::AssetBundleManager>();
+    Framework::Core::Services::AddService<Framework::Asset::IAssetBundleManager>(bundles);
+    UpdaterManager m;
+    std::shared_ptr<const Framework::Asset::AssetPathMaper> announced;
+    m.OnUpdateInfoDone.Subscribe([&](const auto& map) {
+        announced = map;
+        bundles->SetPathMap(map);
+    });
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    ASSERT_NE(announced, nullptr);
+    EXPECT_EQ(bundles->GetAssetPathMaper(), announced.get()) << "one map, not a copy";
+    EXPECT_EQ(announced->BundleCount(), 1u);
+    EXPECT_EQ(bundles->AssetPathToBundlePath(cAsset), "c.ab");
+    EXPECT_EQ(bundles->AssetPathToBundlePath(bAsset), "");
+    // Only c.ab is queued; each refused entry is logged once, by the one map.
+    EXPECT_EQ(m.MustQueue()->TotalCount(), 1);
+    EXPECT_EQ(m.DefaultQueue()->TotalCount(), 0);
+    std::size_t escape = 0, dependency = 0;
+    for (const auto& l : _log->Lines(Engine::LogType::Error)) {
+        escape += l.find("../escape.ab") != std::string::npos;
+        dependency += l.find("/etc/x.ab") != std::string::npos;
+    }
+    EXPECT_EQ(escape, 1u);
+    EXPECT_EQ(dependency, 1u);
+    EXPECT_EQ(ErrorOf(RunToEnd(m.StartMustUpdate())), "");
+    EXPECT_TRUE(fs::exists(RecordPath("c.ab")));
+    EXPECT_TRUE(_server.RequestsFor(_site.urlPrefix + "b.ab").empty());
 }
 
 TEST_F(UpdaterManagerTest, AListNamingABundleOrAnAssetPathTwiceFailsTheStepWithTheDialog) {
