@@ -292,6 +292,12 @@ int Run(const RunOptions& o, const Driver& drive = {}) {
         Framework::UI::DialogPresenter::OnFatalShown().Subscribe([&](const Framework::UI::DialogRequest& d) {
             if (fatalDialog.empty()) fatalDialog = d.title + ": " + d.text;
         });
+    // Without its entry script the game cannot go on: the run ends as failed.
+    std::string startFailure;
+    auto startSub = Framework::Core::App::OnStartFailed().Subscribe([&](const std::string& why) {
+        if (startFailure.empty()) startFailure = why;
+        Engine::Application::Quit(kRunFailed);
+    });
 
     long frames = 0;
     bool reached = false;
@@ -356,6 +362,7 @@ int Run(const RunOptions& o, const Driver& drive = {}) {
 
     int rc = drive ? drive(runtime,
                            [&] {
+                               if (!startFailure.empty()) return startFailure;
                                if (!fatalDialog.empty())
                                    return "the dialog \"" + fatalDialog + "\" was shown";
                                std::string failed = PhaseFailure();
@@ -383,10 +390,15 @@ int Run(const RunOptions& o, const Driver& drive = {}) {
     Framework::Network::Networker::CloseAll();
     runtime.Shutdown();
     Framework::UI::DialogPresenter::OnFatalShown().Unsubscribe(fatalSub);
-    if (stopReason.empty()) stopReason = "the app quit";
+    Framework::Core::App::OnStartFailed().Unsubscribe(startSub);
+    if (stopReason.empty()) stopReason = startFailure.empty() ? "the app quit" : "the entry script failed";
     std::cerr << "emberstride: " << stopReason << " after " << frames << " frames, phase \"" << phase
               << "\"\n";
     (void)reached;
+    if (!startFailure.empty()) {
+        std::cerr << "emberstride: the run failed: " << startFailure << "\n";
+        return kRunFailed;
+    }
     if (!fatalDialog.empty() || !phaseFailure.empty()) {
         std::cerr << "emberstride: the run failed: "
                   << (phaseFailure.empty() ? ""

@@ -4,9 +4,11 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/Application.h"
@@ -14,6 +16,22 @@
 #include "game/RectanglePacker.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Writes the whole of `bytes` to `path`; "" when it is all on disk, else why not.
+std::string WriteWhole(const fs::path& path, std::string_view bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::strerror(errno);
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!wrote) return std::strerror(writeError);
+    if (!closed) return std::strerror(errno);
+    return {};
+}
+
+}  // namespace
 
 std::string TextureAssets::ToJson() const {
     rapidjson::StringBuffer out;
@@ -122,9 +140,6 @@ void NewAssetPacker::CreatePack(const std::string& savePath) {
                                         CacheRoot().string() + ")");
     }
 
-    std::vector<PackTexture> pending = std::move(itemsToRaster);
-    itemsToRaster.clear();
-
     if (!target.empty()) {
         std::error_code ec;
         const fs::path folder = CacheRoot() / cacheName;
@@ -132,8 +147,18 @@ void NewAssetPacker::CreatePack(const std::string& savePath) {
             for (const auto& entry : fs::directory_iterator(folder, ec))
                 if (entry.is_directory(ec) || entry.is_symlink(ec)) fs::remove_all(entry.path(), ec);
         }
+        // Without its folder nothing can be saved: fail before anything is packed.
         fs::create_directories(target, ec);
+        if (ec || !fs::is_directory(target, ec)) {
+            const std::string why = "NewAssetPacker: cannot create the save folder " + target.string() +
+                                    ": " + (ec ? ec.message() : std::string("not a folder"));
+            Engine::Console::LogError(why);
+            throw std::runtime_error(why);
+        }
     }
+
+    std::vector<PackTexture> pending = std::move(itemsToRaster);
+    itemsToRaster.clear();
 
     // One entry per texture to pack; the other names of a texture ride along.
     std::vector<PackTexture> toPack;
@@ -160,6 +185,7 @@ void NewAssetPacker::CreatePack(const std::string& savePath) {
     std::vector<PackedSheet> made =
         PackSheets(toPack, size, sheetName + "_" + std::to_string(_sheets.size()));
 
+    std::string saveFailure;  // the first file that could not be written
     std::map<std::string, std::size_t> indexOf;
     for (std::size_t i = 0; i < toPack.size(); ++i)
         indexOf[toPack[i].id] = i;
@@ -173,19 +199,30 @@ void NewAssetPacker::CreatePack(const std::string& savePath) {
         }
         if (!target.empty()) {
             const std::string base = (target / ("data" + std::to_string(_sheets.size()))).string();
-            std::ofstream png(base + ".png", std::ios::binary | std::ios::trunc);
             const auto bytes = sheet.texture->EncodeToPNG();
-            png.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            std::ofstream json(base + ".json", std::ios::binary | std::ios::trunc);
-            json << sheet.layout.ToJson();
-            if (!png || !json) Engine::Console::LogError("NewAssetPacker: could not write " + base);
+            std::string why =
+                bytes.empty()
+                    ? "the sheet did not encode"
+                    : WriteWhole(base + ".png",
+                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            std::string file = base + ".png";
+            if (why.empty()) {
+                file = base + ".json";
+                why = WriteWhole(file, sheet.layout.ToJson());
+            }
+            if (!why.empty()) {
+                const std::string line = "NewAssetPacker: could not write " + file + ": " + why;
+                Engine::Console::LogError(line);
+                if (saveFailure.empty()) saveFailure = line;
+            }
         }
         _sheets.push_back(sheet);
     }
     for (const auto& [name, at] : ofPacked)
         CommitSprite(name, at->sheet, at->at);
 
+    // The sheets stay usable in memory, but a save that did not happen is no success.
+    if (!saveFailure.empty()) throw std::runtime_error(saveFailure);
     OnProcessCompleted.Invoke();
 }
 

@@ -84,7 +84,11 @@ public:
     // Process with the stored flag; a non-empty savePath also writes every new
     // sheet as savePath/dataN.png with its layout as dataN.json. Throws
     // std::invalid_argument, before anything is packed, for a save path
-    // outside the packer's cache folder or an unsafe cacheName.
+    // outside the packer's cache folder or an unsafe cacheName. Throws
+    // std::runtime_error (and logs the path and the reason) when the save
+    // folder cannot be made, before anything is packed, or when a sheet's file
+    // cannot be written: the sheets and sprites of that run stay in memory,
+    // but OnProcessCompleted is not raised.
     void CreatePack(const std::string& savePath);
 
     std::shared_ptr<Engine::Sprite> GetSprite(const std::string& id) const;

@@ -11,6 +11,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/lua/Reference.h"
 #include "framework/app/BindApp.h"
 #include "framework/app/EventSystem.h"
 #include "framework/app/GameProcessManager.h"
@@ -222,15 +223,31 @@ void App::RunScript(Lua::ILuaManager& luaManager) {
     if (!table) return;
     table->Set("this", table->LuaRef());
     table->Set("self", this);
-    luaManager.DoFile(_startScriptName, *table);
-    _start = table->Get<Callback>("start");
-    _over = table->Get<Callback>("over");
-    _onGamePause = table->Get<std::function<void(bool)>>("onGamePause");
-    if (_start) {
-        Callback start = std::move(_start);
-        _start = nullptr;
-        start();
+    auto failed = [this](const std::string& error, const std::string& details) {
+        Engine::Console::LogException("the entry script \"" + _startScriptName + "\" failed: " + error,
+                                      details);
+        OnStartFailed().Invoke("the entry script \"" + _startScriptName + "\" failed: " + error);
+    };
+    try {
+        luaManager.DoFile(_startScriptName, *table);
+        _start = table->Get<Callback>("start");
+        _over = table->Get<Callback>("over");
+        _onGamePause = table->Get<std::function<void(bool)>>("onGamePause");
+        if (_start) {
+            Callback start = std::move(_start);
+            _start = nullptr;
+            start();
+        }
+    } catch (const Engine::Lua::LuaException& e) {
+        failed(e.Message(), e.Traceback());
+    } catch (const std::exception& e) {
+        failed(e.what(), {});
     }
+}
+
+Engine::Event<const std::string&>& App::OnStartFailed() {
+    static Engine::Event<const std::string&> failed;
+    return failed;
 }
 
 void App::QuitGame() {

@@ -70,7 +70,12 @@ public:
     // Any thread: posts the start of the Lua host and the entry script to the
     // main-thread queue.
     void StartupGame();
+    // A script error while the entry script loads or in its start() is logged
+    // and raised on OnStartFailed (the game cannot go on without its entry);
+    // errors in later callbacks are only logged where they happen.
     virtual void RunScript(Lua::ILuaManager& luaManager);
+    // Main thread: "the entry script \"NAME\" failed: ERROR", once per failed start.
+    static Engine::Event<const std::string&>& OnStartFailed();
     // Runs the channel's exit flow; without a channel SDK, asks the app to quit.
     void QuitGame();
     // Shows the built-in user-agreement form under the UI manager's main canvas

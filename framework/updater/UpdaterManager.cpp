@@ -199,6 +199,7 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
 
     int mustCount = 0;
     _removedRecords = false;
+    _madeFolders.clear();
     for (std::size_t i = 0; i < map->List().Size(); ++i)
         if (map->Maps(i) && AddTask(map, i)) ++mustCount;
     // A removed record must stay removed before anything replaces its bundle:
@@ -265,6 +266,17 @@ bool UpdaterManager::AddTask(const std::shared_ptr<const AssetPathMaper>& map, s
             known ? std::string_view(reinterpret_cast<const char*>(owner.data()), owner.size()) == hash
                   : list.Crc(entry) != 0;
         if (!same) RemoveQuietly(tempPath, "partial download of other content");
+    }
+    // On a fresh install the bundle's folder is not there yet; the hash must be,
+    // or a crash leaves a partial file that cannot be told apart from other content.
+    const fs::path folder = tempOwnerPath.parent_path();
+    if (!_madeFolders.contains(folder.string())) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            Engine::Console::LogWarning("cannot create the bundle folder " + folder.string() + ": " +
+                                        ec.message());
+        else
+            _madeFolders.insert(folder.string());
     }
     {
         std::ofstream out(tempOwnerPath, std::ios::binary | std::ios::trunc);

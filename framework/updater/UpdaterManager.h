@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "api/updater/IUpdaterManager.h"
@@ -120,6 +121,9 @@ private:
     std::shared_ptr<RecordBatch> _mustRecords;
     std::shared_ptr<RecordBatch> _defaultRecords;
     bool _removedRecords = false;
+    // Bundle folders known to exist in this list step: a list of thousands of
+    // bundles in a few folders costs a few folder checks, not one per bundle.
+    std::unordered_set<std::string> _madeFolders;
 
     AssetPathResolver _resolver;
     Engine::Task<void> _defaultTask;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -344,6 +345,51 @@ TEST_F(AssetPackerCacheTest, UnsafeCacheNamesAndSavePathsTouchNothingOutside) {
     packer->AddTextureToPack(Pattern(4, 4, 1), "a");
     EXPECT_THROW(packer->CreatePack((dir / "AssetPacker/Linked/sub").string()), std::invalid_argument);
     EXPECT_FALSE(fs::exists(dir / "AssetBundles/sub/data0.png"));
+}
+
+// A save that cannot happen is a failed call that says where and why, never a
+// quiet success. The blockers stop root too: a regular file where a folder must
+// be, a folder where a file must be.
+TEST_F(AssetPackerCacheTest, ASaveThatCannotBeWrittenFailsTheCallWithThePathAndTheReason) {
+    struct Case {
+        const char* name;
+        std::function<void()> block;
+        std::string failing;  // the path the failure names
+        bool packed;          // the sheets and sprites were made before the write failed
+    };
+    const fs::path save = dir / "AssetPacker/Default/1";
+    const std::vector<Case> cases = {
+        {"the cache folder is a file", [&] { dir.Write("AssetPacker/Default", "file"); }, save.string(),
+         false},
+        {"the sheet's image is a folder", [&] { fs::create_directories(save / "data0.png"); },
+         (save / "data0.png").string(), true},
+        {"the sheet's layout is a folder", [&] { fs::create_directories(save / "data0.json"); },
+         (save / "data0.json").string(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "AssetPacker");
+        c.block();
+        NewAssetPacker* packer = NewPacker("Default");
+        packer->deletePreviousCacheVersion = false;
+        int completed = 0;
+        packer->OnProcessCompleted.Subscribe([&] { ++completed; });
+        packer->AddTextureToPack(Pattern(8, 8, 3), "icon");
+        TestSupport::ConsoleCapture console;
+        std::string error;
+        try {
+            packer->CreatePack(save.string());
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.failing + ": "), std::string::npos) << error;
+        EXPECT_GT(error.size(), error.find(c.failing + ": ") + c.failing.size() + 2) << "a reason follows";
+        const auto errors = console.Texts(Engine::LogType::Error);
+        EXPECT_TRUE(std::count(errors.begin(), errors.end(), error) == 1) << error;
+        EXPECT_EQ(completed, 0);
+        EXPECT_EQ(packer->GetSprite("icon") != nullptr, c.packed);
+        EXPECT_EQ(packer->itemsToRaster.size(), c.packed ? 0u : 1u) << "an early failure packs nothing";
+    }
 }
 
 // ------------------------------------------------------------------ panels

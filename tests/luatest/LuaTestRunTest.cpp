@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -401,6 +402,47 @@ TEST(LuaTestRunOptions, BadOptionsGiveOneLineAndStatusTwoAndHelpDocumentsTheRunn
     EXPECT_NE(late.output.find("usage: emberstride test DIR"), std::string::npos) << late.output;
     auto runHelp = TestSupport::RunCommand(bin + " run --help");
     EXPECT_NE(runHelp.output.find("--scripts DIR"), std::string::npos) << runHelp.output;
+}
+
+// An entry script that cannot load or raises before the game has started ends
+// the run as failed, with one line that names the script and the error; an
+// error in a later callback is logged and the game goes on.
+TEST_F(LuaTestRunTest, AnEntryScriptThatFailsAtStartFailsTheRun) {
+    struct Case {
+        std::string name, file, from, to, says;
+    };
+    const std::vector<Case> cases = {
+        {"syntax", "game/main.lua", "function start()\n", "function start(\n", "')' expected near"},
+        {"load", "game/main.lua", "local log = require \"log\"\n",
+         "local log = require \"log\"\nerror(\"broken at load\")\n", "broken at load"},
+        {"module", "core/log.lua", "\nreturn log", "\nerror(\"broken module\")\nreturn log", "broken module"},
+        {"start", "game/main.lua", "function start()\n", "function start()\n    error(\"broken in start\")\n",
+         "broken in start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path loose = LooseCopy("scripts-" + c.name);
+        Replace(loose / c.file, c.from, c.to);
+        auto r = Emberstride("run --agree --seconds 60 --scripts " + loose.string() + Client());
+        EXPECT_EQ(r.status, 4) << r.output;
+        EXPECT_EQ(Count(r.output, "emberstride: the run failed:"), 1) << r.output;
+        const auto line = r.output.find("emberstride: the run failed: the entry script \"main\" failed: ");
+        ASSERT_NE(line, std::string::npos) << r.output;
+        const std::string said = r.output.substr(line, r.output.find('\n', line) - line);
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(r.output.find("emberstride: the entry script failed after"), std::string::npos) << r.output;
+    }
+
+    const fs::path loose = LooseCopy("scripts-later");
+    Replace(loose / "game" / "main.lua", "function start()\n",
+            "function start()\n"
+            "    Global.StartCoroutine(function() coroutine.yield() error(\"broken in a callback\") end)\n"
+            "    Global.StartCoroutine(function() coroutine.yield(0.5) Engine.Application.Quit(0) end)\n"
+            "    do return end\n");
+    auto later = Emberstride("run --agree --seconds 60 --scripts " + loose.string() + Client());
+    EXPECT_EQ(later.status, 0) << later.output;
+    EXPECT_NE(later.output.find("broken in a callback"), std::string::npos) << later.output;
+    EXPECT_EQ(later.output.find("the run failed"), std::string::npos) << later.output;
 }
 
 }  // namespace

@@ -717,6 +717,35 @@ TEST_F(UpdaterManagerTest, APartialDownloadOfOtherContentIsNeverResumed) {
     }
 }
 
+// A fresh install has no folders below the bundle folder yet: the hash of a
+// partial download is still written beside it, so a crash mid-download leaves
+// a partial file that can be resumed without a Crc in the list.
+TEST_F(UpdaterManagerTest, AFreshInstallKeepsTheHashBesideEachPartialDownload) {
+    ServeSite({{"bundles/a.ab", ABLocationType::Must, 0, PatternBytes(30000, 7)},
+               {"bundles/b.ab", ABLocationType::Default, 0, PatternBytes(20000, 8)}});
+    fs::remove_all(Data());
+    // The first bytes, then the transfer hangs until the client goes away.
+    _server.SetFault(_site.urlPrefix + "bundles/a.ab", Fault::Stall(1000, std::chrono::minutes(5)));
+    UpdaterManager m;
+    EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+    Engine::Coroutine must = _host->StartCoroutine(m.StartMustUpdate());
+    ASSERT_TRUE(StepUntil([&] { return Gets("bundles/a.ab") > 0 && fs::exists(TempPath("bundles/a.ab")); }))
+        << "the download did not start";
+    for (const char* name : {"bundles/a.ab", "bundles/b.ab"}) {
+        SCOPED_TRACE(name);
+        fs::path owner = TempPath(name);
+        owner += ".hash";
+        EXPECT_EQ(ReadFileBytes(owner), _site.Info(name).DownloadInfo.HashCode);
+    }
+    EXPECT_FALSE(fs::exists(BundlePath("bundles/a.ab")));
+    for (const auto& line : _log->Lines(Engine::LogType::Warning))
+        ADD_FAILURE() << "warning: " << line;
+    // The server goes away: the stalled transfer ends and the step fails.
+    _server.Stop();
+    EXPECT_TRUE(StepUntil([&] { return must.IsDone(); }));
+    EXPECT_NE(ErrorOf(must), "");
+}
+
 TEST_F(UpdaterManagerTest, UninitForgetsTheQueues) {
     ServeSite({{"d.ab", ABLocationType::Default, 0, PatternBytes(100, 1)}});
     UpdaterManager m;
