@@ -3238,12 +3238,12 @@ function Framework.Lua.LuaCallFunction:Call() end
 ---@field Count integer (read-only) Number of handlers.
 Framework.Lua.LuaCallFunction.CallEvent = {}
 
----Adds a handler; returns its id.
+---Adds a handler; returns its id (0 when the owner has gone).
 ---@param fn fun()
 ---@return integer
 function Framework.Lua.LuaCallFunction.CallEvent:Add(fn) end
 
----Removes a handler by id.
+---Removes a handler by id; returns whether it was there.
 ---@param id integer
 ---@return boolean
 function Framework.Lua.LuaCallFunction.CallEvent:Remove(id) end
@@ -3522,12 +3522,12 @@ function Framework.Network.Networker:Write(message) end
 ---@field Count integer (read-only) Number of handlers.
 Framework.Network.Networker.CloseEvent = {}
 
----Adds a handler; returns its id.
+---Adds a handler; returns its id (0 when the owner has gone).
 ---@param fn fun()
 ---@return integer
 function Framework.Network.Networker.CloseEvent:Add(fn) end
 
----Removes a handler by id.
+---Removes a handler by id; returns whether it was there.
 ---@param id integer
 ---@return boolean
 function Framework.Network.Networker.CloseEvent:Remove(id) end
@@ -3536,12 +3536,12 @@ function Framework.Network.Networker.CloseEvent:Remove(id) end
 ---@field Count integer (read-only) Number of handlers.
 Framework.Network.Networker.ConnectedEvent = {}
 
----Adds a handler; returns its id.
+---Adds a handler; returns its id (0 when the owner has gone).
 ---@param fn fun(connected: boolean)
 ---@return integer
 function Framework.Network.Networker.ConnectedEvent:Add(fn) end
 
----Removes a handler by id.
+---Removes a handler by id; returns whether it was there.
 ---@param id integer
 ---@return boolean
 function Framework.Network.Networker.ConnectedEvent:Remove(id) end
@@ -3550,12 +3550,12 @@ function Framework.Network.Networker.ConnectedEvent:Remove(id) end
 ---@field Count integer (read-only) Number of handlers.
 Framework.Network.Networker.ErrorEvent = {}
 
----Adds a handler; returns its id.
+---Adds a handler; returns its id (0 when the owner has gone).
 ---@param fn fun(error: string)
 ---@return integer
 function Framework.Network.Networker.ErrorEvent:Add(fn) end
 
----Removes a handler by id.
+---Removes a handler by id; returns whether it was there.
 ---@param id integer
 ---@return boolean
 function Framework.Network.Networker.ErrorEvent:Remove(id) end
@@ -3564,12 +3564,12 @@ function Framework.Network.Networker.ErrorEvent:Remove(id) end
 ---@field Count integer (read-only) Number of handlers.
 Framework.Network.Networker.ReadEvent = {}
 
----Adds a handler; returns its id.
+---Adds a handler; returns its id (0 when the owner has gone).
 ---@param fn fun(message: string)
 ---@return integer
 function Framework.Network.Networker.ReadEvent:Add(fn) end
 
----Removes a handler by id.
+---Removes a handler by id; returns whether it was there.
 ---@param id integer
 ---@return boolean
 function Framework.Network.Networker.ReadEvent:Remove(id) end
@@ -3620,12 +3620,12 @@ function Framework.Thread.TaskNode:Start() end
 ---@field Count integer (read-only) Number of handlers.
 Framework.Thread.TaskNode.DoneEvent = {}
 
----Adds a handler; returns its id.
+---Adds a handler; returns its id (0 when the owner has gone).
 ---@param fn fun()
 ---@return integer
 function Framework.Thread.TaskNode.DoneEvent:Add(fn) end
 
----Removes a handler by id.
+---Removes a handler by id; returns whether it was there.
 ---@param id integer
 ---@return boolean
 function Framework.Thread.TaskNode.DoneEvent:Remove(id) end

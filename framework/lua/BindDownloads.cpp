@@ -35,6 +35,7 @@
 #include "framework/downloader/HttpHelper.h"
 #include "framework/lua/Bindings.h"
 #include "framework/lua/LuaRoutine.h"
+#include "framework/lua/ScriptEvents.h"
 #include "framework/thread/CoroutineUitlitys.h"
 #include "framework/updater/UpdateQueue.h"
 
@@ -58,43 +59,8 @@ void CallLua(const L::Function& fn, V&&... values) {
     }
 }
 
-// One event of a host object, found again at each use; `adapt` turns a Lua
-// function into the event's handler.
 template <typename Tag, typename... A>
-struct Hook {
-    std::function<Engine::Event<A...>*()> find;
-    std::function<typename Engine::Event<A...>::Handler(L::Function)> adapt;
-};
-
-// `handler` names the handler and its arguments for the reference: "fn: fun(progress: number)".
-template <typename Tag, typename... A>
-void BindHook(const std::string& name, const char* handler) {
-    using H = Hook<Tag, A...>;
-    Bind<H>(name)
-        .ByValue()
-        .Method(
-            "Add",
-            [](H& h, L::Function fn) -> Engine::SubscriptionId {
-                auto* e = h.find ? h.find() : nullptr;
-                if (!e || !h.adapt) return 0;
-                return e->Subscribe(h.adapt(std::move(fn)));
-            },
-            handler, "Adds a handler; returns its id (0 when the owner has gone).")
-        .Method(
-            "Remove",
-            [](H& h, Engine::SubscriptionId id) {
-                auto* e = h.find ? h.find() : nullptr;
-                return e && e->Unsubscribe(id);
-            },
-            "id", "Removes a handler by id; returns whether it was there.")
-        .Property(
-            "Count",
-            [](const H& h) -> std::size_t {
-                auto* e = h.find ? h.find() : nullptr;
-                return e ? e->Count() : 0;
-            },
-            "Number of handlers.");
-}
+using Hook = ScriptEvent<Tag, A...>;
 
 // An event reached through a weakly held owner.
 template <typename Tag, typename O, typename... A>
@@ -177,16 +143,16 @@ void BindDownloaders() {
         .Value("HttpError", DownloaderState::HttpError)
         .Value("IoError", DownloaderState::IoError);
 
-    BindHook<StateChangeTag, IDownloader&, DownloaderState>(
+    BindScriptEvent<StateChangeTag, IDownloader&, DownloaderState>(
         "Framework.Downloader.IDownloader.StateChangeEvent",
         "fn: fun(downloader: Framework.Downloader.IDownloader, state: Framework.Downloader.DownloaderState)");
-    BindHook<ProgressChangeTag, IDownloader&, float>(
+    BindScriptEvent<ProgressChangeTag, IDownloader&, float>(
         "Framework.Downloader.IDownloader.ProgressChangeEvent",
         "fn: fun(downloader: Framework.Downloader.IDownloader, progress: number)");
-    BindHook<HeaderInfoDoneTag, IDownloader&>("Framework.Downloader.IDownloader.HeaderInfoDoneEvent",
-                                              "fn: fun(downloader: Framework.Downloader.IDownloader)");
-    BindHook<DownOverTag, IDownloader&>("Framework.Downloader.IDownloader.DownOverEvent",
-                                        "fn: fun(downloader: Framework.Downloader.IDownloader)");
+    BindScriptEvent<HeaderInfoDoneTag, IDownloader&>("Framework.Downloader.IDownloader.HeaderInfoDoneEvent",
+                                                     "fn: fun(downloader: Framework.Downloader.IDownloader)");
+    BindScriptEvent<DownOverTag, IDownloader&>("Framework.Downloader.IDownloader.DownOverEvent",
+                                               "fn: fun(downloader: Framework.Downloader.IDownloader)");
 
     Bind<IDownloader>("Framework.Downloader.IDownloader")
         .Property(
@@ -332,11 +298,11 @@ Hook<Tag, A...> UnitEvent(const DownloadUnitPtr& u, Engine::Event<A...> Download
 }
 
 void BindUnits() {
-    BindHook<UnitProgressTag, float>("Framework.Downloader.DownloadUnit.ProgressEvent",
-                                     "fn: fun(progress: number)");
-    BindHook<UnitCompleteTag>("Framework.Downloader.DownloadUnit.CompleteEvent", "fn: fun()");
-    BindHook<UnitErrorTag, const std::string&>("Framework.Downloader.DownloadUnit.ErrorEvent",
-                                               "fn: fun(error: string)");
+    BindScriptEvent<UnitProgressTag, float>("Framework.Downloader.DownloadUnit.ProgressEvent",
+                                            "fn: fun(progress: number)");
+    BindScriptEvent<UnitCompleteTag>("Framework.Downloader.DownloadUnit.CompleteEvent", "fn: fun()");
+    BindScriptEvent<UnitErrorTag, const std::string&>("Framework.Downloader.DownloadUnit.ErrorEvent",
+                                                      "fn: fun(error: string)");
     Bind<DownloadUnit>("Framework.Downloader.DownloadUnit")
         .Property("Url", &DownloadUnit::Url, "The address to fetch.")
         .Property("Id", &DownloadUnit::Id, "The unit's number; orders units of equal priority.")
@@ -388,11 +354,11 @@ void BindUpdateQueue() {
     using Updater::IUpdateTask;
     using Updater::UpdateQueue;
     using Updater::UpdateTask;
-    BindHook<TaskDoneTag>("Framework.Updater.IUpdateTask.DoneEvent", "fn: fun()");
-    BindHook<QueueProgressTag, float>("Framework.Updater.UpdateQueue.ProgressEvent",
-                                      "fn: fun(progress: number)");
-    BindHook<QueueDoneAllTag>("Framework.Updater.UpdateQueue.DoneAllEvent", "fn: fun()");
-    BindHook<QueueStartTag>("Framework.Updater.UpdateQueue.StartEvent", "fn: fun()");
+    BindScriptEvent<TaskDoneTag>("Framework.Updater.IUpdateTask.DoneEvent", "fn: fun()");
+    BindScriptEvent<QueueProgressTag, float>("Framework.Updater.UpdateQueue.ProgressEvent",
+                                             "fn: fun(progress: number)");
+    BindScriptEvent<QueueDoneAllTag>("Framework.Updater.UpdateQueue.DoneAllEvent", "fn: fun()");
+    BindScriptEvent<QueueStartTag>("Framework.Updater.UpdateQueue.StartEvent", "fn: fun()");
     auto plain = [](L::Function fn) -> std::function<void()> {
         return [fn = std::move(fn)] { CallLua(fn); };
     };
@@ -454,8 +420,8 @@ void BindUpdateQueue() {
 void BindBundleLoader() {
     using Asset::AssetBundleLoader;
     using Loader = std::shared_ptr<AssetBundleLoader>;
-    BindHook<LoadedTag, AssetBundleLoader&>("Framework.Asset.AssetBundleLoader.LoadedEvent",
-                                            "fn: fun(loader: Framework.Asset.AssetBundleLoader)");
+    BindScriptEvent<LoadedTag, AssetBundleLoader&>("Framework.Asset.AssetBundleLoader.LoadedEvent",
+                                                   "fn: fun(loader: Framework.Asset.AssetBundleLoader)");
     Bind<AssetBundleLoader>("Framework.Asset.AssetBundleLoader")
         .Property(
             "OnLoaded",

@@ -23,6 +23,7 @@
 #include "framework/lua/LuaCallFunction.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/lua/LuaRoutine.h"
+#include "framework/lua/ScriptEvents.h"
 #include "framework/network/ByteBuffer.h"
 #include "framework/network/Converter.h"
 #include "framework/network/Crypt.h"
@@ -36,44 +37,6 @@ namespace L = Engine::Lua;
 using L::Bind;
 
 namespace {
-
-// One event of a host object, found again at each call.
-template <typename Tag, typename... A>
-struct EventHandle {
-    std::function<Engine::Event<A...>*()> find;
-};
-
-// `handler` names the handler and its arguments for the reference: "fn: fun(connected: boolean)".
-template <typename Tag, typename... A>
-void BindEventHandle(const std::string& name, const char* handler) {
-    using H = EventHandle<Tag, A...>;
-    Bind<H>(name)
-        .ByValue()
-        .Method(
-            "Add",
-            [](H& h, L::Function fn) -> Engine::SubscriptionId {
-                auto* e = h.find ? h.find() : nullptr;
-                if (!e) return 0;
-                return e->Subscribe([fn = std::move(fn)](A... args) {
-                    if (fn.IsAlive()) fn.Action(args...);
-                });
-            },
-            handler, "Adds a handler; returns its id.")
-        .Method(
-            "Remove",
-            [](H& h, Engine::SubscriptionId id) {
-                auto* e = h.find ? h.find() : nullptr;
-                return e && e->Unsubscribe(id);
-            },
-            "id", "Removes a handler by id.")
-        .Property(
-            "Count",
-            [](const H& h) -> std::size_t {
-                auto* e = h.find ? h.find() : nullptr;
-                return e ? e->Count() : 0;
-            },
-            "Number of handlers.");
-}
 
 struct ConnectedTag {};
 struct ReadTag {};
@@ -91,7 +54,7 @@ TaskNode::RunAction RunActionOf(L::Function action) {
 }
 
 template <typename Tag, typename... A>
-EventHandle<Tag, A...> NetEvent(Network::Networker& n, Engine::Event<A...> Network::Networker::*member) {
+ScriptEvent<Tag, A...> NetEvent(Network::Networker& n, Engine::Event<A...> Network::Networker::*member) {
     std::weak_ptr<Network::Networker> weak = n.weak_from_this();
     return {[weak, member]() -> Engine::Event<A...>* {
         auto p = weak.lock();
@@ -132,12 +95,12 @@ std::shared_ptr<Network::Networker> ScriptNetworker(std::string host, int port,
 void BindEvents() {
     using Network::Bytes;
     using Network::Networker;
-    BindEventHandle<ConnectedTag, bool>("Framework.Network.Networker.ConnectedEvent",
+    BindScriptEvent<ConnectedTag, bool>("Framework.Network.Networker.ConnectedEvent",
                                         "fn: fun(connected: boolean)");
-    BindEventHandle<ReadTag, const Bytes&>("Framework.Network.Networker.ReadEvent",
+    BindScriptEvent<ReadTag, const Bytes&>("Framework.Network.Networker.ReadEvent",
                                            "fn: fun(message: string)");
-    BindEventHandle<CloseTag>("Framework.Network.Networker.CloseEvent", "fn: fun()");
-    BindEventHandle<ErrorTag, const std::string&>("Framework.Network.Networker.ErrorEvent",
+    BindScriptEvent<CloseTag>("Framework.Network.Networker.CloseEvent", "fn: fun()");
+    BindScriptEvent<ErrorTag, const std::string&>("Framework.Network.Networker.ErrorEvent",
                                                   "fn: fun(error: string)");
     Bind<Networker>("Framework.Network.Networker")
         .Factory([](std::string host, int port) { return ScriptNetworker(std::move(host), port, {}); },
@@ -223,7 +186,7 @@ void BindEvents() {
             "Number of handlers.");
 
     // Task groups: a node per level, and the queue's own steps.
-    BindEventHandle<NodeDoneTag>("Framework.Thread.TaskNode.DoneEvent", "fn: fun()");
+    BindScriptEvent<NodeDoneTag>("Framework.Thread.TaskNode.DoneEvent", "fn: fun()");
     Bind<TaskNode>("Framework.Thread.TaskNode")
         .Summary("A task of a task queue.")
         .Factory(
@@ -243,7 +206,7 @@ void BindEvents() {
             "OnDone",
             [](TaskNode& n) {
                 std::weak_ptr<TaskNode> weak = n.weak_from_this();
-                return EventHandle<NodeDoneTag>{[weak]() -> Engine::Event<>* {
+                return ScriptEvent<NodeDoneTag>{[weak]() -> Engine::Event<>* {
                     auto p = weak.lock();
                     return p ? &p->OnDone : nullptr;
                 }};
@@ -310,13 +273,13 @@ void BindEvents() {
         .Method("CheckUpdateApp", &Updater::IUpdaterManager::CheckUpdateApp,
                 "Whether the installed app is older than the content server's version (a blocking request).");
 
-    BindEventHandle<CallTag>("Framework.Lua.LuaCallFunction.CallEvent", "fn: fun()");
+    BindScriptEvent<CallTag>("Framework.Lua.LuaCallFunction.CallEvent", "fn: fun()");
     Bind<LuaCallFunction>("Framework.Lua.LuaCallFunction")
         .Property(
             "OnCall",
             [](LuaCallFunction& c) {
                 Engine::Ref<LuaCallFunction> ref(&c);
-                return EventHandle<CallTag>{[ref]() -> Engine::Event<>* {
+                return ScriptEvent<CallTag>{[ref]() -> Engine::Event<>* {
                     LuaCallFunction* p = ref.Get();
                     return p ? &p->OnCall : nullptr;
                 }};
