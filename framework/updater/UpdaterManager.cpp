@@ -219,10 +219,11 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
     if (barrier) {
         bool durable = RecordBatch::SyncFileSystem(bundleFolder);
         // Without a file-system barrier only the top folder was synced; the
-        // folders that lost a partial download are synced one by one.
+        // folders that lost a record or a partial download are synced one by one.
         std::sort(_removedPartialFolders.begin(), _removedPartialFolders.end());
-        _removedPartialFolders.erase(std::unique(_removedPartialFolders.begin(), _removedPartialFolders.end()),
-                                     _removedPartialFolders.end());
+        _removedPartialFolders.erase(
+            std::unique(_removedPartialFolders.begin(), _removedPartialFolders.end()),
+            _removedPartialFolders.end());
         for (const fs::path& folder : _removedPartialFolders)
             if (folder != bundleFolder) durable = RecordBatch::SyncFileSystem(folder) && durable;
         // An earlier version's hash files are kept until the owners file says
@@ -277,6 +278,7 @@ bool UpdaterManager::AddTask(const std::shared_ptr<const AssetPathMaper>& map, s
         }
         RemoveQuietly(recordPath, "record file");
         _removedRecords = true;
+        _removedPartialFolders.push_back(tempPath.parent_path());
     }
 
     // A partial download is resumed only into the content it was started for:

@@ -25,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "api/updater/IUpdaterManager.h"
