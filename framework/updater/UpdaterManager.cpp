@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -199,12 +200,38 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
 
     int mustCount = 0;
     _removedRecords = false;
-    _madeFolders.clear();
+    _legacyOwners.clear();
+    _removedPartialFolders.clear();
+    const fs::path bundleFolder = UpdaterConst::PATH_UPDATE_FILE();
+    _owners.Load(bundleFolder);
     for (std::size_t i = 0; i < map->List().Size(); ++i)
         if (map->Maps(i) && AddTask(map, i)) ++mustCount;
-    // A removed record must stay removed before anything replaces its bundle:
-    // otherwise a crash could pair an old record with new bytes.
-    if (_removedRecords) RecordBatch::SyncFileSystem(UpdaterConst::PATH_UPDATE_FILE());
+    // One barrier before any transfer, for three things: a removed record must
+    // stay removed before anything replaces its bundle (or a crash could pair
+    // an old record with new bytes); a deleted partial download must stay
+    // deleted, and the owners must name the new content, before its bytes can
+    // reach the disk. (And an earlier version's hash file goes only after it.)
+    bool barrier = _removedRecords || !_removedPartialFolders.empty() || !_legacyOwners.empty();
+    if (_owners.NeedsWrite()) {
+        _owners.Write(bundleFolder);
+        barrier = true;
+    }
+    if (barrier) {
+        bool durable = RecordBatch::SyncFileSystem(bundleFolder);
+        // Without a file-system barrier only the top folder was synced; the
+        // folders that lost a record or a partial download are synced one by one.
+        std::sort(_removedPartialFolders.begin(), _removedPartialFolders.end());
+        _removedPartialFolders.erase(
+            std::unique(_removedPartialFolders.begin(), _removedPartialFolders.end()),
+            _removedPartialFolders.end());
+        for (const fs::path& folder : _removedPartialFolders)
+            if (folder != bundleFolder) durable = RecordBatch::SyncFileSystem(folder) && durable;
+        // An earlier version's hash files are kept until the owners file says
+        // the same durably; after that they only cost a check each run.
+        if (durable)
+            for (const fs::path& legacy : _legacyOwners)
+                RemoveQuietly(legacy, "partial download's hash");
+    }
     Engine::Console::Log("资源更新: " + std::to_string(mustCount) + " must, " +
                          std::to_string(_defaultDownloaderList->TotalCount()) + " background of " +
                          std::to_string(map->BundleCount()) + " bundles");
@@ -251,42 +278,37 @@ bool UpdaterManager::AddTask(const std::shared_ptr<const AssetPathMaper>& map, s
         }
         RemoveQuietly(recordPath, "record file");
         _removedRecords = true;
+        _removedPartialFolders.push_back(tempPath.parent_path());
     }
 
     // A partial download is resumed only into the content it was started for:
-    // the hash it belongs to is kept beside it.
-    fs::path tempOwnerPath = tempPath;
-    tempOwnerPath += ".hash";
-    // One without that hash (left by an older client) is resumed only when the
-    // list's Crc will check the result.
+    // every source that knows its owner must name this content (the owners
+    // file, and a hash file an earlier version left beside it). One that no
+    // source knows is resumed only when the list's Crc will check the result.
     if (fs::exists(tempPath, ec)) {
-        std::vector<std::uint8_t> owner;
-        const bool known = ReadWholeFile(tempOwnerPath, owner);
-        const bool same =
-            known ? std::string_view(reinterpret_cast<const char*>(owner.data()), owner.size()) == hash
-                  : list.Crc(entry) != 0;
-        if (!same) RemoveQuietly(tempPath, "partial download of other content");
+        fs::path legacyPath = tempPath;
+        legacyPath += ".hash";
+        std::vector<std::uint8_t> legacy;
+        const bool legacyKnown = ReadWholeFile(legacyPath, legacy);
+        const std::optional<std::string_view> owner = _owners.OnDisk(name);
+        bool same;
+        if (!legacyKnown && !owner) {
+            same = list.Crc(entry) != 0;
+        } else {
+            same = (!owner || *owner == hash) &&
+                   (!legacyKnown ||
+                    std::string_view(reinterpret_cast<const char*>(legacy.data()), legacy.size()) == hash);
+        }
+        if (!same) {
+            RemoveQuietly(tempPath, "partial download of other content");
+            _removedPartialFolders.push_back(tempPath.parent_path());
+        }
+        if (legacyKnown) _legacyOwners.push_back(std::move(legacyPath));
     }
-    // On a fresh install the bundle's folder is not there yet; the hash must be,
-    // or a crash leaves a partial file that cannot be told apart from other content.
-    const fs::path folder = tempOwnerPath.parent_path();
-    if (!_madeFolders.contains(folder.string())) {
-        fs::create_directories(folder, ec);
-        if (ec)
-            Engine::Console::LogWarning("cannot create the bundle folder " + folder.string() + ": " +
-                                        ec.message());
-        else
-            _madeFolders.insert(folder.string());
-    }
-    {
-        std::ofstream out(tempOwnerPath, std::ios::binary | std::ios::trunc);
-        out << hash;
-        if (!out) Engine::Console::LogWarning("cannot write " + tempOwnerPath.string());
-    }
+    _owners.Queue(name, hash);
 
     auto unit = HttpDownloadHelper::CreateDownloadFileUnit(url, bundlePath.string());
     unit->Priority = list.Priority(entry);
-    unit->OnComplete.Subscribe([tempOwnerPath] { RemoveQuietly(tempOwnerPath, "partial download's hash"); });
     // Lists carry the CRC-32 of the bundle file; 0 is read as "not given".
     if (list.Crc(entry) != 0) unit->ExpectedCrc = list.Crc(entry);
     // The record follows the barrier that covers the bundle (RecordBatch).

@@ -25,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "api/updater/IUpdaterManager.h"
@@ -33,6 +32,7 @@
 #include "framework/core/BaseBehaviour.h"
 #include "framework/downloader/QueueHttpDownloader.h"
 #include "framework/updater/HeadlessLodingForm.h"
+#include "framework/updater/PartialOwners.h"
 #include "framework/updater/RecordBatch.h"
 #include "framework/updater/UpdateProgressBar.h"
 
@@ -121,9 +121,12 @@ private:
     std::shared_ptr<RecordBatch> _mustRecords;
     std::shared_ptr<RecordBatch> _defaultRecords;
     bool _removedRecords = false;
-    // Bundle folders known to exist in this list step: a list of thousands of
-    // bundles in a few folders costs a few folder checks, not one per bundle.
-    std::unordered_set<std::string> _madeFolders;
+    // What each partial download of this list step belongs to; hash files an
+    // earlier version left beside partial downloads, deleted once the owners
+    // are durable; folders a partial download was deleted from.
+    PartialOwners _owners;
+    std::vector<std::filesystem::path> _legacyOwners;
+    std::vector<std::filesystem::path> _removedPartialFolders;
 
     AssetPathResolver _resolver;
     Engine::Task<void> _defaultTask;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <unordered_map>
 
 #include "framework/asset/AssetBundleLoader.h"
 #include "framework/asset/AssetBundleManager.h"
 #include "framework/core/Services.h"
 #include "framework/downloader/HttpDownloadHelper.h"
+#include "framework/updater/PartialOwners.h"
 #include "framework/updater/UpdaterManager.h"
 #include "tests/updater/UpdaterFixture.h"
 
@@ -18,6 +20,7 @@ namespace {
 
 using Framework::Asset::BinaryFileTools;
 using Framework::Downloader::DownloadFileUnitPtr;
+using Framework::Updater::PartialOwners;
 using Framework::Updater::UpdateFailedException;
 using Framework::Updater::UpdaterManager;
 using Framework::Updater::WriteRecordFile;
@@ -717,6 +720,71 @@ TEST_F(UpdaterManagerTest, APartialDownloadOfOtherContentIsNeverResumed) {
     }
 }
 
+// A run that stopped mid-transfer (killed, or the game closed) leaves a
+// partial download and the owners file its list step wrote; the next run
+// resumes it only into the content that file names, and only when nothing else
+// on disk disagrees.
+TEST_F(UpdaterManagerTest, APartialDownloadIsResumedOnlyIntoTheContentItsOwnersName) {
+    ServeSite({{"a.ab", ABLocationType::Must, 0, PatternBytes(30000, 7)}});
+    std::vector<ABFileInfo> infos = _site.infos;
+    infos.at(0).DownloadInfo.Crc = 0;  // nothing checks a resumed file
+    const std::string hash = infos.at(0).DownloadInfo.HashCode;
+    auto serveList = [&](const std::string& withHash) {
+        std::vector<ABFileInfo> served = infos;
+        served.at(0).DownloadInfo.HashCode = withHash;
+        BinaryFileTools::ByteList list;
+        BinaryFileTools::ToBytes(list, served);
+        _server.AddFile(_site.urlPrefix + "fileInfos.bytes", std::string(list.begin(), list.end()));
+    };
+    const fs::path ownersFile = PartialOwners::PathIn(Bundles());
+    struct Case {
+        const char* name;
+        const char* firstHash;  // the content the first run queued; "": this one
+        const char* legacy;     // a hash file beside the partial file; nullptr: none, "": this content
+        bool tornOwners;
+        bool resumed;
+    } cases[] = {
+        {"started for this very content", "", nullptr, false, true},
+        {"started for content the list has since replaced", "an-older-hash", nullptr, false, false},
+        {"the owners file is torn", "", nullptr, true, false},
+        {"an earlier version ran since, for other content", "", "an-older-hash", false, false},
+        {"an earlier version ran since, for this content", "", "", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Bundles());
+        _server.ClearRequests();
+        {
+            // The first run queues its units and stops before any transfer
+            // ends; what it leaves is a partial file of other bytes.
+            serveList(*c.firstHash ? std::string(c.firstHash) : hash);
+            UpdaterManager first;
+            EXPECT_EQ(ErrorOf(RunToEnd(first.UpdateFileInfos())), "");
+        }
+        const std::string partial(1000, 'x');
+        WriteText(TempPath("a.ab"), partial);
+        fs::path legacy = TempPath("a.ab");
+        legacy += ".hash";
+        if (c.legacy) WriteText(legacy, *c.legacy ? std::string(c.legacy) : hash);
+        if (c.tornOwners) fs::resize_file(ownersFile, fs::file_size(ownersFile) / 2);
+
+        serveList(hash);
+        UpdaterManager m;
+        EXPECT_EQ(ErrorOf(RunToEnd(m.UpdateFileInfos())), "");
+        EXPECT_EQ(ErrorOf(RunToEnd(m.StartMustUpdate())), "");
+        const std::string got = ReadFileBytes(BundlePath("a.ab"));
+        if (c.resumed) {
+            EXPECT_EQ(got.substr(0, partial.size()), partial) << "resumed from the partial file";
+        } else {
+            EXPECT_TRUE(got == _site.bundleBytes.at("a.ab")) << "fetched whole, not resumed";
+        }
+        std::unordered_map<std::string, std::string> owners;
+        ASSERT_TRUE(PartialOwners::Read(ownersFile, owners));
+        EXPECT_EQ(owners["a.ab"], hash) << "the owners name what this run queued";
+        EXPECT_FALSE(fs::exists(legacy)) << "an earlier version's hash goes once the owners say it";
+    }
+}
+
 // A fresh install has no folders below the bundle folder yet: the hash of a
 // partial download is still written beside it, so a crash mid-download leaves
 // a partial file that can be resumed without a Crc in the list.
@@ -731,11 +799,14 @@ TEST_F(UpdaterManagerTest, AFreshInstallKeepsTheHashBesideEachPartialDownload) {
     Engine::Coroutine must = _host->StartCoroutine(m.StartMustUpdate());
     ASSERT_TRUE(StepUntil([&] { return Gets("bundles/a.ab") > 0 && fs::exists(TempPath("bundles/a.ab")); }))
         << "the download did not start";
+    std::unordered_map<std::string, std::string> owners;
+    ASSERT_TRUE(PartialOwners::Read(PartialOwners::PathIn(Bundles()), owners));
     for (const char* name : {"bundles/a.ab", "bundles/b.ab"}) {
         SCOPED_TRACE(name);
-        fs::path owner = TempPath(name);
-        owner += ".hash";
-        EXPECT_EQ(ReadFileBytes(owner), _site.Info(name).DownloadInfo.HashCode);
+        EXPECT_EQ(owners[name], _site.Info(name).DownloadInfo.HashCode);
+        fs::path beside = TempPath(name);
+        beside += ".hash";
+        EXPECT_FALSE(fs::exists(beside)) << "one file for the step, none beside each bundle";
     }
     EXPECT_FALSE(fs::exists(BundlePath("bundles/a.ab")));
     for (const auto& line : _log->Lines(Engine::LogType::Warning))
