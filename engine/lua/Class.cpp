@@ -133,8 +133,8 @@ void ThrowNoClass(const ClassInfo* cls, const char* what) {
     throw LuaTypeError(cls->DisplayName() + " " + what);
 }
 
-void EnsureStack(lua_State* L, int extra) {
-    if (!lua_checkstack(L, extra)) throw LuaException("Lua stack overflow");
+void ThrowStackOverflow() {
+    throw LuaException("Lua stack overflow");
 }
 
 bool IsCallable(lua_State* L, int idx) {

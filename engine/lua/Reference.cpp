@@ -18,7 +18,7 @@ LuaException::LuaException(std::string message, std::string traceback)
 
 namespace detail {
 
-StateCore::StateCore(lua_State* L) : _L(L), _owner(std::this_thread::get_id()) {
+StateCore::StateCore(lua_State* L) : _L(L), _owner(ThisThreadMark()) {
     *static_cast<StateCore**>(lua_getextraspace(L)) = this;
 }
 

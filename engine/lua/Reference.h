@@ -41,13 +41,20 @@ public:
 
 namespace detail {
 
+// A per-thread address: telling threads apart by it is one thread-pointer read,
+// where std::this_thread::get_id() is a library call.
+inline thread_local constinit char tThreadMark = 0;
+inline const void* ThisThreadMark() {
+    return &tThreadMark;
+}
+
 class StateCore : public std::enable_shared_from_this<StateCore> {
 public:
     explicit StateCore(lua_State* L);
 
     // The main thread of the state; null once closed.
     lua_State* L() const { return _L; }
-    bool IsOwnerThread() const { return std::this_thread::get_id() == _owner; }
+    bool IsOwnerThread() const { return ThisThreadMark() == _owner; }
     bool Closed() const { return _closed.load(std::memory_order_acquire); }
 
     // Pops the top of L's stack into the registry. Owner thread, open state.
@@ -67,7 +74,7 @@ public:
 
 private:
     lua_State* _L;
-    std::thread::id _owner;
+    const void* _owner;  // ThisThreadMark() of the thread that made the state
     mutable std::mutex _mutex;
     std::atomic<bool> _closed{false};
     std::vector<int> _pending;

@@ -66,7 +66,11 @@ struct ArgError : LuaTypeError {
 };
 [[noreturn]] void ThrowNoClass(const ClassInfo* cls, const char* what);
 std::string TypeName(const std::type_info& t);
-void EnsureStack(lua_State* L, int extra);
+[[noreturn]] void ThrowStackOverflow();
+inline void EnsureStack(lua_State* L, int extra) {
+    if (!lua_checkstack(L, extra)) [[unlikely]]
+        ThrowStackOverflow();
+}
 
 template <typename T>
 // VarArgs is the rest of a call's arguments, never a host object.
@@ -931,19 +935,25 @@ struct LuaCallback {
     }
 };
 
-// The value at idx, with nil read as the zero value for plain types.
 template <typename T>
-T GetOrZero(lua_State* L, int idx) {
-    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) >= sizeof(lua_Integer)) {
-        // The common case first: an integer, with no type query before it.
-        int ok = 0;
-        lua_Integer v = lua_tointegerx(L, idx, &ok);
-        if (ok) return static_cast<T>(v);
-    }
+T GetOrZeroSlow(lua_State* L, int idx) {
     if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>) {
         if (lua_isnoneornil(L, idx)) return T{};
     }
     return Stack<T>::Get(L, idx);
+}
+
+// The value at idx, with nil read as the zero value for plain types.
+template <typename T>
+[[gnu::always_inline]] inline T GetOrZero(lua_State* L, int idx) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) >= sizeof(lua_Integer)) {
+        // The common case first and inline: an integer, with no type query before it.
+        int ok = 0;
+        lua_Integer v = lua_tointegerx(L, idx, &ok);
+        if (ok) [[likely]]
+            return static_cast<T>(v);
+    }
+    return GetOrZeroSlow<T>(L, idx);
 }
 
 }  // namespace detail
