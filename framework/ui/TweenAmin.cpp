@@ -188,9 +188,14 @@ void ReadField(const rapidjson::Value& fields, const char* name, T& out, RecordR
         c.Warn(std::string("tween asset field ") + name + " ignored");
 }
 
+// An eased kind with the fields every kind has: the end values and the easing.
 template <typename A>
-void ReadEase(const rapidjson::Value& f, A& a, RecordReadContext& c) {
-    ReadField(f, "_ease", a._ease, c);
+std::shared_ptr<A> ReadEased(const rapidjson::Value& f, RecordReadContext& c) {
+    auto a = std::make_shared<A>();
+    ReadField(f, "_source", a->_source, c);
+    ReadField(f, "_target", a->_target, c);
+    ReadField(f, "_ease", a->_ease, c);
+    return a;
 }
 
 }  // namespace
@@ -205,38 +210,21 @@ std::shared_ptr<TweenAminAsset> TweenAminAsset::FromRecord(const RecordAsset& re
     std::shared_ptr<TweenAminAsset> out;
     const std::string& type = record.TypeName();
     if (type == "ColorEaseTween") {
-        auto a = std::make_shared<ColorEaseTween>();
-        ReadField(f, "_source", a->_source, c);
-        ReadField(f, "_target", a->_target, c);
-        ReadEase(f, *a, c);
-        out = a;
+        out = ReadEased<ColorEaseTween>(f, c);
     } else if (type == "FadeEaseTween") {
-        auto a = std::make_shared<FadeEaseTween>();
-        ReadField(f, "_source", a->_source, c);
-        ReadField(f, "_target", a->_target, c);
-        ReadEase(f, *a, c);
-        out = a;
+        out = ReadEased<FadeEaseTween>(f, c);
     } else if (type == "MoveEaseTween") {
-        auto a = std::make_shared<MoveEaseTween>();
+        auto a = ReadEased<MoveEaseTween>(f, c);
         ReadField(f, "_moveType", a->_moveType, c);
         ReadField(f, "_moveAxis", a->_moveAxis, c);
-        ReadField(f, "_source", a->_source, c);
-        ReadField(f, "_target", a->_target, c);
-        ReadEase(f, *a, c);
         out = a;
     } else if (type == "RotationEaseTween") {
-        auto a = std::make_shared<RotationEaseTween>();
+        auto a = ReadEased<RotationEaseTween>(f, c);
         ReadField(f, "_rotationAxis", a->_rotationAxis, c);
-        ReadField(f, "_source", a->_source, c);
-        ReadField(f, "_target", a->_target, c);
-        ReadEase(f, *a, c);
         out = a;
     } else if (type == "ScaleEaseTween") {
-        auto a = std::make_shared<ScaleEaseTween>();
+        auto a = ReadEased<ScaleEaseTween>(f, c);
         ReadField(f, "_scaleAxis", a->_scaleAxis, c);
-        ReadField(f, "_source", a->_source, c);
-        ReadField(f, "_target", a->_target, c);
-        ReadEase(f, *a, c);
         out = a;
     } else {
         throw std::invalid_argument("tween asset: unknown type \"" + type + "\"");

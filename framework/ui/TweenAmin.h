@@ -68,6 +68,16 @@ protected:
     virtual std::int32_t EaseCode() const { return 0; }
 };
 
+// The "...EaseTween" kinds: the plain kind with its easing code.
+template <typename Plain>
+class Eased : public Plain {
+public:
+    std::int32_t _ease = 0;
+
+protected:
+    std::int32_t EaseCode() const override { return _ease; }
+};
+
 class ColorTween : public TweenAminAsset {
 public:
     Engine::Color _source = Engine::Color::White();
@@ -79,13 +89,7 @@ protected:
     std::shared_ptr<Engine::Tween> MakeTween(Engine::UI::RectTransform* rect, float duration,
                                              bool isBackwards) override;
 };
-class ColorEaseTween : public ColorTween {
-public:
-    std::int32_t _ease = 0;
-
-protected:
-    std::int32_t EaseCode() const override { return _ease; }
-};
+class ColorEaseTween : public Eased<ColorTween> {};
 
 // The alpha of the object's group if it has one, else of its graphic.
 class FadeTween : public TweenAminAsset {
@@ -99,13 +103,7 @@ protected:
     std::shared_ptr<Engine::Tween> MakeTween(Engine::UI::RectTransform* rect, float duration,
                                              bool isBackwards) override;
 };
-class FadeEaseTween : public FadeTween {
-public:
-    std::int32_t _ease = 0;
-
-protected:
-    std::int32_t EaseCode() const override { return _ease; }
-};
+class FadeEaseTween : public Eased<FadeTween> {};
 
 class MoveTween : public TweenAminAsset {
 public:
@@ -119,13 +117,7 @@ protected:
     std::shared_ptr<Engine::Tween> MakeTween(Engine::UI::RectTransform* rect, float duration,
                                              bool isBackwards) override;
 };
-class MoveEaseTween : public MoveTween {
-public:
-    std::int32_t _ease = 0;
-
-protected:
-    std::int32_t EaseCode() const override { return _ease; }
-};
+class MoveEaseTween : public Eased<MoveTween> {};
 
 // Local rotation as Euler angles in degrees, the shortest way round.
 class RoatinTween : public TweenAminAsset {
@@ -139,13 +131,7 @@ protected:
     std::shared_ptr<Engine::Tween> MakeTween(Engine::UI::RectTransform* rect, float duration,
                                              bool isBackwards) override;
 };
-class RotationEaseTween : public RoatinTween {
-public:
-    std::int32_t _ease = 0;
-
-protected:
-    std::int32_t EaseCode() const override { return _ease; }
-};
+class RotationEaseTween : public Eased<RoatinTween> {};
 
 class ScaleTween : public TweenAminAsset {
 public:
@@ -158,13 +144,7 @@ protected:
     std::shared_ptr<Engine::Tween> MakeTween(Engine::UI::RectTransform* rect, float duration,
                                              bool isBackwards) override;
 };
-class ScaleEaseTween : public ScaleTween {
-public:
-    std::int32_t _ease = 0;
-
-protected:
-    std::int32_t EaseCode() const override { return _ease; }
-};
+class ScaleEaseTween : public Eased<ScaleTween> {};
 
 // One action of a UITweenAmin.
 struct TweenAminAction {
