@@ -13,10 +13,8 @@
 
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DemoSite.h"
 #include "tests/support/TempDir.h"
-#include "tools/content/ContentBuild.h"
-#include "tools/content/ContentConfig.h"
-#include "tools/content/ContentServer.h"
 
 namespace fs = std::filesystem;
 using AudioTest::Rms;
@@ -34,37 +32,17 @@ std::string RunCommand(const std::string& cmd, int& status) {
 }
 
 TEST(DemoMix, TheMixFileHasTheMusicTheDuckedLevelAndSilenceWhereTheScriptPutThem) {
-    const char* source = std::getenv("EMBER_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     const fs::path bin = BinDir();
     ASSERT_TRUE(fs::exists(bin / "emberstride")) << bin;
     TestSupport::TempDir dir("ember-demomix");
-    fs::copy(bin / "builtin", dir / "builtin", fs::copy_options::recursive);
-    Tools::Content::BuildOptions build;
-    build.source = fs::path(source) / "demo" / "content";
-    build.output = dir / "site";
-    build.streamingAssets = dir / "builtin";
-    build.clean = true;
-    Tools::Content::Build(build);
-    auto config = Tools::Content::LoadChannelConfigSource(fs::path(source) / "demo" / "content" /
-                                                          "channel-config.json");
-    auto info = Tools::Content::MakeChannelConfig(config);
-    info.Host = "";  // no game server: the script does not log in
-    info.Port = 0;
-    Tools::Content::WriteChannelConfig(dir / "site" / "configs" / "quillmere.android.release.zh_cn.bytes",
-                                       info);
-    Tools::Content::ContentServer content(dir / "site");
-    content.Start();
-    const std::string base = "http://127.0.0.1:" + std::to_string(content.Port());
+    TestSupport::DemoSite site(dir.Path(), "", 0);  // no game server: the script does not log in
     const fs::path mixPath = dir / "mix.wav";
 
     int status = -1;
-    const std::string out =
-        RunCommand((bin / "emberstride").string() + " run --data " + (dir / "data").string() + " --builtin " +
-                       (dir / "builtin").string() + " --content-root " + base + " --config-url " + base +
-                       "/configs/ --agree --seconds 6 --audio-out " + mixPath.string(),
-                   status);
-    content.Stop();
+    const std::string out = RunCommand((bin / "emberstride").string() + " run" + site.ClientOptions() +
+                                           " --agree --seconds 6 --audio-out " + mixPath.string(),
+                                       status);
+    site.Stop();
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("music: BGM/main"), std::string::npos) << out;
     // The script reached the effect manager too: a pooled effect from the built-in bundle.

@@ -20,10 +20,8 @@
 #include <thread>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DemoSite.h"
 #include "tests/support/TempDir.h"
-#include "tools/content/ContentBuild.h"
-#include "tools/content/ContentConfig.h"
-#include "tools/content/ContentServer.h"
 
 namespace fs = std::filesystem;
 
@@ -95,8 +93,6 @@ std::string RunCommand(const std::string& cmd, int& status) {
 }
 
 TEST(LuaGameEndToEnd, TheEntryScriptRunsABoundObjectAndLogsIntoTheDemoGameServer) {
-    const char* source = std::getenv("EMBER_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     const fs::path bin = BinDir();
     ASSERT_TRUE(fs::exists(bin / "emberstride")) << bin;
     ASSERT_TRUE(fs::exists(bin / "emberstride-demo-server")) << bin;
@@ -108,30 +104,11 @@ TEST(LuaGameEndToEnd, TheEntryScriptRunsABoundObjectAndLogsIntoTheDemoGameServer
     ASSERT_TRUE(std::regex_search(first, m, std::regex(R"(listening 127\.0\.0\.1:(\d+))"))) << first;
     const int gamePort = std::stoi(m[1]);
 
-    fs::copy(bin / "builtin", dir / "builtin", fs::copy_options::recursive);
-    Tools::Content::BuildOptions build;
-    build.source = fs::path(source) / "demo" / "content";
-    build.output = dir / "site";
-    build.streamingAssets = dir / "builtin";
-    build.clean = true;
-    Tools::Content::Build(build);
-    auto config = Tools::Content::LoadChannelConfigSource(fs::path(source) / "demo" / "content" /
-                                                          "channel-config.json");
-    auto info = Tools::Content::MakeChannelConfig(config);
-    info.Host = "127.0.0.1";
-    info.Port = gamePort;
-    Tools::Content::WriteChannelConfig(dir / "site" / "configs" / "quillmere.android.release.zh_cn.bytes",
-                                       info);
-    Tools::Content::ContentServer content(dir / "site");
-    content.Start();
-    const std::string base = "http://127.0.0.1:" + std::to_string(content.Port());
+    TestSupport::DemoSite site(dir.Path(), "127.0.0.1", gamePort);
 
     int status = -1;
-    const std::string out =
-        RunCommand((bin / "emberstride").string() + " run --data " + (dir / "data").string() + " --builtin " +
-                       (dir / "builtin").string() + " --content-root " + base + " --config-url " + base +
-                       "/configs/ --agree --seconds 8",
-                   status);
+    const std::string out = RunCommand(
+        (bin / "emberstride").string() + " run" + site.ClientOptions() + " --agree --seconds 8", status);
     EXPECT_EQ(status, 0) << out;
     const std::string port = std::to_string(gamePort);
     // Each chain is in causal order; the two chains interleave as time allows.
@@ -164,7 +141,7 @@ TEST(LuaGameEndToEnd, TheEntryScriptRunsABoundObjectAndLogsIntoTheDemoGameServer
     }
     // The server saw a whole session: a login, then the client closing it.
     EXPECT_EQ(server.Wait(std::chrono::seconds(10)), 0) << TestSupport::ReadFileBytes(dir / "server.log");
-    content.Stop();
+    site.Stop();
 }
 
 }  // namespace

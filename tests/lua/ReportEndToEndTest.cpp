@@ -18,10 +18,8 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DemoSite.h"
 #include "tests/support/TempDir.h"
-#include "tools/content/ContentBuild.h"
-#include "tools/content/ContentConfig.h"
-#include "tools/content/ContentServer.h"
 #include "tools/httpserver/HttpServer.h"
 
 namespace fs = std::filesystem;
@@ -39,8 +37,6 @@ std::string RunCommand(const std::string& cmd, int& status) {
 }
 
 TEST(ReportEndToEnd, TheRunSendsTheCollectedErrorsWithTheScriptsContext) {
-    const char* source = std::getenv("EMBER_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     const fs::path bin = BinDir();
     ASSERT_TRUE(fs::exists(bin / "emberstride")) << bin;
     TestSupport::TempDir dir("ember-report");
@@ -56,34 +52,18 @@ TEST(ReportEndToEnd, TheRunSendsTheCollectedErrorsWithTheScriptsContext) {
     });
     reportServer.Start();
 
-    fs::copy(bin / "builtin", dir / "builtin", fs::copy_options::recursive);
-    Tools::Content::BuildOptions build;
-    build.source = fs::path(source) / "demo" / "content";
-    build.output = dir / "site";
-    build.streamingAssets = dir / "builtin";
-    build.clean = true;
-    Tools::Content::Build(build);
-    auto config = Tools::Content::LoadChannelConfigSource(fs::path(source) / "demo" / "content" /
-                                                          "channel-config.json");
-    auto info = Tools::Content::MakeChannelConfig(config);
-    info.Host = "127.0.0.1";
-    info.Port = 1;  // nothing listens: the login fails with an error line
-    Tools::Content::WriteChannelConfig(dir / "site" / "configs" / "quillmere.android.release.zh_cn.bytes",
-                                       info);
-    Tools::Content::ContentServer content(dir / "site");
-    content.Start();
-    const std::string base = "http://127.0.0.1:" + std::to_string(content.Port());
+    TestSupport::DemoSite site(dir.Path(), "127.0.0.1",
+                               1);  // nothing listens: the login fails with an error line
     const std::string reportUrl = "http://127.0.0.1:" + std::to_string(reportServer.Port()) + "/report";
 
     int status = -1;
     const std::string out =
-        RunCommand((bin / "emberstride").string() + " run --data " + (dir / "data").string() + " --builtin " +
-                       (dir / "builtin").string() + " --content-root " + base + " --config-url " + base +
-                       "/configs/ --report-url " + reportUrl + " --app-version 1.0.0 --agree --seconds 4",
+        RunCommand((bin / "emberstride").string() + " run" + site.ClientOptions() + " --report-url " +
+                       reportUrl + " --app-version 1.0.0 --agree --seconds 4",
                    status);
     EXPECT_EQ(status, 0) << out;
     ASSERT_NE(out.find("login result: failed"), std::string::npos) << out;
-    content.Stop();
+    site.Stop();
     reportServer.Stop();
 
     std::string bodies;

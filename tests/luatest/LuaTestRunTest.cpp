@@ -17,10 +17,8 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DemoSite.h"
 #include "tests/support/TempDir.h"
-#include "tools/content/ContentBuild.h"
-#include "tools/content/ContentConfig.h"
-#include "tools/content/ContentServer.h"
 
 namespace fs = std::filesystem;
 
@@ -76,32 +74,14 @@ protected:
         }
         const int gamePort = std::stoi(m[1]);
 
-        fs::copy(bin / "builtin", _dir / "builtin", fs::copy_options::recursive);
-        Tools::Content::BuildOptions build;
-        build.source = _source / "demo" / "content";
-        build.output = _dir / "site";
-        build.streamingAssets = _dir / "builtin";
-        build.clean = true;
-        Tools::Content::Build(build);
-        auto info = Tools::Content::MakeChannelConfig(
-            Tools::Content::LoadChannelConfigSource(_source / "demo" / "content" / "channel-config.json"));
-        info.Host = "127.0.0.1";
-        info.Port = gamePort;
-        Tools::Content::WriteChannelConfig(
-            _dir / "site" / "configs" / "quillmere.android.release.zh_cn.bytes", info);
-        _content = std::make_unique<Tools::Content::ContentServer>(_dir / "site");
-        _content->Start();
+        _content = std::make_unique<TestSupport::DemoSite>(_dir.Path(), "127.0.0.1", gamePort);
     }
     void TearDown() override {
         if (_content) _content->Stop();
     }
 
     // The client's options for this device and these servers.
-    std::string Client() const {
-        const std::string root = "http://127.0.0.1:" + std::to_string(_content->Port());
-        return " --data " + (_dir / "data").string() + " --builtin " + (_dir / "builtin").string() +
-               " --content-root " + root + " --config-url " + root + "/configs/";
-    }
+    std::string Client() const { return _content->ClientOptions(); }
     TestSupport::CommandResult Emberstride(const std::string& args) const {
         return TestSupport::RunCommand("cd " + _source.string() + " && " +
                                        (TestSupport::ChildProcess::BinDir() / "emberstride").string() + " " +
@@ -124,7 +104,7 @@ protected:
     TestSupport::TempDir _dir{"ember-luatest"};
     fs::path _source;
     std::unique_ptr<TestSupport::ChildProcess> _gameServer;
-    std::unique_ptr<Tools::Content::ContentServer> _content;
+    std::unique_ptr<TestSupport::DemoSite> _content;
 };
 
 TEST_F(LuaTestRunTest, TheDemoTestsPassAndTheJUnitFileSaysSo) {
@@ -296,7 +276,7 @@ TEST_F(LuaTestRunTest, ASignalEndsATestThatNeverWaits) {
                                             "  print(\"spinning\")\n"
                                             "  while true do end\n"
                                             "end\n";
-    const std::string root = "http://127.0.0.1:" + std::to_string(_content->Port());
+    const std::string root = _content->BaseUrl();
     TestSupport::ChildProcess run(
         {(TestSupport::ChildProcess::BinDir() / "emberstride").string(), "test", dir.string(), "--data",
          (_dir / "data").string(), "--builtin", (_dir / "builtin").string(), "--content-root", root,
