@@ -4,22 +4,15 @@
 // emberstride runs real frames through every phase into the Lua game. The entry
 // script starts a Lua-bound object that gets its updates and logs into the
 // game server with the handshake crypto.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
-#include <thread>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DemoGameServer.h"
 #include "tests/support/DemoSite.h"
 #include "tests/support/TempDir.h"
 
@@ -30,61 +23,6 @@ namespace {
 fs::path BinDir() {
     return TestSupport::ChildProcess::BinDir();
 }
-
-// A child process whose first stdout line is read; stderr goes to a file.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const fs::path& errFile) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        _pid = fork();
-        if (_pid == 0) {
-            dup2(out[1], 1);
-            int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0) dup2(err, 2);
-            close(out[0]);
-            std::vector<char*> args;
-            for (const auto& a : argv)
-                args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        close(out[1]);
-        _out = fdopen(out[0], "r");
-    }
-    ~Child() {
-        if (_pid > 0 && !_done) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
-        }
-        if (_out) fclose(_out);
-    }
-    std::string FirstLine() {
-        std::array<char, 256> line{};
-        if (!fgets(line.data(), line.size(), _out)) return {};
-        return line.data();
-    }
-    // The exit status, or -1 when it does not end within `limit`.
-    int Wait(std::chrono::milliseconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < until) {
-            pid_t r = waitpid(_pid, &status, WNOHANG);
-            if (r == _pid) {
-                _done = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-
-private:
-    pid_t _pid = -1;
-    FILE* _out = nullptr;
-    bool _done = false;
-};
 
 std::string RunCommand(const std::string& cmd, int& status) {
     auto r = TestSupport::RunCommand(cmd);
@@ -98,11 +36,8 @@ TEST(LuaGameEndToEnd, TheEntryScriptRunsABoundObjectAndLogsIntoTheDemoGameServer
     ASSERT_TRUE(fs::exists(bin / "emberstride-demo-server")) << bin;
     TestSupport::TempDir dir("ember-luagame");
 
-    Child server({(bin / "emberstride-demo-server").string(), "--port", "0", "--once"}, dir / "server.log");
-    std::smatch m;
-    std::string first = server.FirstLine();
-    ASSERT_TRUE(std::regex_search(first, m, std::regex(R"(listening 127\.0\.0\.1:(\d+))"))) << first;
-    const int gamePort = std::stoi(m[1]);
+    TestSupport::DemoGameServer server(dir / "server.log", {"--once"});
+    const int gamePort = server.Port();
 
     TestSupport::DemoSite site(dir.Path(), "127.0.0.1", gamePort);
 
@@ -140,7 +75,7 @@ TEST(LuaGameEndToEnd, TheEntryScriptRunsABoundObjectAndLogsIntoTheDemoGameServer
                   std::string::npos);
     }
     // The server saw a whole session: a login, then the client closing it.
-    EXPECT_EQ(server.Wait(std::chrono::seconds(10)), 0) << TestSupport::ReadFileBytes(dir / "server.log");
+    EXPECT_EQ(server.Process().Wait(std::chrono::seconds(10)), 0) << server.Process().Output();
     site.Stop();
 }
 

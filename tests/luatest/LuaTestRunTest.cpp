@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DemoGameServer.h"
 #include "tests/support/DemoSite.h"
 #include "tests/support/TempDir.h"
 
@@ -58,21 +59,8 @@ protected:
         const fs::path bin = TestSupport::ChildProcess::BinDir();
         ASSERT_TRUE(fs::exists(bin / "emberstride")) << bin;
 
-        // The demo game server, on a port of its choosing.
-        _gameServer = std::make_unique<TestSupport::ChildProcess>(
-            std::vector<std::string>{(bin / "emberstride-demo-server").string(), "--port", "0"},
-            _dir / "game-server.log");
-        std::smatch m;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        std::string log;
-        while (!std::regex_search(log = _gameServer->Output(), m,
-                                  std::regex(R"(listening 127\.0\.0\.1:(\d+))"))) {
-            ASSERT_TRUE(_gameServer->Running()) << log;
-            ASSERT_LT(std::chrono::steady_clock::now(), until)
-                << "the demo game server did not start: " << log;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        const int gamePort = std::stoi(m[1]);
+        _gameServer = std::make_unique<TestSupport::DemoGameServer>(_dir / "game-server.log");
+        const int gamePort = _gameServer->Port();
 
         _content = std::make_unique<TestSupport::DemoSite>(_dir.Path(), "127.0.0.1", gamePort);
     }
@@ -103,7 +91,7 @@ protected:
 
     TestSupport::TempDir _dir{"ember-luatest"};
     fs::path _source;
-    std::unique_ptr<TestSupport::ChildProcess> _gameServer;
+    std::unique_ptr<TestSupport::DemoGameServer> _gameServer;
     std::unique_ptr<TestSupport::DemoSite> _content;
 };
 
