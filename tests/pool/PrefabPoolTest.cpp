@@ -15,6 +15,7 @@
 #include "framework/core/Global.h"
 #include "framework/core/Services.h"
 #include "framework/pool/PrefabPoolManager.h"
+#include "tests/support/TemplateAssets.h"
 
 using Engine::GameObject;
 using Framework::Pool::FightPfbPoolManager;
@@ -220,50 +221,12 @@ TEST(FightPfbPoolManager, IsASecondManagerFoundUnderItsOwnInterface) {
     Framework::Core::Services::ClearAllServices();
 }
 
-}  // namespace
-
-namespace {
-
-// Answers LoadPrefab from one template; every other member does nothing.
-class TemplateAssets : public Framework::Asset::IAssetManager {
-public:
-    explicit TemplateAssets(std::shared_ptr<Engine::Prefab> t) : _template(std::move(t)) {}
-    std::vector<std::string> calls;
-
-    Engine::GameObject* LoadPrefab(const std::string& name, bool isCache,
-                                   const std::string& target) override {
-        calls.push_back(name + (isCache ? " cached" : "") + (target.empty() ? "" : " as " + target));
-        return name == "effects/Boom" ? Engine::Object::Instantiate(_template) : nullptr;
-    }
-    Framework::Asset::AssetPtr LoadAssetOfType(const std::string&, const Engine::AssetType&, bool) override {
-        return nullptr;
-    }
-    void AsynLoadAssetOfType(const std::string&, const Engine::AssetType&,
-                             std::function<void(Framework::Asset::AssetPtr)>, bool) override {}
-    std::shared_ptr<Engine::Sprite> LoadSpriteAtAtlas(const std::string&, const std::string&) override {
-        return nullptr;
-    }
-    void AsynLoadPrefab(const std::string&, std::function<void(Engine::GameObject*)>, bool) override {}
-    Engine::Routine PreloadPrefab(std::string) override { co_return; }
-    Engine::Routine PreloadPrefabs(std::vector<std::string>) override { co_return; }
-    void UnloadAsset(const Framework::Asset::AssetPtr&) override {}
-    void UnloadUnusedAssets() override {}
-    void UnloadAllAsset() override {}
-    std::string GetPrefabPath(const std::string& name) const override { return name; }
-    std::string GetEffectPath(const std::string& name) const override { return name; }
-    bool HasPrefab(const std::string&) override { return false; }
-    bool HasAsset(const std::string&) override { return false; }
-    void Uninit() override {}
-
-private:
-    std::shared_ptr<Engine::Prefab> _template;
-};
-
 TEST_F(PrefabPoolTest, WithoutALoaderTheRegisteredAssetManagerInstancesTemplates) {
     auto plain = std::make_shared<PrefabPoolManager>();
     EXPECT_EQ(plain->Spawn("effects/Boom"), nullptr);  // nothing to load with yet
 
-    auto assets = std::make_shared<TemplateAssets>(boom);
+    auto assets = std::make_shared<TestSupport::TemplateAssets>();
+    assets->prefabs["effects/Boom"] = boom;
     Framework::Core::Services::AddService<Framework::Asset::IAssetManager>(assets);
     auto manager2 = std::make_shared<PrefabPoolManager>();
     GameObject* go = manager2->Spawn("effects/Boom");
