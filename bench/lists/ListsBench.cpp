@@ -57,6 +57,8 @@ void operator delete[](void* p, std::size_t) noexcept {
     RawFree(p);
 }
 
+#include "tests/support/ListScene.h"
+
 namespace {
 
 using Engine::GameObject;
@@ -65,12 +67,6 @@ using namespace Framework::UI;
 
 constexpr int kEntries = 100000;
 
-RectTransform* Rect(const char* name, Engine::Transform* parent) {
-    auto* go = GameObject::CreateWith<RectTransform>(name);
-    if (parent) go->GetTransform()->SetParent(parent, false);
-    return static_cast<RectTransform*>(go->GetTransform());
-}
-
 // A 400 x 400 viewport, 100 px cells with 10 px gaps in 2 columns: 10 items.
 struct Scene {
     Engine::Runtime runtime;
@@ -78,33 +74,11 @@ struct Scene {
     DynamicInfinityListRender* list = nullptr;
     long filled = 0;
     explicit Scene(bool entities) {
-        auto* canvas = Rect("Canvas", nullptr)->GetGameObject()->AddComponent<Engine::UI::Canvas>();
-        RectTransform* view = Rect("Scroll View", canvas->GetTransform());
-        view->SetSizeDelta({400, 400});
-        RectTransform* viewport = Rect("Viewport", view);
-        viewport->SetAnchorMin({0, 0});
-        viewport->SetAnchorMax({1, 1});
-        viewport->SetSizeDelta({0, 0});
-        content = Rect("Content", viewport);
-        content->SetAnchorMin({0, 1});
-        content->SetAnchorMax({1, 1});
-        content->SetPivot({0, 1});
-        content->SetSizeDelta({0, 0});
-        auto* scroll = view->GetGameObject()->AddComponent<Engine::UI::ScrollRect>();
-        scroll->content = content;
-        scroll->viewport = viewport;
-        RectTransform* tpl = Rect("Item", canvas->GetTransform());
-        tpl->GetGameObject()->SetActive(false);
-        tpl->SetAnchorMin({0, 1});
-        tpl->SetAnchorMax({0, 1});
-        tpl->SetPivot({0, 0});
-        auto* item = tpl->GetGameObject()->AddComponent<DynamicInfinityItem>();
-        if (entities) tpl->GetGameObject()->AddComponent<DynamicUIEntity>()->_rawcommand = "item_{0}";
-        list = content->GetGameObject()->AddComponent<DynamicInfinityListRender>();
-        list->CellSize = {100, 100};
-        list->SpacingSize = {10, 10};
-        list->ColumnCount = 2;
-        list->RenderGO = item;
+        TestSupport::ListScene scene;
+        content = scene.content;
+        if (entities)
+            scene.itemRect->GetGameObject()->AddComponent<DynamicUIEntity>()->_rawcommand = "item_{0}";
+        list = scene.AddList();
         list->InitRendererList({}, [this](int index, DynamicInfinityItem*) { filled += index; });
         list->SetDataCount(kEntries);
         list->UpdateRender();

@@ -15,6 +15,7 @@
 #include "framework/ui/DynamicInfinityList.h"
 #include "framework/ui/UIEntitys.h"
 #include "tests/support/AllocationProbe.h"
+#include "tests/support/ListScene.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ using Engine::UI::RectTransform;
 using namespace Framework::UI;
 
 constexpr int kEntries = 10000;
-
-RectTransform* Rect(const char* name, Engine::Transform* parent) {
-    auto* go = GameObject::CreateWith<RectTransform>(name);
-    if (parent) go->GetTransform()->SetParent(parent, false);
-    return static_cast<RectTransform*>(go->GetTransform());
-}
 
 class ListAllocations : public ::testing::Test {
 protected:
@@ -47,37 +42,16 @@ protected:
     // items, each with a UI entity and a child entity whose keys are longer
     // than a short string holds.
     void Build() {
-        auto* canvas = Rect("Canvas", nullptr)->GetGameObject()->AddComponent<Engine::UI::Canvas>();
-        RectTransform* view = Rect("Scroll View", canvas->GetTransform());
-        view->SetSizeDelta({400, 400});
-        RectTransform* viewport = Rect("Viewport", view);
-        viewport->SetAnchorMin({0, 0});
-        viewport->SetAnchorMax({1, 1});
-        viewport->SetSizeDelta({0, 0});
-        content = Rect("Content", viewport);
-        content->SetAnchorMin({0, 1});
-        content->SetAnchorMax({1, 1});
-        content->SetPivot({0, 1});
-        content->SetSizeDelta({0, 0});
-        auto* scroll = view->GetGameObject()->AddComponent<Engine::UI::ScrollRect>();
-        scroll->content = content;
-        scroll->viewport = viewport;
-        RectTransform* tpl = Rect("Item", canvas->GetTransform());
-        tpl->GetGameObject()->SetActive(false);
-        tpl->SetAnchorMin({0, 1});
-        tpl->SetAnchorMax({0, 1});
-        tpl->SetPivot({0, 0});
-        auto* item = tpl->GetGameObject()->AddComponent<DynamicInfinityItem>();
+        TestSupport::ListScene scene;
+        content = scene.content;
+        RectTransform* tpl = scene.itemRect;
         auto* entity = tpl->GetGameObject()->AddComponent<DynamicUIEntity>();
         entity->_rawcommand = "item_{0}";
-        auto* child = Rect("Icon", tpl)->GetGameObject()->AddComponent<DynamicUIEntityChild>();
+        auto* child =
+            TestSupport::ListScene::Rect("Icon", tpl)->GetGameObject()->AddComponent<DynamicUIEntityChild>();
         child->_rawcommand = "tutorial_bag_slot_icon_{0}";
         entity->childs.emplace_back(child);
-        list = content->GetGameObject()->AddComponent<DynamicInfinityListRender>();
-        list->CellSize = {100, 100};
-        list->SpacingSize = {10, 10};
-        list->ColumnCount = 2;
-        list->RenderGO = item;
+        list = scene.AddList();
         ASSERT_TRUE(list->InitRendererList({}, {}));
         list->SetDataCount(kEntries);
         list->UpdateRender();

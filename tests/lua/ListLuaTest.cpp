@@ -11,6 +11,7 @@
 #include "framework/ui/LuaBindings.h"
 #include "framework/ui/UIEntitys.h"
 #include "tests/lua/LuaHostFixture.h"
+#include "tests/support/ListScene.h"
 
 using Engine::GameObject;
 using Engine::UI::RectTransform;
@@ -31,43 +32,16 @@ protected:
         Engine::Tweens::Clear();
         LuaHost::TearDown();
     }
-    RectTransform* Rect(const char* name, Engine::Transform* parent) {
-        auto* go = GameObject::CreateWith<RectTransform>(name);
-        if (parent) go->GetTransform()->SetParent(parent, false);
-        return static_cast<RectTransform*>(go->GetTransform());
-    }
     // A 400 x 400 scroll view whose content carries a list of type T with
     // 100 px cells, 10 px gaps and 2 columns; items register as "item_{0}".
     template <typename T>
     T* Scene() {
-        auto* canvas = Rect("Canvas", nullptr)->GetGameObject()->AddComponent<Engine::UI::Canvas>();
-        RectTransform* view = Rect("Scroll View", canvas->GetTransform());
-        view->SetSizeDelta({400, 400});
-        RectTransform* viewport = Rect("Viewport", view);
-        viewport->SetAnchorMin({0, 0});
-        viewport->SetAnchorMax({1, 1});
-        viewport->SetSizeDelta({0, 0});
-        RectTransform* content = Rect("Content", viewport);
-        content->SetAnchorMin({0, 1});
-        content->SetAnchorMax({1, 1});
-        content->SetPivot({0, 1});
-        content->SetSizeDelta({0, 0});
-        auto* scroll = view->GetGameObject()->AddComponent<Engine::UI::ScrollRect>();
-        scroll->content = content;
-        scroll->viewport = viewport;
-        scroll->movementType = Engine::UI::ScrollRect::MovementType::Clamped;
-        RectTransform* tpl = Rect("Item", canvas->GetTransform());
-        tpl->GetGameObject()->SetActive(false);
-        tpl->SetAnchorMin({0, 1});
-        tpl->SetAnchorMax({0, 1});
-        tpl->SetPivot({0, 0});
-        auto* item = tpl->GetGameObject()->AddComponent<DynamicInfinityItem>();
-        tpl->GetGameObject()->AddComponent<DynamicUIEntity>()->_rawcommand = "item_{0}";
-        T* list = content->GetGameObject()->AddComponent<T>();
-        list->CellSize = {100, 100};
-        list->SpacingSize = {10, 10};
-        list->ColumnCount = 2;
-        list->RenderGO = item;
+        TestSupport::ListScene scene;
+        scene.scroll->movementType = Engine::UI::ScrollRect::MovementType::Clamped;
+        scene.itemRect->GetGameObject()->AddComponent<DynamicUIEntity>()->_rawcommand = "item_{0}";
+        T* list = scene.AddList<T>();
+        RectTransform* content = scene.content;
+        Engine::UI::ScrollRect* scroll = scene.scroll;
         _lua->Set("list", list);
         _lua->Set("scroll", scroll);
         _lua->Set("content", content);
