@@ -58,7 +58,6 @@ AssetBundle::Prepared Prepare(const AssetBundleFile& file, const BundleAssetEntr
     if (kind == AssetType::Of<AudioClip>()) {
         p.audio = std::make_shared<AudioClip::Samples>();
         if (!AudioClip::Decode(p.bytes, *p.audio, &p.audioError)) p.audio.reset();
-        p.hasAudio = true;
     }
     p.ok = true;
     return p;
@@ -359,7 +358,6 @@ std::shared_ptr<Object> AssetBundle::Build(const BundleAssetEntry& entry, const 
 
     if (kind == AssetType::Of<TextAsset>()) return std::make_shared<TextAsset>(name, std::move(p.bytes));
     if (kind == AssetType::Of<AudioClip>()) {
-        if (!p.hasAudio) return std::make_shared<AudioClip>(name, std::move(p.bytes));
         return std::make_shared<AudioClip>(name, std::move(p.bytes), std::move(p.audio),
                                            std::move(p.audioError));
     }

@@ -154,7 +154,6 @@ struct AssetBundle::Prepared {
     // made (without samples).
     std::shared_ptr<AudioClip::Samples> audio;
     std::string audioError;
-    bool hasAudio = false;
 };
 
 class AssetBundleCreateRequest : public AsyncOperation {

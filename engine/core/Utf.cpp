@@ -1,5 +1,7 @@
 #include "engine/core/Utf.h"
 
+#include "engine/core/Ascii.h"
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -26,30 +28,39 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+namespace {
+
+// One well-formed UTF-8 sequence at s[i]; 0 when there is none.
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || c >= 0xF5 || i + n > s.size()) return 0;
+    cp = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const char32_t min = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
 std::string SanitizeUtf8(std::string_view b) {
     std::string out;
     out.reserve(b.size());
-    std::size_t i = 0;
-    while (i < b.size()) {
-        auto c = static_cast<unsigned char>(b[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = len > 0 && i + static_cast<std::size_t>(len) <= b.size();
-        for (int k = 1; ok && k < len; ++k) {
-            auto cc = static_cast<unsigned char>(b[i + static_cast<std::size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-                   cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (!ok) {
+    for (std::size_t i = 0; i < b.size();) {
+        char32_t cp = 0;
+        const std::size_t n = static_cast<unsigned char>(b[i]) < 0x80 ? 1 : DecodeUtf8(b, i, cp);
+        if (n == 0) {
             AppendUtf8(out, 0xFFFD);
             ++i;
             continue;
         }
-        out.append(b.substr(i, static_cast<std::size_t>(len)));
-        i += static_cast<std::size_t>(len);
+        out.append(b.substr(i, n));
+        i += n;
     }
     return out;
 }
@@ -101,22 +112,6 @@ locale_t UnicodeCType() {
     return loc;
 }
 
-// One well-formed UTF-8 sequence at s[i]; 0 when there is none.
-std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (n == 0 || c >= 0xF5 || i + n > s.size()) return 0;
-    cp = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    const char32_t min = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 }  // namespace
 
 std::string ToLower(std::string_view text) {
@@ -125,7 +120,7 @@ std::string ToLower(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
         out.assign(text);  // the usual path: ASCII, lowered in place
         for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            c = LowerAscii(c);
         return out;
     }
     out.reserve(text.size());
@@ -133,7 +128,7 @@ std::string ToLower(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (static_cast<unsigned char>(c) < 0x80) {
-            out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+            out.push_back(LowerAscii(c));
             ++i;
             continue;
         }

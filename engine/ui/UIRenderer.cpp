@@ -202,11 +202,12 @@ void UIRenderer::RenderCanvas(Canvas& canvas, Texture2D& target, Stats* stats) {
                 outer.push_back(&o->second);
         auto sv = ScreenVertices(mg, cam, Color::White(), 1.0f);
         Sampler s = SamplerOf(mg);
+        const Clip clip = ClipFor(mg, cam, W, H);
         const auto& idx = mg->GetMesh().Indices();
         for (std::size_t i = 0; i + 2 < idx.size(); i += 3)
             DrawTriangle(dst, W, sv[static_cast<std::size_t>(idx[i])],
                          sv[static_cast<std::size_t>(idx[i + 1])], sv[static_cast<std::size_t>(idx[i + 2])],
-                         s, ClipFor(mg, cam, W, H), outer, &st);
+                         s, clip, outer, &st);
         return &st;
     };
     for (Graphic* g : canvas.DrawList()) {

@@ -1,4 +1,5 @@
 #include "engine/web/WebRequest.h"
+#include "engine/core/Ascii.h"
 
 #include <curl/curl.h>
 
@@ -30,7 +31,7 @@ void GlobalInit() {
 std::string Lowered(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = LowerAscii(c);
     return out;
 }
 
