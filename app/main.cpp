@@ -201,7 +201,6 @@ int Run(const RunOptions& o, const Driver& drive = {}) {
     factories.tipManager = [] { return std::make_shared<Framework::Tip::TipManager>(); };
     // Framework dialogs open real dialog boxes once the UI manager is up.
     Framework::UI::DialogPresenter::SetPresenter(std::make_shared<Framework::UI::DialogBoxPresenter>());
-    Framework::UI::RegisterLuaClasses();
 
     // Channel SDKs: the stand-ins answer where the platform would.
     if (o.channel) Framework::Core::AppConst::GameAgencyId = *o.channel;

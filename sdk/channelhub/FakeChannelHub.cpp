@@ -248,18 +248,6 @@ FakeChannelHub::FakeChannelHub(const std::string& scriptJson) : _state(std::make
     }
 }
 
-std::shared_ptr<FakeChannelHub> FakeChannelHub::FromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the answer script " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return std::make_shared<FakeChannelHub>(ss.str());
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(path + ": " + e.what());
-    }
-}
-
 FakeChannelHub::~FakeChannelHub() {
     State& s = *_state;
     if (s.runtime && s.runtime == Engine::Runtime::Current()) s.runtime->OnEndOfFrame().Unsubscribe(s.tick);

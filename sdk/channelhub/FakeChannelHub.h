@@ -38,7 +38,6 @@ class FakeChannelHub : public IChannelHubPlugin {
 public:
     // Throws std::runtime_error naming what is wrong with the script.
     explicit FakeChannelHub(const std::string& scriptJson = "{}");
-    static std::shared_ptr<FakeChannelHub> FromFile(const std::string& path);
     // Throws as the constructor would, without starting anything.
     static void CheckScript(const std::string& scriptJson);
     ~FakeChannelHub() override;

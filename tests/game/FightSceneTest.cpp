@@ -65,11 +65,19 @@ TEST_F(FightSceneTest, ARendererDestroyedAfterTheGatheringIsSkipped) {
     GameObject* a = GameObject::Create("A");
     a->GetTransform()->SetParent(root->GetTransform());
     a->AddComponent<UI::MeshRenderer>()->SetSharedMaterials({std::make_shared<Material>()});
+    GameObject* b = GameObject::Create("B");
+    b->GetTransform()->SetParent(root->GetTransform());
+    b->AddComponent<UI::MeshRenderer>()->SetSharedMaterials({std::make_shared<Material>()});
     Step();
+    ASSERT_EQ(ctrl->_renderers.size(), 2u);
     Object::DestroyImmediate(a);
     ctrl->SetLuminance(0.5f);
     Step(3);
-    EXPECT_GT(ctrl->Luminance(), 0);
+    // The live sibling still follows the fade, which has moved off 0.
+    ASSERT_GT(ctrl->Luminance(), 0);
+    const Color c = ctrl->_material[1][0]->GetColor("_Color");
+    EXPECT_NEAR(c.r, ctrl->Luminance(), 1e-5f);
+    EXPECT_NEAR(c.g, ctrl->Luminance(), 1e-5f);
 }
 
 TEST_F(FightSceneTest, ADefaultShakeEndsAtHalfASecondWithTheCameraRestored) {

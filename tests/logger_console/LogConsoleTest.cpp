@@ -22,6 +22,7 @@
 #include "framework/logger/console/LuaLogConsole.h"
 #include "framework/lua/HostClasses.h"
 #include "framework/ui/DynamicInfinityList.h"
+#include "tests/support/ConsoleCapture.h"
 
 namespace {
 
@@ -231,11 +232,22 @@ TEST_F(LogConsoleTest, AResizedViewSetsTheListUpAgainWithEnoughRows) {
     int firstVisible = FirstVisibleIndex(form);
     for (int i = firstVisible; i < 200; ++i)
         EXPECT_TRUE(has[static_cast<std::size_t>(i)]) << i;
-    // Scrolling over the taller view never runs out of rows.
+    // Scrolling over the taller view never runs out of rows: the frame would
+    // catch the list's "Error：GetNullDynmicItem" and log it.
+    TestSupport::ConsoleCapture console;
     for (float p : {1.0f, 0.37f, 0.0f}) {
         scroll->SetVerticalNormalizedPosition(p);
-        EXPECT_NO_THROW(Step());
+        Step();
+        std::fill(has.begin(), has.end(), false);
+        for (const DynamicInfinityItem* item : form->List()->Items())
+            if (item->Index >= 0) has[static_cast<std::size_t>(item->Index)] = true;
+        const int first = FirstVisibleIndex(form);
+        const int last = std::min(199, first + static_cast<int>(std::ceil(viewHeight / kRowHeight)) - 1);
+        for (int i = std::max(0, first); i <= last; ++i)
+            EXPECT_TRUE(has[static_cast<std::size_t>(i)]) << "position " << p << ", entry " << i;
     }
+    EXPECT_TRUE(console.Texts(Engine::LogType::Exception).empty());
+    EXPECT_TRUE(console.Texts(Engine::LogType::Error).empty());
 }
 
 TEST_F(LogConsoleTest, RowIconsFollowTheKindAndSelectionFillsTheDetailView) {

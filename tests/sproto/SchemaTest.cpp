@@ -195,9 +195,13 @@ TEST(SprotoSchema, CompilerOutputMatchesTheMetaSchemaEncoding) {
 
 namespace {
 
+// A seed that is missing or empty would make every refusal below pass unread.
 std::string Seed(const std::string& name) {
-    std::ifstream in(std::string(EMBER_TEST_SOURCE_DIR) + "/fuzz/corpus/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = std::string(EMBER_TEST_SOURCE_DIR) + "/fuzz/corpus/" + name;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) throw std::runtime_error("seed " + path + " is missing or empty");
+    return bytes;
 }
 
 // The fuzz seeds are assembled by a separate script from the format's

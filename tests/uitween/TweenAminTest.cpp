@@ -8,6 +8,7 @@
 #include "framework/core/Global.h"
 #include "framework/ui/TweenAmin.h"
 #include "framework/ui/UITweens.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/ui/UITestSupport.h"
 
 using namespace Engine;
@@ -239,12 +240,11 @@ TEST_F(TweenAminTest, AKeyListedTwiceCountsOnceWithOneWarning) {
 }
 
 TEST_F(TweenAminTest, ColourWithoutAGraphicLogsAndPlaysNothing) {
-    std::vector<std::string> logs;
-    Console::SetSink([&](LogType, std::string_view m) { logs.emplace_back(m); });
+    TestSupport::ConsoleCapture console;
     UITweenAmin* amin = MakeAmin("Bare");
     amin->_actions = {{"show", 0, std::make_shared<ColorEaseTween>()}};
     Coroutine c = Play(amin, "show");
-    EXPECT_EQ(logs, std::vector<std::string>{"颜色组件null!!!!"});
+    EXPECT_EQ(console.AllTexts(), std::vector<std::string>{"颜色组件null!!!!"});
     Step(2);
     EXPECT_TRUE(c.IsDone());
 }
