@@ -163,17 +163,22 @@ Engine::Task<bool> RecordBatch::CommitAsync() {
     return HandOver(std::move(items));
 }
 
-bool RecordBatch::SyncFileSystem(const fs::path& folder) {
-    int fd = OpenForSync(folder, true);
+bool RecordBatch::SyncFolders(const std::vector<fs::path>& folders) {
+    if (folders.empty()) return true;
+    int fd = OpenForSync(folders.front(), true);
     if (fd >= 0) {
         bool ok = ::syncfs(fd) == 0;
         ::close(fd);
         if (ok) return true;
     }
-    std::string why;
-    if (SyncOne(folder, true, why)) return true;
-    Engine::Console::LogError("cannot sync " + why);
-    return false;
+    bool all = true;
+    for (const fs::path& folder : folders) {
+        std::string why;
+        if (SyncOne(folder, true, why)) continue;
+        Engine::Console::LogError("cannot sync " + why);
+        all = false;
+    }
+    return all;
 }
 
 bool RecordBatch::Barrier(const std::vector<fs::path>& files) {

@@ -61,9 +61,9 @@ public:
     // the records are written. Completed at once without the background.
     Engine::Task<bool> CommitAsync();
 
-    // One barrier for the file system holding the folder (syncfs; the folder
-    // alone when that fails). False (logged) when it failed.
-    static bool SyncFileSystem(const std::filesystem::path& folder);
+    // One barrier for the file system holding the folders (syncfs; each
+    // folder alone when that fails). False (logged) when it failed.
+    static bool SyncFolders(const std::vector<std::filesystem::path>& folders);
 
     // Bundles added whose records are not written yet.
     std::size_t Pending() const;

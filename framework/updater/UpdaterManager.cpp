@@ -217,15 +217,13 @@ Engine::Routine UpdaterManager::UpdateFileInfos() {
         barrier = true;
     }
     if (barrier) {
-        bool durable = RecordBatch::SyncFileSystem(bundleFolder);
-        // Without a file-system barrier only the top folder was synced; the
-        // folders that lost a record or a partial download are synced one by one.
+        // One file-system barrier; without one, the top folder and every folder
+        // that lost a record or a partial download are synced one by one.
+        std::vector<fs::path> folders{bundleFolder};
         std::sort(_removedPartialFolders.begin(), _removedPartialFolders.end());
-        _removedPartialFolders.erase(
-            std::unique(_removedPartialFolders.begin(), _removedPartialFolders.end()),
-            _removedPartialFolders.end());
         for (const fs::path& folder : _removedPartialFolders)
-            if (folder != bundleFolder) durable = RecordBatch::SyncFileSystem(folder) && durable;
+            if (folder != bundleFolder && folder != folders.back()) folders.push_back(folder);
+        const bool durable = RecordBatch::SyncFolders(folders);
         // An earlier version's hash files are kept until the owners file says
         // the same durably; after that they only cost a check each run.
         if (durable)
