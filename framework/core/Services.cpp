@@ -71,6 +71,13 @@ std::vector<IServer*> Services::AllService() {
     return out;
 }
 
+bool Services::Contains(const IServer* service) {
+    if (!service) return false;
+    for (auto& h : List())
+        if (h.Address() == service && h.Get()) return true;
+    return false;
+}
+
 std::size_t Services::Count() {
     return List().size();
 }

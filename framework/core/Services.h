@@ -42,6 +42,8 @@ public:
     // Live services in registration order.
     static std::vector<IServer*> AllService();
     static std::size_t Count();
+    // Whether `service` is registered and alive; allocates nothing.
+    static bool Contains(const IServer* service);
 
     // Appends a service the registry shares ownership of. The same object twice
     // logs "重复添加服务类:<type>" and leaves one entry; the service is returned.

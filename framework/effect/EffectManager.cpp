@@ -20,8 +20,7 @@ std::shared_ptr<IEffectManager> EffectManager::Create(
 EffectManager::EffectManager(Pool::IPrefabPoolManager* loader, std::weak_ptr<Pool::IPrefabPoolManager> owned)
     : _loader(loader), _owned(std::move(owned)), _byHandle(!_owned.expired()) {
     if (!_byHandle)
-        for (Core::IServer* s : Core::Services::AllService())
-            if (dynamic_cast<Pool::IPrefabPoolManager*>(s) == _loader) _registeredNowhere = false;
+        _registeredNowhere = !Core::Services::Contains(static_cast<const Core::IServer*>(_loader));
     if (_loader) _subscription = _loader->OnCreateItem().Subscribe(&EffectManager::OnCreateItem);
 }
 
@@ -30,8 +29,7 @@ Pool::IPrefabPoolManager* EffectManager::Loader() const {
     if (_byHandle) return _owned.expired() ? nullptr : _loader;
     // Given by address: a registered service is trusted while it stays registered;
     // one that never was is the caller's to keep alive.
-    for (Core::IServer* s : Core::Services::AllService())
-        if (dynamic_cast<Pool::IPrefabPoolManager*>(s) == _loader) return _loader;
+    if (Core::Services::Contains(static_cast<const Core::IServer*>(_loader))) return _loader;
     return _registeredNowhere ? _loader : nullptr;
 }
 
@@ -66,13 +64,8 @@ IEffect* EffectManager::Get(const std::string& name) {
 }
 
 IEffect* EffectManager::Get(const std::string& name, Engine::Transform* parent, float duration, bool isPlay) {
-    IEffect* e = Spawn(name);
-    if (!e) return nullptr;
-    if (Engine::Transform* t = e->transform()) {
-        t->SetParent(parent, false);
-        t->SetLocalPosition(Engine::Vector3::Zero());
-    }
-    return Finish(e, &duration, isPlay);
+    IEffect* e = Get(name, parent);
+    return e ? Finish(e, &duration, isPlay) : nullptr;
 }
 
 IEffect* EffectManager::Get(const std::string& name, Engine::Transform* parent) {
