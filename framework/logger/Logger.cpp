@@ -159,6 +159,14 @@ void Logger::CheckReportError() {
     }
 }
 
+namespace {
+// A report body: each entry followed by " | " and a line break.
+void AppendReports(std::string& out, const std::vector<std::string>& entries) {
+    for (const auto& e : entries)
+        out.append(e).append(" | \n");
+}
+}  // namespace
+
 void Logger::DealWithReportError() {
     auto& r = R();
     if (r.errorList.empty()) return;
@@ -167,8 +175,7 @@ void Logger::DealWithReportError() {
     r.canTakeError = false;
     r.counter = 0;
     r.sb.clear();
-    for (const auto& e : r.errorList)
-        r.sb.append(e).append(" | \n");
+    AppendReports(r.sb, r.errorList);
     r.inFlight = std::move(r.errorList);
     r.errorList.clear();
     SendToHttpSvr(r.sb);
@@ -199,8 +206,7 @@ bool Logger::SendRemainingReports(long timeoutSeconds) {
     std::string url = Core::BuildSettings::ReportUrl();
     if (r.errorList.empty() || url.empty()) return false;
     std::string body;
-    for (const auto& e : r.errorList)
-        body.append(e).append(" | \n");
+    AppendReports(body, r.errorList);
     std::string error = Post(url, body, std::max(1L, timeoutSeconds));
     if (!error.empty()) {
         Engine::Console::LogWarning("the last error report was not sent (" + error + ")");
