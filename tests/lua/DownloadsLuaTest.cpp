@@ -13,6 +13,7 @@
 #include "tests/lua/LuaHostFixture.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/FrameDriver.h"
+#include "tests/support/TempDir.h"
 
 using namespace LuaHostTest;
 namespace fs = std::filesystem;
@@ -66,13 +67,6 @@ protected:
     TestSupport::FaultServer _server;
 };
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST_F(DownloadsLuaTest, FileAndBufferDownloadersReportStatesProgressAndTheirEnd) {
     const std::string body = TestSupport::PatternBytes(3000, 7);
     _server.AddFile("/pack/a.bin", body);
@@ -106,7 +100,7 @@ TEST_F(DownloadsLuaTest, FileAndBufferDownloadersReportStatesProgressAndTheirEnd
     EXPECT_EQ(Text("table.concat(states, ',')"), "1,3") << "Downloading, then Done";
     EXPECT_EQ(Eval("return overState").AsInteger(), 3);
     EXPECT_EQ(Eval("return file.ContentLength").AsInteger(), 3000);
-    EXPECT_EQ(ReadFile(_dir->Path() / "data" / "a.bin"), body);
+    EXPECT_EQ(TestSupport::ReadFileBytes(_dir->Path() / "data" / "a.bin"), body);
     EXPECT_EQ(Text("textDone"), "公告 text");
     EXPECT_EQ(Text("textUtf8"), "公告 text");
     EXPECT_EQ(Text("textData"), "公告 text");
@@ -195,7 +189,8 @@ TEST_F(DownloadsLuaTest, TheUpdateQueueRunsByWeightWithItsEventsTaskLookupAndCur
     )LUA");
     ASSERT_TRUE(Until("taskDone == true"));
     EXPECT_TRUE(Eval("return taskFile").AsBool());
-    EXPECT_EQ(ReadFile(_dir->Path() / "data" / "again.bin"), TestSupport::PatternBytes(700, 2));
+    EXPECT_EQ(TestSupport::ReadFileBytes(_dir->Path() / "data" / "again.bin"),
+              TestSupport::PatternBytes(700, 2));
 }
 
 TEST_F(DownloadsLuaTest, TheBundleLoaderLoadsAsynchronouslyAndWaitsForABackgroundUnit) {

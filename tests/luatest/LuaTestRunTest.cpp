@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The 1-based line of the first line of `file` that holds `part`, 0 when none does.
 int LineOf(const fs::path& file, const std::string& part) {
     std::ifstream in(file);
@@ -82,7 +75,7 @@ protected:
         return to;
     }
     static void Replace(const fs::path& file, const std::string& from, const std::string& to) {
-        std::string text = ReadFile(file);
+        std::string text = TestSupport::ReadFileBytes(file);
         auto at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from << " in " << file;
         text.replace(at, from.size(), to);
@@ -114,7 +107,7 @@ TEST_F(LuaTestRunTest, TheDemoTestsPassAndTheJUnitFileSaysSo) {
     EXPECT_EQ(m[1], m[2]);
     EXPECT_GE(std::stoi(m[1]), 10);
     EXPECT_EQ(Count(r.output, "\nPASS  "), std::stoi(m[1]));
-    const std::string xml = ReadFile(junit);
+    const std::string xml = TestSupport::ReadFileBytes(junit);
     EXPECT_NE(
         xml.find("<testsuites name=\"emberstride\" tests=\"" + m[1].str() + "\" failures=\"0\" errors=\"0\""),
         std::string::npos)
@@ -152,7 +145,7 @@ TEST_F(LuaTestRunTest, AFailingTestGivesItsLineAJUnitFailureAndANonZeroExit) {
     EXPECT_EQ(r.output.find("not reached"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("emberstride test: 4 tests, 1 passed, 2 failed, 1 errors"), std::string::npos)
         << r.output;
-    const std::string xml = ReadFile(junit);
+    const std::string xml = TestSupport::ReadFileBytes(junit);
     EXPECT_NE(xml.find("tests=\"4\" failures=\"2\" errors=\"1\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("<failure message=\"" + shown + ":" + failLine + ": arithmetic: expected 5, got 4\">"),
               std::string::npos)
@@ -246,7 +239,7 @@ TEST_F(LuaTestRunTest, UnrulyTestFilesEndWithTheirFileAndLine) {
           "ERROR misuse_test.test_match_nil: " + misuse + ":3: assert_match needs a pattern text, got nil",
           "ERROR misuse_test.test_wait_nan: " + misuse + ":4: wait_seconds needs a number of seconds"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
-    const std::string xml = ReadFile(junit);
+    const std::string xml = TestSupport::ReadFileBytes(junit);
     EXPECT_NE(xml.find("<testcase classname=\"sub/odd_test\" name=\"test_raises_a_table\""),
               std::string::npos)
         << xml;

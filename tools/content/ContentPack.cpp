@@ -1,15 +1,12 @@
 #include "tools/content/ContentPack.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "engine/assets/AssetTypes.h"
 #include "game/NewAssetPacker.h"
 #include "game/RectanglePacker.h"
+#include "tools/content/ContentBuild.h"
 
 namespace fs = std::filesystem;
 
@@ -27,12 +24,6 @@ bool Hidden(const fs::path& relative) {
     for (const auto& part : relative)
         if (!part.empty() && part.string()[0] == '.') return true;
     return false;
-}
-
-void WriteFile(const fs::path& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
 }
 
 // Whether an empty sheet of `size` takes a texture of w × h with the packer's padding.
@@ -69,9 +60,7 @@ PackReport Pack(const PackOptions& options) {
     std::vector<PackTexture> items;
     std::vector<fs::path> itemFiles;
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(file);
         std::string error;
         fs::path name = file.lexically_relative(options.source);
         name.replace_extension();
@@ -119,9 +108,9 @@ PackReport Pack(const PackOptions& options) {
         const auto& sheet = sheets[n];
         const fs::path base = options.output / ("data" + std::to_string(n));
         const auto png = sheet.texture->EncodeToPNG();
-        WriteFile(base.string() + ".png", png.data(), png.size());
+        WriteFileAtomic(base.string() + ".png", png);
         const std::string json = sheet.layout.ToJson();
-        WriteFile(base.string() + ".json", json.data(), json.size());
+        WriteFileAtomic(base.string() + ".json", std::vector<std::uint8_t>(json.begin(), json.end()));
 
         std::int64_t area = 0;
         for (const auto& a : sheet.layout.assets)
