@@ -219,8 +219,10 @@ TEST_F(EmberstrideUpdate, KilledAtSeveralMomentsAndRestartedFinishesWithIdentica
         client.Signal(SIGKILL);
         EXPECT_EQ(client.Wait(10s), 128 + SIGKILL);
         CheckNothingWrong(site);
+        // A partial file killed when it already held every byte is checked
+        // and moved into place at the restart, with nothing left to ask for.
         for (const std::string name : {"a.ab", "b.ab", "c.ab"})
-            if (std::size_t held = size(Temp(name)); held > 0)
+            if (std::size_t held = size(Temp(name)); held > 0 && held < site.bundleBytes.at(name).size())
                 expectedRanges.push_back("GET " + site.urlPrefix + name +
                                          " 206 range=bytes=" + std::to_string(held) + "-\n");
     }
