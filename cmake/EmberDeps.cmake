@@ -16,7 +16,13 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 add_library(ember_lua INTERFACE)
 target_link_libraries(ember_lua INTERFACE PkgConfig::LUA)
 
-find_library(LPEG_LIBRARY NAMES liblua5.4-lpeg.a lua5.4-lpeg REQUIRED)
+# Debian's static archive is not position-independent: shared builds take the
+# shared one.
+if(EMBER_SHARED_LIBS)
+    find_library(LPEG_LIBRARY NAMES lua5.4-lpeg REQUIRED)
+else()
+    find_library(LPEG_LIBRARY NAMES liblua5.4-lpeg.a lua5.4-lpeg REQUIRED)
+endif()
 add_library(ember_lpeg INTERFACE)
 target_link_libraries(ember_lpeg INTERFACE ${LPEG_LIBRARY} ember_lua)
 

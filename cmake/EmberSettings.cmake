@@ -9,6 +9,9 @@ set(EMBER_BUILD_TAG "dev" CACHE STRING "Build tag written into error reports")
 set(EMBER_APP_VERSION "1.0.0" CACHE STRING "Installed app version")
 
 set(EMBER_WARNINGS -Wall -Wextra)
+# Debug sections compressed: a third of the disk a build takes, same debugging.
+add_compile_options(-gz)
+add_link_options(-gz)
 if(EMBER_FUZZ)
     # The readers under test are instrumented (fuzz/CMakeLists.txt); every
     # executable of this build carries the sanitizer runtime they need.

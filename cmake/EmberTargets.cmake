@@ -1,10 +1,17 @@
 # ember_library(NAME SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
-# One static library per subsystem folder; the repository root is the include root,
-# so headers are included as "engine/core/GameObject.h".
+# One library per subsystem folder; the repository root is the include root,
+# so headers are included as "engine/core/GameObject.h". Static unless
+# EMBER_SHARED_LIBS asks for shared ones (the sanitizer build: ninety test
+# executables each carrying its own instrumented copy of the framework would
+# take tens of gigabytes).
 function(ember_library name)
     cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
     if(A_SOURCES)
-        add_library(${name} STATIC ${A_SOURCES})
+        if(EMBER_SHARED_LIBS)
+            add_library(${name} SHARED ${A_SOURCES})
+        else()
+            add_library(${name} STATIC ${A_SOURCES})
+        endif()
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_compile_options(${name} PRIVATE ${EMBER_WARNINGS})
         target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
