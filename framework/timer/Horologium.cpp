@@ -24,11 +24,11 @@ Horologium::Horologium(Key, TimeSource getTime) : _getTime(std::move(getTime)) {
 Horologium::~Horologium() {
     // Timers outliving the clock see it gone (their weak reference has
     // expired) and do nothing from now on.
-    std::vector<std::shared_ptr<Timer>> keep;
-    for (Record& r : _records) {
-        if (!r.timer) continue;
-        r.timer->_scheduled = false;
-        if (r.timer->_keepAlive) keep.push_back(std::move(r.timer->_keepAlive));
+    std::vector<std::shared_ptr<Timer>> keep = std::move(_dropped);
+    for (Timer* timer : _timers) {
+        if (!timer) continue;
+        timer->_scheduled = false;
+        if (timer->_keepAlive) keep.push_back(std::move(timer->_keepAlive));
     }
     _list.Clear();
     _wheel.reset();
@@ -46,40 +46,33 @@ std::int64_t Horologium::NowActualTimeMs() const {
 
 std::uint32_t Horologium::RegisterTimer(Timer& timer) {
     std::uint32_t index;
-    if (_freeRecord != kNoRecord) {
-        index = _freeRecord;
-        _freeRecord = _records[index].entries;
+    if (!_free.empty()) {
+        index = _free.back();
+        _free.pop_back();
     } else {
-        if (_records.size() >= kNoRecord) throw std::length_error("too many timers on one clock");
-        index = static_cast<std::uint32_t>(_records.size());
-        _records.emplace_back();
+        if (_timers.size() >= kMaxRecords) throw std::length_error("too many timers on one clock");
+        index = static_cast<std::uint32_t>(_timers.size());
+        _timers.emplace_back();
+        _generations.emplace_back(0);
+        if (_free.capacity() < _timers.capacity()) _free.reserve(_timers.capacity());
     }
-    Record& r = _records[index];
-    r.timer = &timer;
-    r.entries = 0;
-    timer._generation = r.generation;  // carried on, so no old entry can match
+    _timers[index] = &timer;
     return index;
 }
 
 void Horologium::UnregisterTimer(std::uint32_t index) {
-    Record& r = _records[index];
-    if (r.timer) r.generation = r.timer->_generation;
-    r.timer = nullptr;
-    ++r.generation;
-    r.entries = _freeRecord;
-    r.unused = 0;
-    _freeRecord = index;
+    _timers[index] = nullptr;
+    ++_generations[index];  // no entry of the old timer can match the next one's
+    _free.push_back(index);
 }
 
 void Horologium::AddTimer(Timer& timer) {
-    Record& r = _records[timer._index];
-    _wheel->AddEntry(TimeWheelEntry{timer.EndPointMs(), timer._index, timer._generation});
-    ++r.entries;
+    _wheel->AddEntry(TimeWheelEntry{timer.EndPointMs(), timer._index, _generations[timer._index]});
     timer._scheduled = true;
     ++_live;
-    if (timer._keepAlive) return;
-    // A loop re-arming from its expiry takes back the reference of the entry
-    // that fired, so that it costs no reference counting.
+    if (timer._keepAlive) return;  // a restart kept it
+    // A loop re-arming from its expiry takes back the reference that the
+    // expiry held, so that it costs no reference counting.
     if (&timer == _firing && _firingHold && *_firingHold)
         timer._keepAlive = std::move(*_firingHold);
     else
@@ -92,46 +85,26 @@ void Horologium::RemoveTimer(Timer& timer) {
 
 const TimeWheelSlot<Timer>* Horologium::FindSlot(const Timer& timer) const {
     if (!timer._scheduled) return nullptr;
-    const std::uint32_t generation = timer._generation;
+    const std::uint32_t generation = _generations[timer._index];
     if (_list.Contains(timer._index, generation)) return &_list;  // due in this tick
     return _wheel->Find(timer._index, generation);
 }
 
 void Horologium::Compact() {
     _wheel->ForEachSlot([this](TimeWheelSlot<Timer>& slot) {
-        _stale -= slot.RemoveIf(
-            [this](const TimeWheelEntry& e) {
-                Record& r = _records[e.index];
-                if (e.generation == r.timer->_generation) return false;
-                if (--r.entries == 0) r.unused = 1, _unused = true;
-                return true;
-            },
-            [this](const TimeWheelEntry& ahead, bool nearer) {
-                if (!nearer)
-                    __builtin_prefetch(&_records[ahead.index], 1);
-                else if (const Timer* t = _records[ahead.index].timer)
-                    __builtin_prefetch(&t->_generation);
-            });
+        _stale -=
+            slot.RemoveIf([this](const TimeWheelEntry& e) { return e.generation != _generations[e.index]; },
+                          [this](const TimeWheelEntry& ahead, bool nearer) {
+                              if (!nearer) __builtin_prefetch(&_generations[ahead.index]);
+                          });
     });
 }
 
-void Horologium::ReleaseUnused() {
-    if (!_unused) return;
-    _unused = false;
-    // By index, not by reference: a timer destroyed here may create others.
-    // The timers of the next few marked records are fetched ahead.
-    std::size_t ahead = 0, marked = 0;
-    for (std::size_t i = 0; i < _records.size(); ++i) {
-        if (!_records[i].unused) continue;
-        for (marked = std::max(marked, i + 1); ahead < 4 && marked < _records.size(); ++marked) {
-            if (!_records[marked].unused) continue;
-            if (const Timer* t = _records[marked].timer) PrefetchTimer(t);
-            ++ahead;
-        }
-        if (ahead > 0) --ahead;
-        _records[i].unused = 0;
-        Timer* timer = _records[i].timer;
-        if (timer && _records[i].entries == 0) std::shared_ptr<Timer> drop = std::move(timer->_keepAlive);
+void Horologium::ReleaseDropped() {
+    // One by one: a timer destroyed here may cancel others.
+    while (!_dropped.empty()) {
+        std::shared_ptr<Timer> last = std::move(_dropped.back());
+        _dropped.pop_back();
     }
 }
 
@@ -164,7 +137,7 @@ void Horologium::Tick() {
     } reset{_ticking};
 
     const std::int64_t lastTick = target - (target % kTickLength + kTickLength) % kTickLength;
-    ReleaseUnused();
+    ReleaseDropped();
     while (_now < lastTick) {
         const std::int64_t idle = _wheel->IdleUntil(_now);
         if (idle > _now + kTickLength) {
@@ -184,38 +157,40 @@ void Horologium::HandleTimers() {
     // Handlers may stop, start or pause any timer, including ones still waiting
     // in this list: a stopped one's entry is stale by then and is skipped.
     for (std::size_t i = 0; i < _list.Count(); ++i) {
-        // Entries point at records (and records at timers) all over memory:
-        // fetch both a few entries ahead, so that the misses overlap.
+        // Entries point at records and records at timers all over memory:
+        // fetch along the chain a few entries ahead, so that the misses overlap.
         const std::size_t count = _list.Count();
-        if (i + 8 < count) __builtin_prefetch(&_records[_list[i + 8].index]);
-        if (i + 4 < count)
-            if (const Timer* ahead = _records[_list[i + 4].index].timer) PrefetchTimer(ahead);
+        if (i + 8 < count) {
+            __builtin_prefetch(&_generations[_list[i + 8].index]);
+            __builtin_prefetch(&_timers[_list[i + 8].index]);
+        }
+        if (i + 4 < count) {
+            const TimeWheelEntry& next = _list[i + 4];
+            if (next.generation == _generations[next.index]) PrefetchTimer(_timers[next.index]);
+        }
         // The handlers of the live ones, in two steps along the pointers.
         for (std::size_t k : {i + 2, i + 1}) {
             if (k >= count) continue;
             const TimeWheelEntry& next = _list[k];
-            const Record& nr = _records[next.index];
-            if (!nr.timer || next.generation != nr.timer->_generation) continue;
+            if (next.generation != _generations[next.index]) continue;
+            const Timer* nt = _timers[next.index];
             if (k == i + 2)
-                nr.timer->_onExpire.PrefetchList();
+                nt->_onExpire.PrefetchList();
             else
-                nr.timer->_onExpire.PrefetchEntries();
+                nt->_onExpire.PrefetchEntries();
         }
         const TimeWheelEntry e = _list[i];
-        Record& r = _records[e.index];
-        if (e.generation != r.timer->_generation) {
+        if (e.generation != _generations[e.index]) {
             --_stale;
-            if (--r.entries == 0) std::shared_ptr<Timer> drop = std::move(r.timer->_keepAlive);
             continue;
         }
-        Timer* timer = r.timer;
-        ++timer->_generation;  // this entry is used up
+        Timer* timer = _timers[e.index];
+        ++_generations[e.index];  // this entry is used up
         timer->_scheduled = false;
         --_live;
-        // The entry's reference keeps the timer alive while its handlers run;
+        // The clock's reference keeps the timer alive while its handlers run;
         // it goes afterwards unless the timer was scheduled again.
-        std::shared_ptr<Timer> hold;
-        if (--r.entries == 0) hold = std::move(timer->_keepAlive);
+        std::shared_ptr<Timer> hold = std::move(timer->_keepAlive);
         _firing = timer;
         _firingHold = &hold;
         struct Done {

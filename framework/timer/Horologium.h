@@ -47,10 +47,16 @@ public:
     void AddTimer(Timer& timer) override;
     void RemoveTimer(Timer& timer) override;
     // RemoveTimer for a timer known to be of this clock, inline: its entry,
-    // wherever it is, turns stale; nothing else is touched.
+    // wherever it is, turns stale, and the clock lets go of the timer.
     void Cancel(Timer& timer) {
         if (!timer._scheduled) return;
-        ++timer._generation;
+        Unschedule(timer);
+        Release(timer);
+    }
+    // The same, keeping the clock's reference: for a restart, which takes it
+    // straight back.
+    void Unschedule(Timer& timer) {
+        ++_generations[timer._index];
         timer._scheduled = false;
         --_live;
         ++_stale;
@@ -75,22 +81,13 @@ public:
     std::uint64_t TicksRun() const { return _ticksRun; }
 
 private:
-    // One per timer of this clock, dense, indexed by the timer's Index():
-    // the timer, and `entries`, the wheel entries (live or stale) that point
-    // here. An entry is live while its generation equals its timer's (kept in
-    // the timer, beside what a cancel touches anyway, so that a cancel is one
-    // write to one cache line); `generation` here carries the count on to the
-    // next timer of a freed record. `unused` marks one whose last entry went in
-    // a compaction, so that the next tick drops its keep-alive. A free record
-    // has no timer and keeps the next free index in `entries`.
-    struct Record {
-        Timer* timer = nullptr;
-        std::uint32_t generation = 0;
-        std::uint32_t entries : 31 = 0;
-        std::uint32_t unused : 1 = 0;
-    };
-    static_assert(sizeof(Record) == 16);
-    static constexpr std::uint32_t kNoRecord = 0x7fff'ffff;
+    // One record per timer of this clock, dense, indexed by the timer's
+    // Index(): its timer and its live generation, in two arrays. A wheel entry
+    // is live while its generation equals its record's; cancels, compactions
+    // and the staleness check of an expiry touch only the generations (4 MB
+    // for a million timers), never a timer. A freed record's generation goes
+    // on counting for the next timer that takes it, so old entries stay stale.
+    static constexpr std::uint32_t kMaxRecords = 0x7fff'ffff;
 
     void HandleTimers();
     // What dropping a timer's keep-alive touches: the object and the count in
@@ -101,27 +98,34 @@ private:
         __builtin_prefetch(reinterpret_cast<const void*>(at + 64), 1);
     }
     // Once stale entries clearly outnumber the live ones, drops them from every
-    // slot, so that cancelled timers cost bounded memory. Touches the records,
-    // not the timers.
+    // slot, so that cancelled timers cost bounded memory.
     void MaybeCompact() {
         if (_stale > 2 * _live + 4096) Compact();
     }
     void Compact();
-    // Drops the keep-alive of the timers whose last entry a compaction took,
-    // in record order. Run between ticks, where no timer member is on the
-    // stack (dropping one may destroy the timer and its handlers).
-    void ReleaseUnused();
+    // Lets go of the clock's reference to an unscheduled timer. When it is the
+    // last one, the timer waits in `_dropped` for the next tick: it may be in
+    // the middle of one of its own members.
+    void Release(Timer& timer) {
+        if (timer._keepAlive.use_count() > 1)
+            timer._keepAlive.reset();
+        else if (timer._keepAlive)
+            _dropped.push_back(std::move(timer._keepAlive));
+    }
+    // Run between ticks, where no timer member is on the stack.
+    void ReleaseDropped();
 
     TimeSource _getTime;
     std::int64_t _now = 0;
     std::recursive_mutex _lock;
     std::unique_ptr<TimeWheel<Timer>> _wheel;
     TimeWheelSlot<Timer> _list;  // the entries due in the current tick
-    std::vector<Record> _records;
-    std::uint32_t _freeRecord = kNoRecord;
+    std::vector<std::uint32_t> _generations;
+    std::vector<Timer*> _timers;       // by record; null when free
+    std::vector<std::uint32_t> _free;  // free records (room for all: freeing never allocates)
+    std::vector<std::shared_ptr<Timer>> _dropped;
     std::size_t _live = 0;
     std::size_t _stale = 0;
-    bool _unused = false;                           // some record is marked unused
     Timer* _firing = nullptr;                       // whose handlers run now
     std::shared_ptr<Timer>* _firingHold = nullptr;  // and the reference its entry had
     bool _ticking = false;

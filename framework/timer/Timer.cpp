@@ -115,8 +115,8 @@ std::atomic<std::int32_t> Timer::_count{0};
 Timer::Timer(Key, std::weak_ptr<ITimerManager> manager)
     : _managerPtr(manager.lock().get()),
       _manager(std::move(manager)),
-      _clock(dynamic_cast<Horologium*>(_managerPtr)),
       _id(_count.fetch_add(1, std::memory_order_relaxed)) {
+    _clock = dynamic_cast<Horologium*>(_managerPtr);
     if (ITimerManager* m = Manager()) _index = m->RegisterTimer(*this);
 }
 
@@ -161,7 +161,12 @@ void Timer::Start(std::chrono::milliseconds ms) {
     ITimerManager* manager = Manager();
     if (!manager) return;  // its clock is gone: nothing would ever run it
     // A timer is in at most one slot: starting again replaces the schedule.
-    if (_scheduled) manager->RemoveTimer(*this);
+    if (_scheduled) {
+        if (_clock)
+            _clock->Unschedule(*this);  // keeps the clock's reference for the new schedule
+        else
+            manager->RemoveTimer(*this);
+    }
     _paused = false;
     _remainderSaved = false;
 
@@ -198,9 +203,9 @@ void Timer::Clear() {
 
 void Timer::Stop() {
     _paused = false;
-    if (!_scheduled) return;
+    if (!_scheduled) return;  // also once the clock has gone: it unschedules its timers
     if (_clock) {
-        if (!_manager.expired()) _clock->Cancel(*this);
+        _clock->Cancel(*this);
     } else if (ITimerManager* manager = Manager()) {
         manager->RemoveTimer(*this);
     }

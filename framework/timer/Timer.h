@@ -79,19 +79,18 @@ private:
     // The clock, or null once it is gone. Timers are used on the main thread
     // only, so the expiry check needs no reference count traffic.
     ITimerManager* Manager() const { return _manager.expired() ? nullptr : _managerPtr; }
-    // Touched by every schedule and cancel: kept together at the front.
+    // What a cancel touches, together in 16 bytes at the front (one cache line).
     bool _scheduled = false;
     bool _paused = false;
     std::uint32_t _index = 0;
-    // The generation of this timer's entries that are live (see Horologium).
-    std::uint32_t _generation = 0;
+    // The same clock when it is a Horologium: cancels inline. Only used while
+    // scheduled; a clock unschedules every timer of its own when it goes.
+    Horologium* _clock = nullptr;
     ITimerManager* _managerPtr;
     std::weak_ptr<ITimerManager> _manager;
-    Horologium* _clock;  // the same clock when it is a Horologium: cancels inline
-    // Set while the wheel holds an entry of this timer (live or stale): the
-    // entries refer to the timer by index, so it must outlive them. Kept over a
-    // Stop, so that cancelling and restarting cost no reference counting; the
-    // clock drops it once the timer's last entry has gone.
+    // The clock's reference, set while the timer is scheduled (and while its
+    // handlers run), so that a started timer fires without a handle. A restart
+    // keeps it; a stop, a pause or the expiry of a one-shot lets it go.
     std::shared_ptr<Timer> _keepAlive;
     // A remainder saved by Pause that Continue has not used yet (a Stop keeps it).
     bool _remainderSaved = false;

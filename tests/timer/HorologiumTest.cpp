@@ -489,21 +489,47 @@ TEST(Timers, StartedTimerFiresWithoutAHandleAndIsFreedAfter) {
     EXPECT_TRUE(weak.expired());
 }
 
-// A cancel only marks the timer's entry stale, so a stopped timer whose last
-// handle goes is freed once that entry has gone: at its old slot's turn, or
-// at the tick after a compaction. It never fires meanwhile.
-TEST(Timers, AStoppedTimerWithoutAHandleIsFreedOnceItsEntryHasGone) {
+// A cancel marks the timer's entry stale and lets go of the timer at once, so
+// a stopped or paused timer whose last handle goes is freed right then, and
+// never fires. One whose clock reference was its last (stopped through a raw
+// pointer from a handler) waits for the next tick, so that its own member call
+// does not run on a destroyed object.
+TEST(Timers, AStoppedTimerIsFreedWithItsLastHandleAndOneStoppedThroughARawPointerAtTheNextTick) {
     ManualClock m;
-    std::weak_ptr<ITimer> weak;
+    std::weak_ptr<ITimer> stopped, paused;
     {
         auto t = m.clock->StartTimer(0.5f, m.Recorder("t"), false);
+        auto p = m.clock->StartTimer(0.5f, m.Recorder("p"), true);
         t->Stop();
-        weak = t;
+        p->Pause();
+        stopped = t;
+        paused = p;
     }
+    EXPECT_TRUE(stopped.expired());
+    EXPECT_TRUE(paused.expired());
     EXPECT_EQ(m.clock->ScheduledCount(), 0u);
-    m.AdvanceTo(1000);
+
+    std::weak_ptr<ITimer> loose;
+    ITimer* raw = nullptr;
+    {
+        auto l = m.clock->StartTimer(5.0f, m.Recorder("loose"), true);
+        raw = l.get();
+        loose = l;
+    }
+    bool aliveAfterStop = false;
+    auto stopper = m.clock->StartTimer(
+        0.1f,
+        [&] {
+            raw->Stop();
+            aliveAfterStop = !loose.expired();
+            raw->Pause();  // still usable until the tick ends
+        },
+        false);
+    m.AdvanceTo(200);
+    EXPECT_TRUE(aliveAfterStop);
+    m.AdvanceTo(10'000);
+    EXPECT_TRUE(loose.expired());
     EXPECT_TRUE(m.fired.empty());
-    EXPECT_TRUE(weak.expired());
 }
 
 TEST(Timers, CancelledEntriesStayBoundedWithoutTicksAndTheirTimersAreFreedOnceTheEntriesHaveGone) {
