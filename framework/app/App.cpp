@@ -145,8 +145,8 @@ void App::CallBackQuillmere(const std::string& api, bool result, const std::stri
     }
     // Without the channel SDK the game cannot go on: say so, then quit.
     Engine::Console::LogError("channel SDK initialisation failed: " + error);
-    UI::DialogPresenter::Show("提示", "平台初始化失败，游戏即将退出。\n" + error, "确定",
-                              [] { Engine::Application::Quit(kExitChannelSdkFailed); });
+    UI::DialogPresenter::ShowFatal("提示", "平台初始化失败，游戏即将退出。\n" + error, "确定",
+                                   [] { Engine::Application::Quit(kExitChannelSdkFailed); });
     // The console presenter has nobody to press the button.
     auto presenter = UI::DialogPresenter::Presenter();
     if (!presenter || !presenter->CanPresent()) Engine::Application::Quit(kExitChannelSdkFailed);

@@ -223,10 +223,15 @@ TEST_F(PcChannelTest, ThePhasesStartOnlyOnASuccessfulInitReport) {
 TEST_F(PcChannelTest, AFailedInitShowsADialogAndQuitsWithItsOwnStatus) {
     auto dialogs = std::make_shared<HeldDialogs>();
     Framework::UI::DialogPresenter::SetPresenter(dialogs);
+    int fatal = 0;  // what a headless run counts as a failed run
+    auto sub = Framework::UI::DialogPresenter::OnFatalShown().Subscribe(
+        [&](const Framework::UI::DialogRequest&) { ++fatal; });
     MakeApp();
     Step();
     report("Init", false, "cannot open library x.so");
     Step();
+    Framework::UI::DialogPresenter::OnFatalShown().Unsubscribe(sub);
+    EXPECT_EQ(fatal, 1);
     EXPECT_FALSE(PhasesStarted());
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_NE(dialogs->shown[0].text.find("cannot open library x.so"), std::string::npos);
