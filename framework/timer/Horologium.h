@@ -83,9 +83,9 @@ public:
 private:
     // One record per timer of this clock, dense, indexed by the timer's
     // Index(): its timer and its live generation, in two arrays. A wheel entry
-    // is live while its generation equals its record's; cancels, compactions
-    // and the staleness check of an expiry touch only the generations (4 MB
-    // for a million timers), never a timer. A freed record's generation goes
+    // is live while its generation equals its record's; compactions and the
+    // staleness check of an expiry touch only the generations (4 MB for a
+    // million timers), never a timer. A freed record's generation goes
     // on counting for the next timer that takes it, so old entries stay stale.
     static constexpr std::uint32_t kMaxRecords = 0x7fff'ffff;
 
