@@ -2,6 +2,7 @@
 // components of the game themselves.
 #include "engine/lua/Lua.h"
 #include "framework/core/Global.h"
+#include "framework/lua/LuaBound.h"
 #include "game/AssetPacker.h"
 #include "game/FightScene.h"
 #include "game/GameScene.h"
@@ -56,9 +57,8 @@ void BindAssetPacker() {
         .Method(
             "AddOnProcessCompleted",
             [](NewAssetPacker& p, L::Function fn) {
-                return p.OnProcessCompleted.Subscribe([fn = std::move(fn)] {
-                    if (fn.IsAlive()) fn.Action();
-                });
+                return p.OnProcessCompleted.Subscribe(
+                    [fn = std::move(fn)] { Framework::Lua::CallIfAlive(fn); });
             },
             "fn: fun()", "Adds a handler for a run that placed every texture; returns its id.")
         .Method(

@@ -7,6 +7,7 @@
 #include "api/lua/ILuaManager.h"
 #include "engine/lua/Lua.h"
 #include "framework/core/Global.h"
+#include "framework/lua/LuaBound.h"
 #include "sdk/GameSDK.h"
 #include "sdk/SDKBaseBehaviour.h"
 #include "sdk/analytics/AnalyticsManager.h"
@@ -61,8 +62,7 @@ void WatchLuaShutdown() {
 
 SDKListener MakeLuaListener(L::Function fn) {
     return MakeListener([fn = std::move(fn)](const std::string& api, const SDKResult& result) {
-        if (!fn.IsAlive()) return;
-        fn.Action(api, L::Value::Object(std::make_shared<SDKResult>(result)));
+        Framework::Lua::CallIfAlive(fn, api, L::Value::Object(std::make_shared<SDKResult>(result)));
     });
 }
 

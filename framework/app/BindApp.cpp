@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "engine/core/Console.h"
 #include "engine/lua/Lua.h"
 #include "framework/app/App.h"
 #include "framework/core/Global.h"
 #include "framework/lua/HostClasses.h"
+#include "framework/lua/LuaBound.h"
 #include "framework/thread/CoroutineUitlitys.h"
 
 namespace Framework::AppCore {
@@ -22,14 +22,7 @@ using L::Bind;
 // Frame callbacks from Lua: an error is logged and the other subscribers still
 // run; once the Lua state that owns the function is gone the callback does nothing.
 App::Callback FrameCallback(L::Function fn) {
-    return [fn = std::move(fn)] {
-        if (!fn.IsAlive()) return;
-        try {
-            fn.Action();
-        } catch (const std::exception& e) {
-            Engine::Console::LogException(e);
-        }
-    };
+    return [fn = std::move(fn)] { Lua::CallIfAliveLogged(fn); };
 }
 
 void BindApp() {

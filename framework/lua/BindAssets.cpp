@@ -17,6 +17,7 @@
 #include "framework/asset/FileHelper.h"
 #include "framework/core/Global.h"
 #include "framework/lua/Bindings.h"
+#include "framework/lua/LuaBound.h"
 #include "framework/records/ABFileInfo.h"
 
 namespace Framework::Lua::Bindings {
@@ -36,9 +37,7 @@ const Engine::AssetType& Kind(const std::optional<std::string>& name) {
 // Lua callbacks of asynchronous loads: nothing once their state has gone.
 template <typename T>
 std::function<void(T)> Later(L::Function fn) {
-    return [fn = std::move(fn)](T value) {
-        if (fn.IsAlive()) fn.Action(value);
-    };
+    return [fn = std::move(fn)](T value) { CallIfAlive(fn, value); };
 }
 
 void BindAssetObjects() {

@@ -26,7 +26,6 @@
 #include "api/downloader/DownloadUnit.h"
 #include "api/downloader/IDownloader.h"
 #include "api/updater/IUpdaterManager.h"
-#include "engine/core/Console.h"
 #include "engine/core/Event.h"
 #include "engine/lua/Lua.h"
 #include "framework/asset/AssetBundleLoader.h"
@@ -34,6 +33,7 @@
 #include "framework/downloader/EngineWebDownloaders.h"
 #include "framework/downloader/HttpHelper.h"
 #include "framework/lua/Bindings.h"
+#include "framework/lua/LuaBound.h"
 #include "framework/lua/LuaRoutine.h"
 #include "framework/lua/ScriptEvents.h"
 #include "framework/thread/CoroutineUitlitys.h"
@@ -46,18 +46,6 @@ using L::Bind;
 using namespace Framework::Downloader;
 
 namespace {
-
-// Calls a Lua handler; its failure is logged instead of reaching whoever
-// raised the event (a downloader's or a queue's routine).
-template <typename... V>
-void CallLua(const L::Function& fn, V&&... values) {
-    if (!fn.IsAlive()) return;
-    try {
-        fn.Action(std::forward<V>(values)...);
-    } catch (const std::exception& e) {
-        Engine::Console::LogException(e);
-    }
-}
 
 template <typename Tag, typename... A>
 using Hook = ScriptEvent<Tag, A...>;
@@ -128,7 +116,7 @@ Hook<Tag, IDownloader&, A...> DownloaderEvent(const DownloaderPtr& d,
         d, [member](IDownloader& x) -> Engine::Event<IDownloader&, A...>& { return (x.*member)(); },
         [weak](L::Function fn) {
             return [weak, fn = std::move(fn)](IDownloader&, A... values) {
-                if (auto self = weak.lock()) CallLua(fn, self, values...);
+                if (auto self = weak.lock()) CallIfAliveLogged(fn, self, values...);
             };
         });
 }
@@ -260,7 +248,7 @@ void BindDownloaders() {
             [](std::string url, L::Function callback) {
                 return Core::Global::StartCoroutine(HttpHelper::ReadUrlToBytesRoutine(
                     std::move(url), [callback = std::move(callback)](std::span<const std::uint8_t> bytes) {
-                        CallLua(callback, AsText(bytes));
+                        CallIfAliveLogged(callback, AsText(bytes));
                     }));
             },
             "url, callback: fun(bytes: string)",
@@ -271,7 +259,7 @@ void BindDownloaders() {
             [](std::string url, L::Function callback) {
                 return Core::Global::StartCoroutine(HttpHelper::ReadUrlRoutine(
                     std::move(url), [callback = std::move(callback)](int code, const std::string& text) {
-                        CallLua(callback, code, text);
+                        CallIfAliveLogged(callback, code, text);
                     }));
             },
             "url, callback: fun(code: integer, text: string)",
@@ -282,7 +270,7 @@ void BindDownloaders() {
             [](const std::string& url, L::Function callback) {
                 HttpHelper::ReadUrlEngineToString(
                     url, [callback = std::move(callback)](int code, const std::string& text) {
-                        CallLua(callback, code, text);
+                        CallIfAliveLogged(callback, code, text);
                     });
             },
             "url, callback: fun(code: integer, text: string)",
@@ -294,7 +282,7 @@ template <typename Tag, typename... A>
 Hook<Tag, A...> UnitEvent(const DownloadUnitPtr& u, Engine::Event<A...> DownloadUnit::*member) {
     return HookOf<Tag, DownloadUnit, A...>(
         u, [member](DownloadUnit& x) -> Engine::Event<A...>& { return x.*member; },
-        [](L::Function fn) { return [fn = std::move(fn)](A... values) { CallLua(fn, values...); }; });
+        [](L::Function fn) { return [fn = std::move(fn)](A... values) { CallIfAliveLogged(fn, values...); }; });
 }
 
 void BindUnits() {
@@ -360,7 +348,7 @@ void BindUpdateQueue() {
     BindScriptEvent<QueueDoneAllTag>("Framework.Updater.UpdateQueue.DoneAllEvent", "fn: fun()");
     BindScriptEvent<QueueStartTag>("Framework.Updater.UpdateQueue.StartEvent", "fn: fun()");
     auto plain = [](L::Function fn) -> std::function<void()> {
-        return [fn = std::move(fn)] { CallLua(fn); };
+        return [fn = std::move(fn)] { CallIfAliveLogged(fn); };
     };
 
     Bind<IUpdateTask>("Framework.Updater.IUpdateTask")
@@ -382,7 +370,7 @@ void BindUpdateQueue() {
             [](std::string url, std::string name, std::string path, int weight,
                std::optional<L::Function> doneFile) {
                 UpdateTask::DoneFile done;
-                if (doneFile && !doneFile->IsEmpty()) done = [fn = std::move(*doneFile)] { CallLua(fn); };
+                if (doneFile && !doneFile->IsEmpty()) done = [fn = std::move(*doneFile)] { CallIfAliveLogged(fn); };
                 return UpdateTask::Create(std::move(url), std::move(name), std::move(path), weight,
                                           std::move(done));
             },
@@ -398,7 +386,7 @@ void BindUpdateQueue() {
             [](std::shared_ptr<UpdateQueue> q) {
                 return HookOf<QueueProgressTag, UpdateQueue, float>(
                     q, [](UpdateQueue& x) -> Engine::Event<float>& { return x.OnProgressChange(); },
-                    [](L::Function fn) { return [fn = std::move(fn)](float p) { CallLua(fn, p); }; });
+                    [](L::Function fn) { return [fn = std::move(fn)](float p) { CallIfAliveLogged(fn, p); }; });
             },
             "Raised when the overall progress changes.")
         .Property(
@@ -431,7 +419,7 @@ void BindBundleLoader() {
                     l, [](AssetBundleLoader& x) -> Engine::Event<AssetBundleLoader&>& { return x.OnLoaded; },
                     [weak](L::Function fn) {
                         return [weak, fn = std::move(fn)](AssetBundleLoader&) {
-                            if (auto self = weak.lock()) CallLua(fn, self);
+                            if (auto self = weak.lock()) CallIfAliveLogged(fn, self);
                         };
                     });
             },
@@ -488,7 +476,7 @@ void BindCoroutineUitlitys() {
         .Method(
             "StopAll",
             [](ICoroutineUitlitys& c, L::Function callback) {
-                c.StopAll([callback = std::move(callback)] { CallLua(callback); });
+                c.StopAll([callback = std::move(callback)] { CallIfAliveLogged(callback); });
             },
             "callback: fun()", "");
     Bind<CoroutineUitlitys>("Framework.Common.CoroutineUitlitys")

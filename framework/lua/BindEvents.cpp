@@ -20,6 +20,7 @@
 #include "framework/asset/FileHelper.h"
 #include "framework/core/Services.h"
 #include "framework/lua/Bindings.h"
+#include "framework/lua/LuaBound.h"
 #include "framework/lua/LuaCallFunction.h"
 #include "framework/lua/LuaManager.h"
 #include "framework/lua/LuaRoutine.h"
@@ -49,7 +50,7 @@ struct NodeDoneTag {};
 TaskNode::RunAction RunActionOf(L::Function action) {
     if (action.IsEmpty()) return {};
     return [action = std::move(action)](TaskNode::DoneAction done) {
-        if (action.IsAlive()) action.Action(std::function<void()>(std::move(done)));
+        CallIfAlive(action, std::function<void()>(std::move(done)));
     };
 }
 
@@ -110,7 +111,7 @@ void BindEvents() {
                 Networker::ErrorHandler handler;
                 if (!onError.IsEmpty())
                     handler = [fn = std::move(onError)](const std::string& message) {
-                        if (fn.IsAlive()) fn.Action(message);
+                        CallIfAlive(fn, message);
                     };
                 return ScriptNetworker(std::move(host), port, std::move(handler));
             },
@@ -165,9 +166,7 @@ void BindEvents() {
             [](UninitHandle& h, L::Function fn) -> Engine::SubscriptionId {
                 auto e = h.event.lock();
                 if (!e) return 0;
-                return e->Subscribe([fn = std::move(fn)] {
-                    if (fn.IsAlive()) fn.Action();
-                });
+                return e->Subscribe([fn = std::move(fn)] { CallIfAlive(fn); });
             },
             "fn: fun()", "Adds a handler; returns its id.")
         .Method(
@@ -244,12 +243,11 @@ void BindEvents() {
     auto deliver = [](auto task, L::Function callback) {
         task.ContinueWith(
             [callback = std::move(callback)](auto done) {
-                if (!callback.IsAlive()) return;
                 if (done.IsCompletedSuccessfully()) {
                     auto result = done.Result();
-                    callback.Action(std::string(result.begin(), result.end()));
+                    CallIfAlive(callback, std::string(result.begin(), result.end()));
                 } else {
-                    callback.Action(L::Value(), done.ErrorMessage());
+                    CallIfAlive(callback, L::Value(), done.ErrorMessage());
                 }
             },
             Engine::TaskContinuation::MainThread);

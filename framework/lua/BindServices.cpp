@@ -11,6 +11,7 @@
 #include "framework/core/Global.h"
 #include "framework/downloader/HttpTools.h"
 #include "framework/lua/Bindings.h"
+#include "framework/lua/LuaBound.h"
 #include "framework/records/ABFileInfo.h"
 #include "framework/records/ApkConfigInfo.h"
 #include "framework/thread/TaskQueue.h"
@@ -31,10 +32,7 @@ namespace {
 // Lua callbacks handed to services that may outlive the Lua state: once the
 // state is gone they do nothing, and their errors are logged.
 std::function<void()> Guarded(L::Function fn) {
-    return [fn = std::move(fn)] {
-        if (!fn.IsAlive()) return;
-        fn.Action();
-    };
+    return [fn = std::move(fn)] { CallIfAlive(fn); };
 }
 
 Framework::Timer::TimerManager& SharedTimerManager() {
@@ -66,7 +64,7 @@ void BindThreads() {
             [](TaskQueue& q, L::Function action, std::int32_t level) {
                 q.AddTask(
                     [action = std::move(action)](TaskNode::DoneAction done) {
-                        if (action.IsAlive()) action.Action(std::function<void()>(std::move(done)));
+                        CallIfAlive(action, std::function<void()>(std::move(done)));
                     },
                     level);
             },
@@ -261,9 +259,7 @@ void BindUpdates() {
         .Method(
             "AddOnProgressChange",
             [](UpdateQueue& q, L::Function fn) {
-                return q.OnProgressChange().Subscribe([fn = std::move(fn)](float p) {
-                    if (fn.IsAlive()) fn.Action(p);
-                });
+                return q.OnProgressChange().Subscribe([fn = std::move(fn)](float p) { CallIfAlive(fn, p); });
             },
             "fn: fun(progress: number)", "Adds a handler called as progress changes.")
         .Method(
@@ -275,7 +271,7 @@ void BindUpdates() {
             [](UpdateQueue& q, L::Function fn) {
                 return q.OnFailed().Subscribe(
                     [fn = std::move(fn)](const std::string& url, const std::string& error) {
-                        if (fn.IsAlive()) fn.Action(url, error);
+                        CallIfAlive(fn, url, error);
                     });
             },
             "fn: fun(url: string, error: string)", "Adds a handler called when a file fails.");

@@ -9,6 +9,7 @@
 #include "engine/lua/Lua.h"
 #include "framework/core/Global.h"
 #include "framework/lua/Bindings.h"
+#include "framework/lua/LuaBound.h"
 #include "framework/timer/CTimer.h"
 #include "framework/timer/EngineTime.h"
 #include "framework/timer/TimerManager.h"
@@ -36,9 +37,7 @@ const void* KeyOf(const L::Function& fn) {
 }
 
 std::function<void()> Guarded(L::Function fn) {
-    return [fn = std::move(fn)] {
-        if (fn.IsAlive()) fn.Action();
-    };
+    return [fn = std::move(fn)] { CallIfAlive(fn); };
 }
 
 }  // namespace

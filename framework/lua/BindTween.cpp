@@ -13,6 +13,7 @@
 #include "engine/tween/Shortcuts.h"
 #include "engine/tween/Tween.h"
 #include "framework/lua/Bindings.h"
+#include "framework/lua/LuaBound.h"
 
 namespace Framework::Lua::Bindings {
 
@@ -38,9 +39,7 @@ using SequencePtr = std::shared_ptr<Sequence>;
 struct TweensApi {};
 
 std::function<void()> Guarded(L::Function fn) {
-    return [fn = std::move(fn)] {
-        if (fn.IsAlive()) fn.Action();
-    };
+    return [fn = std::move(fn)] { CallIfAlive(fn); };
 }
 
 // A getter/setter pair of Lua functions: once the state is gone the getter
@@ -55,9 +54,7 @@ std::function<T()> LuaGetter(L::Function fn) {
 }
 template <typename T>
 std::function<void(T)> LuaSetter(L::Function fn) {
-    return [fn = std::move(fn)](T v) {
-        if (fn.IsAlive()) fn.Action(v);
-    };
+    return [fn = std::move(fn)](T v) { CallIfAlive(fn, v); };
 }
 
 template <typename T>

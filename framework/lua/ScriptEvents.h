@@ -9,6 +9,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/lua/Lua.h"
+#include "framework/lua/LuaBound.h"
 
 namespace Framework::Lua::Bindings {
 
@@ -32,9 +33,7 @@ void BindScriptEvent(const std::string& name, const char* handler) {
                 auto* e = h.find ? h.find() : nullptr;
                 if (!e) return 0;
                 if (h.adapt) return e->Subscribe(h.adapt(std::move(fn)));
-                return e->Subscribe([fn = std::move(fn)](A... args) {
-                    if (fn.IsAlive()) fn.Action(args...);
-                });
+                return e->Subscribe([fn = std::move(fn)](A... args) { CallIfAlive(fn, args...); });
             },
             handler, "Adds a handler; returns its id (0 when the owner has gone).")
         .Method(

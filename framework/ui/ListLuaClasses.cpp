@@ -1,12 +1,11 @@
 // The virtualised lists as scripts see them (Framework.UI.*): a Lua form sets
 // a list up with its callbacks, gives it a data count, renders it when the
 // content scrolls and locates entries.
-#include <exception>
 #include <string>
 
-#include "engine/core/Console.h"
 #include "engine/lua/Bind.h"
 #include "engine/lua/Lua.h"
+#include "framework/lua/LuaBound.h"
 #include "framework/ui/DynamicInfinityList.h"
 #include "framework/ui/LuaBindings.h"
 
@@ -21,25 +20,13 @@ namespace L = Engine::Lua;
 DynamicItemHandler Handler(L::Function fn) {
     if (fn.IsEmpty()) return {};
     return [fn = std::move(fn)](int index, DynamicInfinityItem* item) {
-        if (!fn.IsAlive()) return;
-        try {
-            fn.Action(index, item);
-        } catch (const std::exception& e) {
-            Engine::Console::LogException(e);
-        }
+        Lua::CallIfAliveLogged(fn, index, item);
     };
 }
 
 std::function<void()> Arrived(L::Function fn) {
     if (fn.IsEmpty()) return {};
-    return [fn = std::move(fn)] {
-        if (!fn.IsAlive()) return;
-        try {
-            fn.Action();
-        } catch (const std::exception& e) {
-            Engine::Console::LogException(e);
-        }
-    };
+    return [fn = std::move(fn)] { Lua::CallIfAliveLogged(fn); };
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/core/Console.h"
 #include "engine/lua/Bind.h"
 #include "engine/lua/Lua.h"
 #include "framework/core/Global.h"
 #include "framework/lua/HostClasses.h"
+#include "framework/lua/LuaBound.h"
 #include "framework/ui/UIDialogBox.h"
 #include "framework/ui/UIEntitys.h"
 #include "framework/ui/UILodingForm.h"
@@ -27,14 +27,7 @@ using L::Bind;
 // owns the function is gone the button only closes the box.
 DialogCallback Callback(L::Function fn) {
     if (fn.IsEmpty()) return {};
-    return [fn = std::move(fn)] {
-        if (!fn.IsAlive()) return;
-        try {
-            fn.Action();
-        } catch (const std::exception& e) {
-            Engine::Console::LogException(e);
-        }
-    };
+    return [fn = std::move(fn)] { Lua::CallIfAliveLogged(fn); };
 }
 
 UIManager* Manager() {

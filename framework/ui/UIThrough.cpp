@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Render.h"
 #include "framework/core/Global.h"
+#include "framework/lua/LuaBound.h"
 #include "framework/ui/UIManager.h"
 
 namespace Framework::UI {
@@ -200,14 +201,10 @@ void PenetrationClickEvent::Detect(GameObject* reached) {
         }
         return;
     }
-    try {
-        if (reached)
-            _detectClickEvents.Action(Engine::Lua::Value::Object<Engine::Object>(reached));
-        else
-            _detectClickEvents.Action(Engine::Lua::Value());
-    } catch (const std::exception& e) {
-        Engine::Console::LogException(e);
-    }
+    if (reached)
+        Lua::CallIfAliveLogged(_detectClickEvents, Engine::Lua::Value::Object<Engine::Object>(reached));
+    else
+        Lua::CallIfAliveLogged(_detectClickEvents, Engine::Lua::Value());
 }
 
 void PenetrationClickEvent::PassEvent(PointerEventData& data, PointerEvent kind) {
@@ -302,14 +299,8 @@ bool ThroughUI::ExecutePointerClick(GameObject* self, PointerEventData& data) {
 
 Engine::SubscriptionId UIEventNotifierBase::AddListener(Engine::Lua::Function call) {
     Engine::Lua::Function fn = call;
-    Engine::SubscriptionId id = _event.Subscribe([fn](int typ, PointerEventData& data) {
-        if (!fn.IsAlive()) return;
-        try {
-            fn.Action(typ, data);
-        } catch (const std::exception& e) {
-            Engine::Console::LogException(e);
-        }
-    });
+    Engine::SubscriptionId id =
+        _event.Subscribe([fn](int typ, PointerEventData& data) { Lua::CallIfAliveLogged(fn, typ, data); });
     _scriptCalls.emplace_back(id, std::move(call));
     return id;
 }
