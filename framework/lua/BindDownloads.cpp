@@ -282,7 +282,9 @@ template <typename Tag, typename... A>
 Hook<Tag, A...> UnitEvent(const DownloadUnitPtr& u, Engine::Event<A...> DownloadUnit::*member) {
     return HookOf<Tag, DownloadUnit, A...>(
         u, [member](DownloadUnit& x) -> Engine::Event<A...>& { return x.*member; },
-        [](L::Function fn) { return [fn = std::move(fn)](A... values) { CallIfAliveLogged(fn, values...); }; });
+        [](L::Function fn) {
+            return [fn = std::move(fn)](A... values) { CallIfAliveLogged(fn, values...); };
+        });
 }
 
 void BindUnits() {
@@ -370,7 +372,8 @@ void BindUpdateQueue() {
             [](std::string url, std::string name, std::string path, int weight,
                std::optional<L::Function> doneFile) {
                 UpdateTask::DoneFile done;
-                if (doneFile && !doneFile->IsEmpty()) done = [fn = std::move(*doneFile)] { CallIfAliveLogged(fn); };
+                if (doneFile && !doneFile->IsEmpty())
+                    done = [fn = std::move(*doneFile)] { CallIfAliveLogged(fn); };
                 return UpdateTask::Create(std::move(url), std::move(name), std::move(path), weight,
                                           std::move(done));
             },
@@ -386,7 +389,9 @@ void BindUpdateQueue() {
             [](std::shared_ptr<UpdateQueue> q) {
                 return HookOf<QueueProgressTag, UpdateQueue, float>(
                     q, [](UpdateQueue& x) -> Engine::Event<float>& { return x.OnProgressChange(); },
-                    [](L::Function fn) { return [fn = std::move(fn)](float p) { CallIfAliveLogged(fn, p); }; });
+                    [](L::Function fn) {
+                        return [fn = std::move(fn)](float p) { CallIfAliveLogged(fn, p); };
+                    });
             },
             "Raised when the overall progress changes.")
         .Property(
