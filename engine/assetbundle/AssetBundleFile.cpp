@@ -199,7 +199,7 @@ bool AssetBundleFileWriter::WriteFile(const std::filesystem::path& path, std::st
         return false;
     }
     const std::string_view suffix = ".writing";
-    auto written = WriteFileAtomically(path, bytes, {.tempSuffix = suffix});
+    auto written = WriteFileAtomically(path, bytes, {.tempSuffix = suffix, .permissions = 0666});
     if (written) return true;
     if (error) {
         const std::string temp = AtomicTempPath(path, suffix).string();

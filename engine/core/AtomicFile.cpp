@@ -41,7 +41,8 @@ AtomicWriteResult WriteFileAtomically(const fs::path& path, std::string_view byt
     }
 
     const std::string writing = "cannot write " + temp.string();
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                    static_cast<mode_t>(options.permissions));
     if (fd < 0) return failAndRemove(AtomicWriteStep::Write, std::strerror(errno), writing);
     std::size_t written = 0;
     while (written < bytes.size()) {

@@ -22,6 +22,8 @@ struct AtomicWriteOptions {
     // fsync the folder after the rename, so the rename itself is durable.
     // A failure here is not reported: the new content is already in place.
     bool syncFolder = false;
+    // The new file's mode, before the umask (0666 is what a file stream creates).
+    unsigned permissions = 0644;
 };
 
 enum class AtomicWriteStep {

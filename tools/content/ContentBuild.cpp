@@ -194,7 +194,7 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
 }
 
 void WriteFileAtomic(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    auto written = Engine::WriteFileAtomically(path, bytes, {.tempSuffix = ".writing"});
+    auto written = Engine::WriteFileAtomically(path, bytes, {.tempSuffix = ".writing", .permissions = 0666});
     switch (written.failedAt) {
         case Engine::AtomicWriteStep::None:
             return;
