@@ -1,4 +1,5 @@
 #include "engine/assetbundle/AssetBundleFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Crc32.h"
 #include "engine/core/Utf.h"
 
@@ -197,34 +198,24 @@ bool AssetBundleFileWriter::WriteFile(const std::filesystem::path& path, std::st
         if (error) *error = e.what();
         return false;
     }
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-        if (error) *error = "cannot create folder " + path.parent_path().string() + ": " + ec.message();
-        return false;
-    }
-    auto temp = path;
-    temp += ".writing";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out)
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            if (error) *error = "cannot write " + temp.string();
-            out.close();
-            std::filesystem::remove(temp, ec);
-            return false;
+    const std::string_view suffix = ".writing";
+    auto written = WriteFileAtomically(path, bytes, {.tempSuffix = suffix, .permissions = 0666});
+    if (written) return true;
+    if (error) {
+        const std::string temp = AtomicTempPath(path, suffix).string();
+        switch (written.failedAt) {
+            case AtomicWriteStep::Folder:
+                *error = written.error;
+                break;
+            case AtomicWriteStep::Rename:
+                *error = "cannot rename " + temp + " to " + path.string() + ": " + written.reason;
+                break;
+            default:
+                *error = "cannot write " + temp;
+                break;
         }
     }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        if (error) *error = "cannot rename " + temp.string() + " to " + path.string() + ": " + ec.message();
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,5 @@
 #include "engine/core/PlayerPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +13,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "engine/core/Application.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Console.h"
 
 namespace Engine {
@@ -39,53 +35,6 @@ Prefs& P() {
 
 std::string FileIn(const std::string& folder) {
     return folder + "/" + PlayerPrefs::FileName;
-}
-
-bool WriteAtomically(const std::string& path, const std::string& data, std::string& error) {
-    std::error_code ec;
-    std::filesystem::path target(path);
-    std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec) {
-        error = "cannot create folder " + target.parent_path().string() + ": " + ec.message();
-        return false;
-    }
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write " + tmp + ": " + std::strerror(errno);
-        return false;
-    }
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot write " + tmp + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = "cannot flush " + tmp + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
 }
 
 std::string Serialize(const Prefs& p) {
@@ -159,9 +108,11 @@ bool Parse(const std::string& text, std::map<std::string, Value, std::less<>>& o
 
 bool SaveLocked(Prefs& p) {
     if (!p.loaded || !p.dirty) return true;
-    std::string error;
-    if (!WriteAtomically(FileIn(p.folder), Serialize(p), error)) {
-        Console::LogError("PlayerPrefs: " + error);
+    // Saved values survive a power cut: the file and the rename both reach the disk.
+    auto written =
+        WriteFileAtomically(FileIn(p.folder), Serialize(p), {.syncFile = true, .syncFolder = true});
+    if (!written) {
+        Console::LogError("PlayerPrefs: " + written.error);
         return false;
     }
     p.dirty = false;

@@ -1,6 +1,5 @@
 #include "framework/core/Global.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +14,7 @@
 #include "api/updater/IUpdaterManager.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Application.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Console.h"
 #include "framework/core/LogManager.h"
 #include "framework/timer/TimerManager.h"
@@ -241,24 +241,13 @@ std::string Global::GuideStartWarDataPath(int type) {
 }
 
 void Global::SaveGuideStartWarData(int type, const std::string& text) {
-    namespace fs = std::filesystem;
-    const fs::path path = GuideStartWarDataPath(type);
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
+    const std::string path = GuideStartWarDataPath(type);
     // Written beside and renamed over, so a crash never leaves half a file.
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            Engine::Console::LogError("could not write " + path.string());
-            return;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) Engine::Console::LogError("could not write " + path.string() + ": " + ec.message());
+    auto written = Engine::WriteFileAtomically(path, text, {.tempSuffix = ".tmp", .permissions = 0666});
+    if (written.failedAt == Engine::AtomicWriteStep::Rename)
+        Engine::Console::LogError("could not write " + path + ": " + written.reason);
+    else if (!written)
+        Engine::Console::LogError("could not write " + path);
 }
 
 std::string Global::ReadGuideStartWarData(int type) {

@@ -1,16 +1,12 @@
 #include "framework/updater/PartialOwners.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Console.h"
 
 namespace Framework::Updater {
@@ -109,8 +105,6 @@ void PartialOwners::Queue(std::string_view name, std::string_view hash) {
 
 bool PartialOwners::Write(const fs::path& bundleFolder) {
     const fs::path file = PathIn(bundleFolder);
-    fs::path part = file;
-    part += ".part";
     std::string bytes(kMagic);
     PutU32(bytes, static_cast<std::uint32_t>(_queued.size()));
     for (const auto& [name, hash] : _queued) {
@@ -119,40 +113,17 @@ bool PartialOwners::Write(const fs::path& bundleFolder) {
         PutU32(bytes, static_cast<std::uint32_t>(hash.size()));
         bytes += hash;
     }
-    auto fail = [&](const std::string& why) {
-        Engine::Console::LogError("cannot write the partial download owners " + file.string() + ": " + why);
+    // The bytes before the name: a crash never leaves an empty file in its place.
+    auto written = Engine::WriteFileAtomically(file, bytes, {.tempSuffix = ".part", .syncFile = true});
+    if (!written) {
+        Engine::Console::LogError("cannot write the partial download owners " + file.string() + ": " +
+                                  written.reason);
         std::error_code ignored;
-        fs::remove(part, ignored);
         // Stale entries must not outlive a failed write: without the file, a
         // partial download is resumed only when the list's Crc checks it.
         if (fs::remove(file, ignored) || !ignored) _onDisk.clear();
         return false;
-    };
-    std::error_code ec;
-    fs::create_directories(bundleFolder, ec);
-    if (ec) return fail(ec.message());
-    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(std::strerror(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string why = n < 0 ? std::strerror(errno) : "short write";
-            ::close(fd);
-            return fail(why);
-        }
-        written += static_cast<std::size_t>(n);
     }
-    // The bytes before the name: a crash never leaves an empty file in its place.
-    if (::fsync(fd) != 0) {
-        std::string why = std::strerror(errno);
-        ::close(fd);
-        return fail(why);
-    }
-    ::close(fd);
-    fs::rename(part, file, ec);
-    if (ec) return fail(ec.message());
     _onDisk = _queued;
     _needsWrite = false;
     return true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Console.h"
 #include "framework/records/BinaryFileTools.h"
 
@@ -40,44 +41,12 @@ bool SyncOne(const fs::path& path, bool folder, std::string& why) {
 bool WriteRecordFile(const fs::path& recordPath, const Asset::ABFileInfo& info, bool sync) {
     Asset::BinaryFileTools::ByteList data;
     Asset::BinaryFileTools::ToBytes(data, info);
-    fs::path part = recordPath;
-    part += ".part";
-    auto fail = [&](const std::string& what) {
-        Engine::Console::LogError("cannot write the record file " + recordPath.string() + ": " + what);
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        return false;
-    };
-    std::error_code ec;
-    fs::create_directories(recordPath.parent_path(), ec);
-    if (ec) return fail(ec.message());
-    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(std::strerror(errno));
-    std::size_t written = 0;
-    while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            return fail(why);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (sync && ::fsync(fd) != 0) {
-        std::string why = std::strerror(errno);
-        ::close(fd);
-        return fail(why);
-    }
-    ::close(fd);
-    fs::rename(part, recordPath, ec);
-    if (ec) return fail(ec.message());
-    if (sync) {
-        // The rename itself reaches the disk with the folder.
-        std::string why;
-        SyncOne(recordPath.parent_path(), true, why);
-    }
-    return true;
+    // Without sync the batch's barrier (SyncFolders) makes the file durable later.
+    auto written = Engine::WriteFileAtomically(recordPath, data,
+                                               {.tempSuffix = ".part", .syncFile = sync, .syncFolder = sync});
+    if (written) return true;
+    Engine::Console::LogError("cannot write the record file " + recordPath.string() + ": " + written.reason);
+    return false;
 }
 
 RecordBatch::RecordBatch(std::int64_t maxBytes, std::size_t maxFiles, Background background)

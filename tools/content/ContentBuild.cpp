@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "engine/assetbundle/AssetBundleFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Crc32.h"
 #include "framework/config/AppInfo.h"
 #include "framework/config/AppMode.h"
@@ -193,28 +194,16 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
 }
 
 void WriteFileAtomic(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    if (ec) throw ContentError(PathText(path.parent_path()) + ": cannot create folder: " + ec.message());
-    fs::path temp = path;
-    temp += ".writing";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out)
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
+    auto written = Engine::WriteFileAtomically(path, bytes, {.tempSuffix = ".writing", .permissions = 0666});
+    switch (written.failedAt) {
+        case Engine::AtomicWriteStep::None:
+            return;
+        case Engine::AtomicWriteStep::Folder:
+            throw ContentError(PathText(path.parent_path()) + ": cannot create folder: " + written.reason);
+        case Engine::AtomicWriteStep::Rename:
+            throw ContentError(PathText(path) + ": cannot write: " + written.reason);
+        default:
             throw ContentError(PathText(path) + ": cannot write");
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw ContentError(PathText(path) + ": cannot write: " + ec.message());
     }
 }
 
