@@ -13,6 +13,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/RuntimeHook.h"
 #include "engine/core/Time.h"
 
 namespace Engine {
@@ -82,13 +83,11 @@ private:
 
 struct State {
     std::vector<AudioSource*> sources;
-    Runtime* hooked = nullptr;
-    SubscriptionId hook = 0;
+    RuntimeHook hook{&Runtime::OnEndOfFrame, [] { AudioSystem::EndOfFrame(Time::UnscaledDeltaTime()); }};
     std::unique_ptr<CaptureWorker> capture;
     AudioSystem::BlockSink sink;
     double mixSeconds = 0;
     std::int64_t mixFrames = 0;
-    std::uint64_t hookGeneration = 0;
 };
 
 State& S() {
@@ -96,41 +95,15 @@ State& S() {
     return s;
 }
 
-// Held by the subscribed handler: when the runtime's event list goes (the
-// runtime was destroyed, or we unsubscribed) the hook is known to be gone, even
-// if a later runtime happens to live at the same address.
-struct HookToken {
-    explicit HookToken(std::uint64_t g) : generation(g) {}
-    HookToken(const HookToken&) = delete;
-    HookToken& operator=(const HookToken&) = delete;
-    std::uint64_t generation;
-    ~HookToken() {
-        State& s = S();
-        if (s.hookGeneration == generation) {
-            s.hooked = nullptr;
-            s.hook = 0;
-        }
-    }
-};
-
 void Hook() {
-    State& s = S();
-    Runtime* rt = Runtime::Current();
-    if (!rt || s.hooked == rt) return;
-    s.hooked = rt;
-    auto token = std::make_shared<HookToken>(++s.hookGeneration);
-    s.hook = rt->OnEndOfFrame().Subscribe([token] { AudioSystem::EndOfFrame(Time::UnscaledDeltaTime()); });
+    S().hook.Attach();
 }
 
+// Nothing to play or capture: the frame does not need the pass.
 void UnhookWhenIdle() {
     State& s = S();
-    if (!s.sources.empty() || s.capture || !s.hooked) return;
-    Runtime* rt = s.hooked;
-    SubscriptionId id = s.hook;
-    ++s.hookGeneration;  // the token of the old hook no longer speaks for the state
-    s.hooked = nullptr;
-    s.hook = 0;
-    if (Runtime::Current() == rt) rt->OnEndOfFrame().Unsubscribe(id);
+    if (!s.sources.empty() || s.capture) return;
+    s.hook.Detach();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/RuntimeHook.h"
 
 namespace Engine {
 
@@ -19,7 +20,7 @@ struct Contact {
 };
 
 struct TriggerState {
-    std::weak_ptr<int> hookAlive;
+    RuntimeHook hook{&Runtime::OnFixedStep, [] { Triggers::Step(); }};
     std::vector<Contact> contacts;
     bool running = false;
 };
@@ -57,12 +58,8 @@ void Tell(BoxCollider* self, BoxCollider* other, bool enter) {
 }  // namespace
 
 void Triggers::EnsureHooked() {
-    Runtime* rt = Runtime::Current();
-    if (!rt || !S().hookAlive.expired()) return;
-    auto token = std::make_shared<int>(0);
-    S().hookAlive = token;
-    S().contacts.clear();
-    rt->OnFixedStep().Subscribe([token] { Triggers::Step(); });
+    // Contacts of an earlier runtime's colliders are not this one's.
+    if (S().hook.Attach()) S().contacts.clear();
 }
 
 bool Triggers::Overlap(const BoxCollider& a, const BoxCollider& b) {

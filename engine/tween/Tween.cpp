@@ -8,6 +8,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/RuntimeHook.h"
 #include "engine/core/Time.h"
 
 namespace Engine {
@@ -82,25 +83,17 @@ public:
     std::mt19937& Random() { return _random; }
 
 private:
-    // Subscribes to the current runtime's early update once per runtime. The
-    // handler owns a token, so the token expires with the runtime's event; the
-    // tweens of a runtime that is gone are dropped with it.
+    // Runs in the current runtime's early update, hooked once per runtime; the
+    // tweens of a runtime that is gone are dropped when the next one is hooked.
     void Hook() {
-        Runtime* rt = Runtime::Current();
-        if (!rt) return;
-        if (!_token.expired() && rt == _runtime) return;
+        if (!_hook.Attach()) return;
         if (_hooked) _active.clear();
-        auto token = std::make_shared<int>(0);
-        _token = token;
-        _runtime = rt;
         _hooked = true;
-        rt->OnEarlyUpdate().Subscribe(
-            [token] { TweenRunner::Get().Update(Time::DeltaTime(), Time::UnscaledDeltaTime()); });
     }
 
     std::vector<std::shared_ptr<Tween>> _active;
-    std::weak_ptr<int> _token;
-    Runtime* _runtime = nullptr;
+    RuntimeHook _hook{&Runtime::OnEarlyUpdate,
+                      [] { TweenRunner::Get().Update(Time::DeltaTime(), Time::UnscaledDeltaTime()); }};
     bool _hooked = false;
     bool _updating = false;
     std::mt19937 _random{20240607u};

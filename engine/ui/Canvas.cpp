@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/RuntimeHook.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine::UI {
@@ -204,7 +205,7 @@ void CanvasScaler::Handle() {
 
 namespace {
 struct SystemState {
-    std::weak_ptr<int> hookAlive;
+    RuntimeHook hook{&Runtime::OnLateUpdate, [] { UISystem::RunPass(); }};
     std::vector<Ref<RectTransform>> layoutQueue;
     std::function<void(RectTransform*)> rebuilder;
     bool running = false;
@@ -216,12 +217,7 @@ SystemState& S() {
 }  // namespace
 
 void UISystem::EnsureHooked() {
-    Runtime* rt = Runtime::Current();
-    if (!rt || !S().hookAlive.expired()) return;
-    // The token dies with the handler, so a new runtime gets a new hook.
-    auto token = std::make_shared<int>(0);
-    S().hookAlive = token;
-    rt->OnLateUpdate().Subscribe([token] { UISystem::RunPass(); });
+    S().hook.Attach();
 }
 
 void UISystem::RunPass() {

@@ -7,6 +7,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/RuntimeHook.h"
 #include "engine/core/Transform.h"
 
 namespace Engine::UI {
@@ -19,7 +20,7 @@ struct Seen {
 };
 
 struct VisibilityState {
-    std::weak_ptr<int> hookAlive;
+    RuntimeHook hook{&Runtime::OnLateUpdate, [] { Visibility::Step(); }};
     std::vector<Seen> renderers;
     bool running = false;
 };
@@ -50,12 +51,8 @@ void Tell(Renderer* r, bool visible) {
 }  // namespace
 
 void Visibility::EnsureHooked() {
-    Runtime* rt = Runtime::Current();
-    if (!rt || !S().hookAlive.expired()) return;
-    auto token = std::make_shared<int>(0);
-    S().hookAlive = token;
-    S().renderers.clear();
-    rt->OnLateUpdate().Subscribe([token] { Visibility::Step(); });
+    // What was seen under an earlier runtime says nothing about this one.
+    if (S().hook.Attach()) S().renderers.clear();
 }
 
 bool Visibility::IsSeen(const Renderer& renderer) {

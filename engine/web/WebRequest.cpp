@@ -14,6 +14,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/RuntimeHook.h"
 #include "engine/web/TransportError.h"
 
 namespace Engine {
@@ -78,8 +79,7 @@ struct Multi {
     std::unordered_set<WebRequest*> active;
     bool pumping = false;
     bool spin = false;  // the last wait saw an answer within the spin limit
-    Runtime* hookedRuntime = nullptr;
-    std::weak_ptr<int> hookToken;
+    RuntimeHook hook{&Runtime::OnEarlyUpdate, [] { WebRequest::PumpAll(); }};
 };
 
 // Never destroyed: requests may still be in flight when statics go away.
@@ -93,22 +93,14 @@ Multi& TheMulti() {
     return *multi;
 }
 
+// Once per runtime: the next send after a runtime change hooks the new one.
 void HookIntoRuntime() {
-    Multi& m = TheMulti();
-    Runtime* runtime = Runtime::Current();
-    if (!runtime) return;
-    // The token lives inside the subscription: when that runtime and its event
-    // are gone, the token expires and the next send hooks the new runtime.
-    if (runtime == m.hookedRuntime && !m.hookToken.expired()) return;
-    auto token = std::make_shared<int>(0);
-    runtime->OnEarlyUpdate().Subscribe([token] { WebRequest::PumpAll(); });
-    runtime->SetIdleWait([](std::chrono::milliseconds left) {
+    if (!TheMulti().hook.Attach()) return;
+    Runtime::Current()->SetIdleWait([](std::chrono::milliseconds left) {
         if (TheMulti().active.empty()) return false;
         WebRequest::PumpAll(left);
         return true;
     });
-    m.hookedRuntime = runtime;
-    m.hookToken = token;
 }
 
 }  // namespace
