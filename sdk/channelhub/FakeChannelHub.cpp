@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/RuntimeHook.h"
 #include "engine/platform/Messages.h"
 #include "sdk/SdkText.h"
 
@@ -77,8 +79,8 @@ struct FakeChannelHub::State {
     std::int64_t handled = 0;  // frames whose due answers the worker has sent
     bool stop = false;
     std::thread worker;
-    Engine::Runtime* runtime = nullptr;
-    Engine::SubscriptionId tick = 0;
+    // On the runtime it was made under, for its life (it does not follow a new one).
+    std::optional<Engine::RuntimeHook> tick;
 
     void Work() {
         std::unique_lock lock(mutex);
@@ -236,21 +238,18 @@ void FakeChannelHub::CheckScript(const std::string& scriptJson) {
 FakeChannelHub::FakeChannelHub(const std::string& scriptJson) : _state(std::make_shared<State>()) {
     State& s = *_state;
     ParseScript(s, scriptJson);
-    s.runtime = Engine::Runtime::Current();
     s.worker = std::thread([state = _state.get()] { state->Work(); });
-    if (s.runtime) {
-        std::weak_ptr<State> weak = _state;
-        s.tick = s.runtime->OnEndOfFrame().Subscribe([weak] {
-            if (auto st = weak.lock()) st->Tick();
-        });
-    } else {
+    std::weak_ptr<State> weak = _state;
+    s.tick.emplace(&Engine::Runtime::OnEndOfFrame, [weak] {
+        if (auto st = weak.lock()) st->Tick();
+    });
+    if (!s.tick->Attach())
         Engine::Console::LogWarning("channel hub stand-in made without a runtime: it will never answer");
-    }
 }
 
 FakeChannelHub::~FakeChannelHub() {
     State& s = *_state;
-    if (s.runtime && s.runtime == Engine::Runtime::Current()) s.runtime->OnEndOfFrame().Unsubscribe(s.tick);
+    s.tick.reset();  // off its runtime, if that one is still current and still holds it
     {
         std::lock_guard lock(s.mutex);
         s.stop = true;
