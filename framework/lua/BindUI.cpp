@@ -1,7 +1,6 @@
 // The engine UI toolkit as scripts see it: Engine.UI.* rect transforms,
 // canvases, graphics, texts, controls with their events, the event system and
 // the pointer event data the input forwarders pass.
-#include "engine/core/Console.h"
 #include "engine/lua/Lua.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
@@ -10,6 +9,7 @@
 #include "engine/ui/Render.h"
 #include "engine/ui/Text.h"
 #include "framework/lua/Bindings.h"
+#include "framework/lua/LuaBound.h"
 
 namespace Framework::Lua::Bindings {
 
@@ -20,15 +20,10 @@ using namespace Engine::UI;
 
 namespace {
 // A script listener; an error in it is logged, the other listeners still run.
+// Once its state has closed it does nothing, as every other script handler.
 template <typename... A>
 std::function<void(A...)> Listener(L::Function fn) {
-    return [fn](A... args) {
-        try {
-            fn.Action(args...);
-        } catch (const std::exception& e) {
-            Console::LogException(e);
-        }
-    };
+    return [fn](A... args) { Framework::Lua::CallIfAliveLogged(fn, args...); };
 }
 
 // `handler` names the listener and its arguments for the reference: "fn: fun(isOn: boolean)".
