@@ -411,13 +411,7 @@ void Networker::Write(const Bytes& message) {
 
 void Networker::Close() {
     if (!IsConnected()) return;
-    OnConnected.Clear();
-    OnRead.Clear();
-    OnClose.Clear();
-    OnError.Clear();
-    auto link = _client;
-    auto hold = Detach();
-    asio::post(link->strand, [link] { link->RequestClose(); });
+    auto hold = End();  // this networker may be kept only by its connection
 }
 
 void Networker::CloseAll() {
