@@ -12,9 +12,17 @@ if(EMBER_BENCH)
     find_package(benchmark REQUIRED)
 endif()
 
+# Static builds take Lua's static archive, as a shipped client links it: every
+# C API call is then a direct call, not one through the dynamic linker's table.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 add_library(ember_lua INTERFACE)
-target_link_libraries(ember_lua INTERFACE PkgConfig::LUA)
+if(EMBER_SHARED_LIBS)
+    target_link_libraries(ember_lua INTERFACE PkgConfig::LUA)
+else()
+    find_library(LUA_STATIC_LIBRARY NAMES liblua5.4.a HINTS ${LUA_LIBRARY_DIRS} REQUIRED)
+    target_include_directories(ember_lua SYSTEM INTERFACE ${LUA_INCLUDE_DIRS})
+    target_link_libraries(ember_lua INTERFACE ${LUA_STATIC_LIBRARY} m ${CMAKE_DL_LIBS})
+endif()
 
 # Debian's static archive is not position-independent: shared builds take the
 # shared one.

@@ -72,7 +72,7 @@ inline double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-inline void PrintPaired(const std::vector<PairedRow>& rows, int rounds = 31, double slice = 0.01) {
+inline void PrintPaired(const std::vector<PairedRow>& rows, int rounds = 155, double slice = 0.002) {
     std::printf("\npaired: median of %d alternating rounds of ~%.0f ms CPU time each\n", rounds, slice * 1e3);
     std::printf("%-44s %10s %10s %8s  %s\n", "row (ns per operation)", "ours", "baseline", "ratio", "goal");
     for (const auto& r : rows) {
