@@ -1,7 +1,7 @@
 #include "engine/ui/Visibility.h"
 
-#include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Console.h"
@@ -22,6 +22,9 @@ struct Seen {
 struct VisibilityState {
     RuntimeHook hook{&Runtime::OnLateUpdate, [] { Visibility::Step(); }};
     std::vector<Seen> renderers;
+    // Where each renderer's entry is; rebuilt once dead entries are dropped,
+    // so a new renderer at a freed address never finds the old one's entry.
+    std::unordered_map<const Renderer*, std::size_t> at;
     bool running = false;
 };
 
@@ -52,14 +55,21 @@ void Tell(Renderer* r, bool visible) {
 
 void Visibility::EnsureHooked() {
     // What was seen under an earlier runtime says nothing about this one.
-    if (S().hook.Attach()) S().renderers.clear();
+    if (S().hook.Attach()) {
+        S().renderers.clear();
+        S().at.clear();
+    }
 }
 
 bool Visibility::IsSeen(const Renderer& renderer) {
+    return SeenBy(renderer, Camera::AllCameras());
+}
+
+bool Visibility::SeenBy(const Renderer& renderer, const std::vector<Camera*>& cameras) {
     if (!renderer.IsActiveAndEnabled()) return false;
     const GameObject* go = renderer.GetGameObject();
     Vector3 at = go->GetTransform()->Position();
-    for (Camera* cam : Camera::AllCameras()) {
+    for (Camera* cam : cameras) {
         if (!cam->IsActiveAndEnabled()) continue;
         int layer = go->Layer();
         if (layer < 0 || layer > 31 || (cam->cullingMask & (1 << layer)) == 0) continue;
@@ -72,9 +82,11 @@ bool Visibility::IsSeen(const Renderer& renderer) {
 }
 
 bool Visibility::IsVisible(const Renderer& renderer) {
-    for (const auto& s : S().renderers)
-        if (s.renderer.Get() == &renderer) return s.visible;
-    return false;
+    const VisibilityState& s = S();
+    auto it = s.at.find(&renderer);
+    if (it == s.at.end()) return false;
+    const Seen& e = s.renderers[it->second];
+    return e.renderer.Get() == &renderer && e.visible;
 }
 
 void Visibility::Step() {
@@ -82,17 +94,19 @@ void Visibility::Step() {
     if (s.running) return;
     s.running = true;
     std::erase_if(s.renderers, [](const Seen& e) { return !e.renderer; });
+    s.at.clear();
+    for (std::size_t i = 0; i < s.renderers.size(); ++i)
+        s.at.emplace(s.renderers[i].renderer.Get(), i);
     std::vector<std::pair<Ref<Renderer>, bool>> changes;
+    // Nothing the loop calls can add or remove a camera: one scene search for all.
+    const std::vector<Camera*> cameras = Camera::AllCameras();
     for (Renderer* r : GameObject::FindObjectsOfType<Renderer>()) {
-        auto it = std::find_if(s.renderers.begin(), s.renderers.end(),
-                               [r](const Seen& e) { return e.renderer.Get() == r; });
-        if (it == s.renderers.end()) {
-            s.renderers.push_back({Ref<Renderer>(r), false});
-            it = s.renderers.end() - 1;
-        }
-        bool now = IsSeen(*r);
-        if (now == it->visible) continue;
-        it->visible = now;
+        auto [pos, added] = s.at.try_emplace(r, s.renderers.size());
+        if (added) s.renderers.push_back({Ref<Renderer>(r), false});
+        Seen& e = s.renderers[pos->second];
+        bool now = SeenBy(*r, cameras);
+        if (now == e.visible) continue;
+        e.visible = now;
         changes.emplace_back(Ref<Renderer>(r), now);
     }
     for (auto& [ref, visible] : changes)

@@ -6,6 +6,8 @@
 // that changes. Objects that are inactive are not told; they are compared
 // afresh once they are active again. The pass is hooked on the current runtime
 // by the first component that wants the messages (Visibility::EnsureHooked).
+#include <vector>
+
 #include "engine/ui/Render.h"
 
 namespace Engine::UI {
@@ -26,6 +28,9 @@ public:
     static bool IsSeen(const Renderer& renderer);
     // The state the pass last told (false before it has looked).
     static bool IsVisible(const Renderer& renderer);
+
+private:
+    static bool SeenBy(const Renderer& renderer, const std::vector<Camera*>& cameras);
 };
 
 }  // namespace Engine::UI
