@@ -526,6 +526,7 @@ struct Arg {
     using D = std::remove_cvref_t<P>;
     D v;
     Arg(lua_State* L, int idx) : v(Stack<D>::Get(L, idx)) {}
+    Arg(std::in_place_t, D value) : v(value) {}
     decltype(auto) get() {
         if constexpr (std::is_lvalue_reference_v<P>)
             return static_cast<P>(v);
@@ -671,7 +672,7 @@ int PushAny(lua_State* L, X&& x) {
 }
 
 template <typename P>
-Arg<P> ConvertArg(lua_State* L, int idx) {
+[[gnu::noinline]] Arg<P> ConvertArgSlow(lua_State* L, int idx) {
     try {
         return Arg<P>(L, idx);
     } catch (const ArgError&) {
@@ -679,6 +680,29 @@ Arg<P> ConvertArg(lua_State* L, int idx) {
     } catch (const LuaTypeError& e) {
         throw ArgError(idx, e.Message());
     }
+}
+
+// A number that converts is read inline; every other value, and every refusal
+// with its wording, takes the general conversion.
+template <typename P>
+inline Arg<P> ConvertArg(lua_State* L, int idx) {
+    using D = std::remove_cvref_t<P>;
+    if constexpr (std::is_integral_v<D> && !std::is_same_v<D, bool>) {
+        int ok = 0;
+        lua_Integer v = lua_tointegerx(L, idx, &ok);
+        bool fits = true;
+        if constexpr (sizeof(D) < sizeof(lua_Integer))
+            fits = v >= static_cast<lua_Integer>(std::numeric_limits<D>::min()) &&
+                   v <= static_cast<lua_Integer>(std::numeric_limits<D>::max());
+        if (ok && fits) [[likely]]
+            return Arg<P>(std::in_place, static_cast<D>(v));
+    } else if constexpr (std::is_floating_point_v<D>) {
+        int ok = 0;
+        lua_Number v = lua_tonumberx(L, idx, &ok);
+        if (ok) [[likely]]
+            return Arg<P>(std::in_place, static_cast<D>(v));
+    }
+    return ConvertArgSlow<P>(L, idx);
 }
 
 // The error message of a failed bound call of `set` (the exception being

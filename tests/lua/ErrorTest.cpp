@@ -115,6 +115,13 @@ TEST_F(LuaErrorTest, BadArgumentsNameTheArgumentAndTheCall) {
     } cases[] = {
         {"Test.Counter.Twice('x')", "bad argument #1 to 'Test.Counter.Twice' (integer expected, got string)"},
         {"Test.Counter.Twice()", "bad argument #1 to 'Test.Counter.Twice' (integer expected, got no value)"},
+        {"Test.Counter.Twice(1 << 40)",
+         "bad argument #1 to 'Test.Counter.Twice' (integer 1099511627776 out of range)"},
+        {"Test.Counter.Twice(-(1 << 31) - 1)",
+         "bad argument #1 to 'Test.Counter.Twice' (integer -2147483649 out of range)"},
+        {"Test.Counter.Twice(2.5)",
+         "bad argument #1 to 'Test.Counter.Twice' (number has no integer representation)"},
+        {"Test.Vec2(1, 2).x = 'a'", "bad argument #1 to 'Test.Vec2.x' (number expected, got string)"},
         {"Test.Counter(1):set({})", "bad argument #1 to 'Test.Counter.set' (integer expected, got table)"},
         {"Test.Counter(1).set(5, 1)",
          "calling 'Test.Counter.set' on bad self (Test.Counter expected, got number)"},
