@@ -126,9 +126,10 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
         for (std::size_t i = 0; i < list.size(); ++i) {
             Graphic* g = list[i];
             GameObject* go = g->GetGameObject();
-            if (!g->RaycastTarget() || NearestRaycaster(go) != this) continue;
-            if (!CanvasGroup::BlocksRaycasts(go)) continue;
-            if (!g->Raycast(screen, cam)) continue;
+            // The rectangle test first: the ancestor walks below are the
+            // costly part and only graphics under the point need them.
+            if (!g->RaycastTarget() || !g->Raycast(screen, cam)) continue;
+            if (NearestRaycaster(go) != this || !CanvasGroup::BlocksRaycasts(go)) continue;
             if (ignoreReversedGraphics && Vector3::Dot(g->GetTransform()->Forward(), viewDir) < 0) continue;
             if (!PassesFilters(go, screen, cam)) continue;
             RaycastResult r;
