@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/FastCast.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
@@ -144,7 +145,7 @@ T* GameObject::AddComponent() {
 template <typename T>
 T* GameObject::GetComponent() const {
     for (const auto& c : _components)
-        if (auto p = dynamic_cast<T*>(c.get())) return p;
+        if (auto p = FastCast<T>(c.get())) return p;
     return nullptr;
 }
 
@@ -152,7 +153,7 @@ template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : _components)
-        if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        if (auto p = FastCast<T>(c.get())) out.push_back(p);
     return out;
 }
 
@@ -187,7 +188,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     std::vector<T*> out;
     ForEachInTree(includeInactive, [&](const GameObject* go) {
         for (const auto& c : go->_components)
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto p = FastCast<T>(c.get())) out.push_back(p);
         return true;
     });
     return out;
@@ -213,7 +214,7 @@ std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
                 out.push_back(const_cast<GameObject*>(go));
             } else {
                 for (const auto& c : go->_components)
-                    if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+                    if (auto p = FastCast<T>(c.get())) out.push_back(p);
             }
             return true;
         });

@@ -23,7 +23,7 @@ void ForEachMono(Transform* t, void (MonoBehaviour::*hook)(), const char* what) 
     if (!go || !go->ActiveInHierarchy()) return;
     std::vector<Ref<MonoBehaviour>> list;
     for (const auto& c : go->Components())
-        if (auto mb = dynamic_cast<MonoBehaviour*>(c.get())) list.emplace_back(mb);
+        if (auto mb = FastCast<MonoBehaviour>(c.get())) list.emplace_back(mb);
     for (auto& r : list)
         if (auto* mb = r.Get(); mb && mb->IsActiveAndEnabled()) Lifecycle::CallGuarded(mb, hook, what);
 }

@@ -98,7 +98,7 @@ void CollectGraphics(const Canvas* owner, GameObject* go, std::vector<Graphic*>&
     if (!go->ActiveInHierarchy()) return;
     if (auto* c = go->GetComponent<Canvas>(); c && c != owner && c->Enabled() && c->OverrideSorting()) return;
     for (const auto& comp : go->Components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->IsActiveAndEnabled()) out.push_back(g);
+        if (auto* g = FastCast<Graphic>(comp.get()); g && g->IsActiveAndEnabled()) out.push_back(g);
     for (Transform* ch : go->GetTransform()->Children())
         CollectGraphics(owner, ch->GetGameObject(), out);
 }

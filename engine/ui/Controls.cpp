@@ -18,10 +18,10 @@ struct MethodTable {
     std::map<std::string, PersistentMethods::Fn, std::less<>> fns;
     MethodTable() {
         fns["GameObject.SetActive"] = [](Object* t, const std::string& a) {
-            if (auto* go = dynamic_cast<GameObject*>(t)) go->SetActive(a == "true" || a == "1");
+            if (auto* go = FastCast<GameObject>(t)) go->SetActive(a == "true" || a == "1");
         };
         fns["Behaviour.SetEnabled"] = [](Object* t, const std::string& a) {
-            if (auto* b = dynamic_cast<Behaviour*>(t)) b->SetEnabled(a == "true" || a == "1");
+            if (auto* b = FastCast<Behaviour>(t)) b->SetEnabled(a == "true" || a == "1");
         };
     }
 };
@@ -311,9 +311,9 @@ void Slider::UpdateVisuals() {
 
 void Slider::UpdateDrag(PointerEventData& e) {
     RectTransform* area = nullptr;
-    if (RectTransform* h = handleRect.Get()) area = dynamic_cast<RectTransform*>(h->Parent());
+    if (RectTransform* h = handleRect.Get()) area = FastCast<RectTransform>(h->Parent());
     if (!area)
-        if (RectTransform* f = fillRect.Get()) area = dynamic_cast<RectTransform*>(f->Parent());
+        if (RectTransform* f = fillRect.Get()) area = FastCast<RectTransform>(f->Parent());
     if (!area) return;
     Vector2 local;
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, e.position, e.PressEventCamera(),
@@ -341,7 +341,7 @@ void Slider::OnDrag(PointerEventData& e) {
 
 RectTransform* ScrollRect::ViewRect() const {
     if (RectTransform* v = viewport.Get()) return v;
-    return dynamic_cast<RectTransform*>(GetTransform());
+    return FastCast<RectTransform>(GetTransform());
 }
 
 ScrollRect::Bounds ScrollRect::ViewBounds() const {

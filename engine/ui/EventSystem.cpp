@@ -28,7 +28,7 @@ Camera* PointerEventData::PressEventCamera() const {
 // ---------------------------------------------------------------- delivery
 
 bool ExecuteEvents::Receives(Component* c) {
-    if (auto* b = dynamic_cast<Behaviour*>(c)) return b->IsActiveAndEnabled();
+    if (auto* b = FastCast<Behaviour>(c)) return b->IsActiveAndEnabled();
     return c->GetGameObject() && c->GetGameObject()->ActiveInHierarchy();
 }
 
@@ -99,9 +99,9 @@ bool PassesFilters(GameObject* go, Vector2 screen, const Camera* cam) {
     for (Transform* t = go->GetTransform(); t; t = t->Parent()) {
         GameObject* o = t->GetGameObject();
         for (const auto& c : o->Components()) {
-            auto* f = dynamic_cast<ICanvasRaycastFilter*>(c.get());
+            auto* f = FastCast<ICanvasRaycastFilter>(c.get());
             if (!f) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->IsActiveAndEnabled()) continue;
+            if (auto* b = FastCast<Behaviour>(c.get()); b && !b->IsActiveAndEnabled()) continue;
             if (!f->IsRaycastLocationValid(screen, cam)) return false;
         }
         if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) break;

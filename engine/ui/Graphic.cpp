@@ -127,9 +127,9 @@ void Graphic::Rebuild() {
     OnPopulateMesh(_mesh);
     if (GameObject* go = GetGameObject()) {
         for (const auto& c : go->Components()) {
-            auto* m = dynamic_cast<IMeshModifier*>(c.get());
+            auto* m = FastCast<IMeshModifier>(c.get());
             if (!m) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->IsActiveAndEnabled()) continue;
+            if (auto* b = FastCast<Behaviour>(c.get()); b && !b->IsActiveAndEnabled()) continue;
             m->ModifyMesh(_mesh);
         }
     }

@@ -19,9 +19,9 @@ float Pick(const RectTransform* rect, F get, float fallback) {
     float value = fallback;
     int best = -1 << 30;
     for (const auto& c : rect->GetGameObject()->Components()) {
-        auto* e = dynamic_cast<ILayoutElement*>(c.get());
+        auto* e = FastCast<ILayoutElement>(c.get());
         if (!e) continue;
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->IsActiveAndEnabled()) continue;
+        if (auto* b = FastCast<Behaviour>(c.get()); b && !b->IsActiveAndEnabled()) continue;
         float v = get(e);
         if (v < 0) continue;
         int p = e->LayoutPriority();
@@ -37,15 +37,15 @@ float Pick(const RectTransform* rect, F get, float fallback) {
 
 bool IsController(GameObject* go) {
     for (const auto& c : go->Components())
-        if (dynamic_cast<ILayoutController*>(c.get()))
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); !b || b->IsActiveAndEnabled()) return true;
+        if (FastCast<ILayoutController>(c.get()))
+            if (auto* b = FastCast<Behaviour>(c.get()); !b || b->IsActiveAndEnabled()) return true;
     return false;
 }
 
 bool IsGroup(GameObject* go) {
     for (const auto& c : go->Components())
-        if (dynamic_cast<ILayoutGroup*>(c.get()))
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); !b || b->IsActiveAndEnabled()) return true;
+        if (FastCast<ILayoutGroup>(c.get()))
+            if (auto* b = FastCast<Behaviour>(c.get()); !b || b->IsActiveAndEnabled()) return true;
     return false;
 }
 
@@ -55,17 +55,17 @@ void SetAxis(RectTransform* rt, int axis) {
     // Self controllers first (they size this rectangle), then groups (they place the children).
     std::vector<ILayoutController*> selfs, groups;
     for (const auto& c : go->Components()) {
-        auto* lc = dynamic_cast<ILayoutController*>(c.get());
+        auto* lc = FastCast<ILayoutController>(c.get());
         if (!lc) continue;
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->IsActiveAndEnabled()) continue;
-        (dynamic_cast<ILayoutSelfController*>(lc) ? selfs : groups).push_back(lc);
+        if (auto* b = FastCast<Behaviour>(c.get()); b && !b->IsActiveAndEnabled()) continue;
+        (FastCast<ILayoutSelfController>(lc) ? selfs : groups).push_back(lc);
     }
     for (auto* c : selfs)
         axis == 0 ? c->SetLayoutHorizontal() : c->SetLayoutVertical();
     for (auto* c : groups)
         axis == 0 ? c->SetLayoutHorizontal() : c->SetLayoutVertical();
     for (Transform* ch : rt->Children())
-        if (auto* r = dynamic_cast<RectTransform*>(ch)) SetAxis(r, axis);
+        if (auto* r = FastCast<RectTransform>(ch)) SetAxis(r, axis);
 }
 
 void Rebuild(RectTransform* rt) {
@@ -104,13 +104,13 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
     // The outermost chain of groups above (a group sizes its children from theirs).
     RectTransform* root = rect;
     for (Transform* t = rect->Parent(); t; t = t->Parent()) {
-        auto* r = dynamic_cast<RectTransform*>(t);
+        auto* r = FastCast<RectTransform>(t);
         if (!r || !IsGroup(r->GetGameObject())) break;
         root = r;
     }
     if (!IsController(root->GetGameObject()) && root == rect) {
         // Nothing lays this rectangle out; a parent group may still use its size.
-        auto* p = dynamic_cast<RectTransform*>(rect->Parent());
+        auto* p = FastCast<RectTransform>(rect->Parent());
         if (!p || !IsController(p->GetGameObject())) return;
         root = p;
     }
@@ -125,10 +125,10 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
 // ---------------------------------------------------------------- element
 
 void LayoutElement::OnEnable() {
-    LayoutRebuilder::MarkLayoutForRebuild(dynamic_cast<RectTransform*>(GetTransform()));
+    LayoutRebuilder::MarkLayoutForRebuild(FastCast<RectTransform>(GetTransform()));
 }
 void LayoutElement::OnDisable() {
-    LayoutRebuilder::MarkLayoutForRebuild(dynamic_cast<RectTransform*>(GetTransform()));
+    LayoutRebuilder::MarkLayoutForRebuild(FastCast<RectTransform>(GetTransform()));
 }
 
 // ---------------------------------------------------------------- groups
@@ -136,7 +136,7 @@ void LayoutElement::OnDisable() {
 std::vector<RectTransform*> LayoutGroup::RectChildren() const {
     std::vector<RectTransform*> out;
     for (Transform* t : GetTransform()->Children()) {
-        auto* r = dynamic_cast<RectTransform*>(t);
+        auto* r = FastCast<RectTransform>(t);
         if (!r || !r->GetGameObject()->ActiveInHierarchy() || LayoutUtility::IgnoresLayout(r)) continue;
         out.push_back(r);
     }
@@ -323,17 +323,17 @@ void GridLayoutGroup::Place(int axis) {
 // ---------------------------------------------------------------- fitter
 
 void ContentSizeFitter::OnEnable() {
-    LayoutRebuilder::MarkLayoutForRebuild(dynamic_cast<RectTransform*>(GetTransform()));
+    LayoutRebuilder::MarkLayoutForRebuild(FastCast<RectTransform>(GetTransform()));
 }
 void ContentSizeFitter::OnDisable() {
-    LayoutRebuilder::MarkLayoutForRebuild(dynamic_cast<RectTransform*>(GetTransform()));
+    LayoutRebuilder::MarkLayoutForRebuild(FastCast<RectTransform>(GetTransform()));
 }
 void ContentSizeFitter::OnRectTransformDimensionsChange() {
-    LayoutRebuilder::MarkLayoutForRebuild(dynamic_cast<RectTransform*>(GetTransform()));
+    LayoutRebuilder::MarkLayoutForRebuild(FastCast<RectTransform>(GetTransform()));
 }
 
 void ContentSizeFitter::Fit(int axis) {
-    auto* rt = dynamic_cast<RectTransform*>(GetTransform());
+    auto* rt = FastCast<RectTransform>(GetTransform());
     FitMode mode = axis == 0 ? horizontalFit : verticalFit;
     if (!rt || mode == FitMode::Unconstrained) return;
     float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)

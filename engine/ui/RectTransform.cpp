@@ -14,7 +14,7 @@ float& Comp(Vector2& v, int i) {
 }  // namespace
 
 Rect RectTransform::ParentRect() const {
-    if (auto* p = dynamic_cast<const RectTransform*>(Parent())) return p->GetRect();
+    if (auto* p = FastCast<const RectTransform>(Parent())) return p->GetRect();
     return {};
 }
 
@@ -122,7 +122,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 }
 
 void RectTransform::SetRootSize(Vector2 size) {
-    if (dynamic_cast<RectTransform*>(Parent())) return;
+    if (FastCast<RectTransform>(Parent())) return;
     _sizeDelta = size;
     Apply();
 }
@@ -151,13 +151,13 @@ void RectTransform::NotifySizeIfChanged() {
     if (!sizeChanged && !pivotChanged) return;
     // Children hang off this rectangle's corners, so they move even when only the pivot moved.
     for (Transform* c : Children())
-        if (auto* rc = dynamic_cast<RectTransform*>(c)) rc->Apply();
+        if (auto* rc = FastCast<RectTransform>(c)) rc->Apply();
     // The local rectangle changed (size, or where the pivot sits in it).
     GameObject* go = GetGameObject();
     if (go) {
         std::vector<Ref<UIBehaviour>> list;
         for (const auto& c : go->Components())
-            if (auto* b = dynamic_cast<UIBehaviour*>(c.get())) list.emplace_back(b);
+            if (auto* b = FastCast<UIBehaviour>(c.get())) list.emplace_back(b);
         for (auto& r : list)
             if (UIBehaviour* b = r.Get(); b && b->IsActiveAndEnabled()) b->OnRectTransformDimensionsChange();
     }
@@ -176,7 +176,7 @@ void RectTransform::OnLocalChanged() {
 
 void RectTransform::CopyLocalFrom(const Transform& other) {
     Transform::CopyLocalFrom(other);
-    if (auto* o = dynamic_cast<const RectTransform*>(&other)) {
+    if (auto* o = FastCast<const RectTransform>(&other)) {
         _anchorMin = o->_anchorMin;
         _anchorMax = o->_anchorMax;
         _pivot = o->_pivot;
@@ -189,7 +189,7 @@ void RectTransform::CopyLocalFrom(const Transform& other) {
 
 void RequireRectTransform(Component* c) {
     GameObject* go = c ? c->GetGameObject() : nullptr;
-    if (go && !dynamic_cast<RectTransform*>(go->GetTransform())) go->AddComponent<RectTransform>();
+    if (go && !FastCast<RectTransform>(go->GetTransform())) go->AddComponent<RectTransform>();
 }
 
 // ---------------------------------------------------------------- utility

@@ -122,13 +122,13 @@ void DrawTriangle(std::vector<std::uint8_t>& dst, int W, const ScreenVertex& A, 
 // The screen region the masks above a graphic leave it.
 Clip ClipFor(Graphic* g, const Camera* cam, int W, int H) {
     Clip clip{0, 0, W, H};
-    auto* mg = dynamic_cast<MaskableGraphic*>(g);
+    auto* mg = FastCast<MaskableGraphic>(g);
     if (mg && !mg->maskable) return clip;
     for (Transform* t = g->GetTransform()->Parent(); t; t = t->Parent()) {
         for (const auto& c : t->GetGameObject()->Components()) {
-            auto* clipper = dynamic_cast<IClipper*>(c.get());
+            auto* clipper = FastCast<IClipper>(c.get());
             if (!clipper) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->IsActiveAndEnabled()) continue;
+            if (auto* b = FastCast<Behaviour>(c.get()); b && !b->IsActiveAndEnabled()) continue;
             Engine::Rect r = clipper->ScreenClipRect(cam);
             clip.x0 = std::max(clip.x0, static_cast<int>(std::lround(r.XMin())));
             clip.y0 = std::max(clip.y0, static_cast<int>(std::lround(r.YMin())));
@@ -170,7 +170,7 @@ Sampler SamplerOf(const Graphic* g) {
 // The masks with a graphic above a graphic: they clip it to their graphic's shape.
 std::vector<const Mask*> ShapeMasks(Graphic* g) {
     std::vector<const Mask*> out;
-    auto* mg = dynamic_cast<MaskableGraphic*>(g);
+    auto* mg = FastCast<MaskableGraphic>(g);
     if (mg && !mg->maskable) return out;
     for (Transform* t = g->GetTransform()->Parent(); t; t = t->Parent()) {
         GameObject* go = t->GetGameObject();

@@ -37,7 +37,7 @@ void Tell(Renderer* r, bool visible) {
     GameObject* go = r->GetGameObject();
     std::vector<std::pair<Ref<Component>, IVisibilityHandler*>> handlers;
     for (const auto& c : go->Components())
-        if (auto* h = dynamic_cast<IVisibilityHandler*>(c.get())) handlers.emplace_back(c.get(), h);
+        if (auto* h = FastCast<IVisibilityHandler>(c.get())) handlers.emplace_back(c.get(), h);
     for (auto& [ref, h] : handlers) {
         if (!ref) continue;
         try {
