@@ -228,7 +228,7 @@ private:
         }
         double x = std::round(lua_tonumber(_L, idx) * static_cast<double>(f.scale));
         if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
-            throw S::EncodeError("." + t.name + "." + f.name + ": number out of range");
+            throw S::EncodeError("." + t.name + "." + f.name + ": fixed-point value out of range");
         return static_cast<std::int64_t>(x);
     }
 

@@ -109,7 +109,9 @@ private:
             if (f.scale == 1 && std::floor(x) != x) Mismatch(t, f, "integer", v);
             x = std::round(x);
             if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
-                throw EncodeError("." + t.name + "." + f.name + ": integer out of range");
+                throw EncodeError(
+                    "." + t.name + "." + f.name +
+                    (f.scale == 1 ? ": integer out of range" : ": fixed-point value out of range"));
             return static_cast<std::int64_t>(x);
         }
         Mismatch(t, f, "integer", v);

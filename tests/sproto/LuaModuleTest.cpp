@@ -227,6 +227,9 @@ TEST_F(SprotoModuleTest, EncodeErrorsNameTheFieldAndType) {
         {"core.encode(Data, { numbers = { 1, 'two' } })", ".Data.numbers: integer expected, got string"},
         {"core.encode(Data, { bools = { true, 0 } })", ".Data.bools: boolean expected, got number"},
         {"core.encode(Person, 'text')", ".Person: table expected, got string"},
+        // The same overflows word the same refusal as the C++ encoder's.
+        {"core.encode(All, { fp = 1e30 })", ".All.fp: fixed-point value out of range"},
+        {"core.encode(All, { fp = math.maxinteger })", ".All.fp: fixed-point value out of range"},
     };
     // Errors raised in a script carry its position first, as Lua's own do.
     for (const auto& c : cases) {

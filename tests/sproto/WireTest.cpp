@@ -143,6 +143,24 @@ TEST(SprotoWire, WrongValueTypesNameTheField) {
         EXPECT_STREQ(e.what(), ".Person.age: integer expected, got string");
     }
     EXPECT_THROW(Encode(*s, s->FindType("Data"), Struct{{"number", 1.5}}), EncodeError);
+    // Overflows, worded as the Lua module words them.
+    auto all = Schema::Load(CompileSchema(SprotoTest::kAllSchema));
+    const struct {
+        Struct value;
+        const char* message;
+    } overflows[] = {
+        {Struct{{"fp", 1e30}}, ".All.fp: fixed-point value out of range"},
+        {Struct{{"fp", std::int64_t{INT64_MAX}}}, ".All.fp: fixed-point value out of range"},
+        {Struct{{"i", 1e30}}, ".All.i: integer out of range"},
+    };
+    for (const auto& o : overflows) {
+        try {
+            Encode(*all, all->FindType("All"), o.value);
+            ADD_FAILURE() << o.message;
+        } catch (const EncodeError& e) {
+            EXPECT_STREQ(e.what(), o.message);
+        }
+    }
     // An integral float is the integer.
     EXPECT_EQ(Encode(*s, s->FindType("Data"), Struct{{"number", 2.0}}),
               Encode(*s, s->FindType("Data"), Struct{{"number", 2}}));
