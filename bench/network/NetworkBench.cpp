@@ -7,17 +7,11 @@
 //             reading 1 KiB or 64 KiB at a time);
 //             plus 16 MiB through a logged-in demo session (DES both ways).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -30,8 +24,8 @@
 #include "framework/network/Crypt.h"
 #include "framework/network/DemoLogin.h"
 #include "framework/network/Networker.h"
-
-extern char** environ;
+#include "tests/support/DemoGameServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -52,49 +46,19 @@ Bytes Pattern(std::size_t size) {
     return b;
 }
 
-// The demo server, started once for the echo benchmarks.
+// The demo server, started once for the echo benchmarks, its output in a
+// temporary folder.
 class Server {
 public:
-    explicit Server(const char* mode) {
-        const char* bin = std::getenv("EMBER_BIN_DIR");
-        std::string path =
-            bin ? std::string(bin) + "/emberstride-demo-server" : std::string(EMBER_DEMO_SERVER);
-        std::vector<std::string> args = {path, "--port", "0"};
-        if (*mode) args.push_back(mode);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        int devnull = ::open("/dev/null", O_WRONLY);
-        if (devnull >= 0) posix_spawn_file_actions_adddup2(&actions, devnull, STDERR_FILENO);
-        int rc = posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (devnull >= 0) ::close(devnull);
-        ::close(out[1]);
-        if (rc != 0) throw std::runtime_error("cannot start " + path);
-        FILE* f = ::fdopen(out[0], "r");
-        char line[128] = {};
-        unsigned port = 0;
-        if (!std::fgets(line, sizeof line, f) || std::sscanf(line, "listening 127.0.0.1:%u", &port) != 1)
-            throw std::runtime_error("the demo server did not start");
-        std::fclose(f);
-        _port = int(port);
-    }
-    ~Server() {
-        ::kill(_pid, SIGTERM);
-        ::waitpid(_pid, nullptr, 0);
-    }
-    int Port() const { return _port; }
+    explicit Server(const char* mode)
+        : _dir("ember-bench-server"),
+          _server(_dir.Path() / "server.log",
+                  *mode ? std::vector<std::string>{mode} : std::vector<std::string>{}) {}
+    int Port() const { return _server.Port(); }
 
 private:
-    pid_t _pid = -1;
-    int _port = 0;
+    TestSupport::TempDir _dir;
+    TestSupport::DemoGameServer _server;
 };
 
 Server& RawServer() {

@@ -1,20 +1,15 @@
 // The demo login protocol end to end: the real demo server executable on
 // loopback, the client side through Networker and Skynet::Crypt.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,8 +19,9 @@
 #include "NetTestSupport.h"
 #include "framework/network/Crypt.h"
 #include "framework/network/DemoLogin.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DemoGameServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -37,65 +33,21 @@ using Framework::Network::Networker;
 using Skynet::Crypt;
 using namespace NetTest;
 
-// One run of emberstride-demo-server; killed if the test ends early.
+// One run of emberstride-demo-server on a free port, its output in a
+// temporary folder; killed if the test ends early.
 class ServerProcess {
 public:
-    // `stderrPath`: where the server's log goes (empty: inherited).
-    explicit ServerProcess(std::vector<std::string> args, const std::string& stderrPath = "") {
-        const char* bin = std::getenv("EMBER_BIN_DIR");
-        std::string path =
-            bin ? std::string(bin) + "/emberstride-demo-server" : std::string(EMBER_DEMO_SERVER);
-        args.insert(args.begin(), path);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (!stderrPath.empty())
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int rc = posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (rc != 0) throw std::runtime_error("cannot start " + path);
-        _out = ::fdopen(out[0], "r");
-        char line[256] = {};
-        if (!std::fgets(line, sizeof line, _out)) throw std::runtime_error("the server printed nothing");
-        _firstLine = line;
-        unsigned port = 0;
-        if (std::sscanf(line, "listening 127.0.0.1:%u", &port) != 1)
-            throw std::runtime_error("unexpected: " + _firstLine);
-        _port = int(port);
-    }
-    ~ServerProcess() {
-        if (_pid > 0) {
-            ::kill(_pid, SIGTERM);
-            ::waitpid(_pid, nullptr, 0);
-        }
-        if (_out) std::fclose(_out);
-    }
-    int Port() const { return _port; }
-    pid_t Pid() const { return _pid; }
-    bool Running() const { return _pid > 0 && ::waitpid(_pid, nullptr, WNOHANG) == 0; }
-    const std::string& FirstLine() const { return _firstLine; }
-    // Exit status of a --once server after its session.
-    int Wait() {
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
-        _pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    explicit ServerProcess(std::vector<std::string> extra = {})
+        : _dir("ember-demo-server"), _server(_dir.Path() / "server.log", std::move(extra)) {}
+    int Port() const { return _server.Port(); }
+    TestSupport::ChildProcess& Process() { return _server.Process(); }
+    std::filesystem::path LogPath() const { return _dir.Path() / "server.log"; }
+    // Exit status of a --once server after its session (-1: still running after 20 s).
+    int Wait() { return _server.Process().Wait(std::chrono::seconds(20)); }
 
 private:
-    pid_t _pid = -1;
-    FILE* _out = nullptr;
-    int _port = 0;
-    std::string _firstLine;
+    TestSupport::TempDir _dir;
+    TestSupport::DemoGameServer _server;
 };
 
 Bytes Text(const std::string& s) {
@@ -128,7 +80,7 @@ TEST(NetworkDemoLogin, FramesSurviveAnySplit) {
 }
 
 TEST(NetworkDemoLogin, FullHandshakeThenEncryptedEcho) {
-    ServerProcess server({"--port", "0", "--once"});
+    ServerProcess server({"--once"});
     DemoLoginClient client("127.0.0.1", server.Port());
     std::vector<Bytes> echoes;
     std::vector<std::string> ended;
@@ -176,7 +128,7 @@ TEST(NetworkDemoLogin, ServerRefusesBadHandshakes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ServerProcess server({"--port", "0", "--once"});
+        ServerProcess server({"--once"});
         Networker net("127.0.0.1", server.Port());
         const Bytes key = Crypt::RandomKey();
         DemoFrameReader reader;
@@ -206,8 +158,10 @@ TEST(NetworkDemoLogin, ServerRefusesBadHandshakes) {
 }
 
 TEST(NetworkDemoLogin, RawEchoMode) {
-    ServerProcess server({"--raw", "--once", "--port", "0"});
-    EXPECT_EQ(server.FirstLine(), "listening 127.0.0.1:" + std::to_string(server.Port()) + "\n");
+    ServerProcess server({"--raw", "--once"});
+    const std::string output = server.Process().Output();
+    EXPECT_EQ(output.substr(0, output.find('\n') + 1),
+              "listening 127.0.0.1:" + std::to_string(server.Port()) + "\n");
     Networker net("127.0.0.1", server.Port());
     Recorder rec;
     rec.Attach(net);
@@ -251,13 +205,10 @@ TEST(NetworkDemoLogin, ServerOutlivesRunningOutOfDescriptors) {
     // descriptor left it reports every virtual call as one on a bad object.
     GTEST_SKIP() << "not meaningful under the sanitizers: their runtime needs descriptors of its own";
 #endif
-    char logPath[] = "/tmp/ember-demo-server-XXXXXX";
-    int logFd = ::mkstemp(logPath);
-    ASSERT_GE(logFd, 0);
-    ::close(logFd);
-    ServerProcess server({"--port", "0"}, logPath);
+    ServerProcess server;
+    const std::string logPath = server.LogPath().string();
     const rlimit few{32, 32};
-    ASSERT_EQ(::prlimit(server.Pid(), RLIMIT_NOFILE, &few, nullptr), 0);
+    ASSERT_EQ(::prlimit(server.Process().Pid(), RLIMIT_NOFILE, &few, nullptr), 0);
 
     std::vector<int> idle;
     for (int i = 0; i < 60; ++i) {
@@ -274,7 +225,7 @@ TEST(NetworkDemoLogin, ServerOutlivesRunningOutOfDescriptors) {
         return false;
     };
     ASSERT_TRUE(logSays("[demo-server] cannot take a connection: ")) << ReadText(logPath);
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(server.Process().Running());
     for (int fd : idle)
         ::close(fd);
 
@@ -287,22 +238,14 @@ TEST(NetworkDemoLogin, ServerOutlivesRunningOutOfDescriptors) {
     ASSERT_TRUE(PumpUntil([&] { return loggedIn || !ended.empty(); }));
     EXPECT_TRUE(loggedIn) << (ended.empty() ? "" : ended[0]) << "\n" << ReadText(logPath);
     EXPECT_TRUE(logSays("[demo-server] taking connections again after ")) << ReadText(logPath);
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(server.Process().Running());
     client.Close();
-    std::remove(logPath);
 }
 
 TEST(NetworkDemoLogin, HelpShowsTheOptionsAndTheirDefaults) {
-    const char* bin = std::getenv("EMBER_BIN_DIR");
-    std::string path = bin ? std::string(bin) + "/emberstride-demo-server" : std::string(EMBER_DEMO_SERVER);
-    FILE* p = ::popen((path + " --help 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    int status = ::pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    auto [status, out] =
+        TestSupport::RunCommand(TestSupport::ChildProcess::BinPath("emberstride-demo-server") + " --help");
+    EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("usage: emberstride-demo-server"), std::string::npos) << out;
     EXPECT_NE(out.find("(default 0: a free one"), std::string::npos) << out;
 }
