@@ -97,21 +97,24 @@ void AppendOnce(std::vector<std::shared_ptr<Sound>>& list, const std::shared_ptr
 }
 }  // namespace
 
+std::shared_ptr<Sound> SoundManager::MusicPlayerFor(const std::string& clipName) {
+    if (MusicSound) {
+        MusicSound->SetClipName(clipName);
+        return MusicSound;
+    }
+    auto s = NewSound(clipName);
+    if (!s) return nullptr;
+    s->SetIsLoop(true);
+    MusicSound = s;
+    AppendOnce(MusicList, s);
+    return s;
+}
+
 void SoundManager::Play(const std::string& clipName, int type) {
     if (type == SOUND_MUSIC) {
         if (MusicSound && MusicSound->ClipName() == clipName) return;
-        if (MusicSound) {
-            MusicSound->SetClipName(clipName);
-        } else {
-            auto s = NewSound(clipName);
-            if (!s) return;
-            s->SetIsLoop(true);
-            MusicSound = s;
-            AppendOnce(MusicList, s);
-        }
         // Held: the play may dispose the player at once (and clear MusicSound).
-        auto music = MusicSound;
-        music->Play(MusicVolume, igroeTimeMusic);
+        if (auto music = MusicPlayerFor(clipName)) music->Play(MusicVolume, igroeTimeMusic);
     } else if (type == SOUND_EFFECT) {
         auto s = NewSound(clipName);
         if (!s) return;
@@ -129,18 +132,10 @@ void SoundManager::Play(const std::string& clipName, const PlayerSign& playerSig
             MusicSound->SetPlayerSign(playerSign);
             return;
         }
-        if (MusicSound) {
-            MusicSound->SetClipName(clipName);
-        } else {
-            auto s = NewSound(clipName);
-            if (!s) return;
-            s->SetIsLoop(true);
-            MusicSound = s;
-            AppendOnce(MusicList, s);
+        if (auto music = MusicPlayerFor(clipName)) {
+            music->SetPlayerSign(playerSign);
+            music->Play(MusicVolume, ignore);
         }
-        auto music = MusicSound;
-        music->SetPlayerSign(playerSign);
-        music->Play(MusicVolume, ignore);
         return;
     }
     if (type != SOUND_EFFECT) return;

@@ -72,6 +72,9 @@ protected:
 
 private:
     std::shared_ptr<Sound> NewSound(const std::string& clipName);
+    // The one music player switched to clipName, made (looping) on first use;
+    // null when no player can be made for the clip.
+    std::shared_ptr<Sound> MusicPlayerFor(const std::string& clipName);
     void OnSoundDisposed(Sound& sound);
     // The first (from the front) or last (from the back) player of a list with that sign.
     static std::shared_ptr<Sound> FindBySign(const std::vector<std::shared_ptr<Sound>>& list,
