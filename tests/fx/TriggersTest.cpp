@@ -1,45 +1,30 @@
 // Trigger contacts among many colliders: which pairs count, the order both
 // sides are told in, and that a contact is told once until it ends.
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/fx/Triggers.h"
+#include "tests/engine/EngineTestSupport.h"
 
 using namespace Engine;
+using EngineTest::Journal;
 
 namespace {
 
-std::vector<std::string>& Told() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
 class Listener : public MonoBehaviour, public ITriggerHandler {
 public:
-    void OnTriggerEnter(BoxCollider& other) override { Told().push_back(Name() + "+" + other.Name()); }
-    void OnTriggerExit(BoxCollider& other) override { Told().push_back(Name() + "-" + other.Name()); }
+    void OnTriggerEnter(BoxCollider& other) override { Journal::Get().Add(Name() + "+" + other.Name()); }
+    void OnTriggerExit(BoxCollider& other) override { Journal::Get().Add(Name() + "-" + other.Name()); }
 };
 
-class TriggersTest : public ::testing::Test {
+class TriggersTest : public EngineTest::EngineFixture {
 protected:
     void SetUp() override {
-        Console::SetSink([](LogType, std::string_view) {});
-        runtime = std::make_unique<Runtime>();
+        EngineFixture::SetUp();
         Triggers::EnsureHooked();
-        Told().clear();
-    }
-    void TearDown() override {
-        runtime.reset();
-        Console::ResetSink();
     }
     BoxCollider* Box(const char* name, float x, bool trigger) {
         GameObject* go = GameObject::Create(name);
@@ -51,9 +36,8 @@ protected:
     }
     std::vector<std::string> Pass() {
         Triggers::Step();
-        return std::exchange(Told(), {});
+        return Journal::Get().Take();
     }
-    std::unique_ptr<Runtime> runtime;
 };
 
 using Lines = std::vector<std::string>;

@@ -1,27 +1,23 @@
 // The visibility pass over renderers that come and go: each renderer keeps its
 // own state, and one made after another was destroyed starts unseen.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Transform.h"
 #include "engine/ui/Visibility.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/ui/UITestSupport.h"
 
 using namespace Engine;
 using namespace Engine::UI;
+using EngineTest::Journal;
 
 namespace {
 
-std::vector<std::string>& Told() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
 class Watcher : public MonoBehaviour, public IVisibilityHandler {
 public:
-    void OnBecameVisible() override { Told().push_back(Name() + "+"); }
-    void OnBecameInvisible() override { Told().push_back(Name() + "-"); }
+    void OnBecameVisible() override { Journal::Get().Add(Name() + "+"); }
+    void OnBecameInvisible() override { Journal::Get().Add(Name() + "-"); }
 };
 
 class VisibilityTest : public UITest::UIFixture {
@@ -29,7 +25,7 @@ protected:
     void SetUp() override {
         UIFixture::SetUp();
         Visibility::EnsureHooked();
-        Told().clear();
+        Journal::Get().Clear();
         GameObject* cam = GameObject::Create("Camera");
         cam->AddComponent<Camera>()->orthographicSize = 5;
         cam->GetTransform()->SetPosition({0, 0, -10});
@@ -42,7 +38,7 @@ protected:
     }
     std::vector<std::string> Pass() {
         Visibility::Step();
-        return std::exchange(Told(), {});
+        return Journal::Get().Take();
     }
 };
 
