@@ -198,24 +198,9 @@ bool AssetBundleFileWriter::WriteFile(const std::filesystem::path& path, std::st
         if (error) *error = e.what();
         return false;
     }
-    const std::string_view suffix = ".writing";
-    auto written = WriteFileAtomically(path, bytes, {.tempSuffix = suffix, .permissions = 0666});
-    if (written) return true;
-    if (error) {
-        const std::string temp = AtomicTempPath(path, suffix).string();
-        switch (written.failedAt) {
-            case AtomicWriteStep::Folder:
-                *error = written.error;
-                break;
-            case AtomicWriteStep::Rename:
-                *error = "cannot rename " + temp + " to " + path.string() + ": " + written.reason;
-                break;
-            default:
-                *error = "cannot write " + temp;
-                break;
-        }
-    }
-    return false;
+    auto written = WriteFileAtomically(path, bytes, {.tempSuffix = ".writing", .permissions = 0666});
+    if (!written && error) *error = written.error;
+    return written.Ok();
 }
 
 // ---------------------------------------------------------------------------

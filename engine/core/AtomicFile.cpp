@@ -11,16 +11,11 @@ namespace Engine {
 
 namespace fs = std::filesystem;
 
-fs::path AtomicTempPath(const fs::path& path, std::string_view suffix) {
-    fs::path temp = path;
-    temp += std::string(suffix);
-    return temp;
-}
-
 AtomicWriteResult WriteFileAtomically(const fs::path& path, std::string_view bytes,
                                       const AtomicWriteOptions& options) {
     AtomicWriteResult result;
-    const fs::path temp = AtomicTempPath(path, options.tempSuffix);
+    fs::path temp = path;
+    temp += std::string(options.tempSuffix);
     auto fail = [&](AtomicWriteStep step, std::string reason, const std::string& what) {
         result.failedAt = step;
         result.reason = std::move(reason);

@@ -55,7 +55,4 @@ inline AtomicWriteResult WriteFileAtomically(const std::filesystem::path& path,
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options);
 }
 
-// The temporary file's name for a destination.
-std::filesystem::path AtomicTempPath(const std::filesystem::path& path, std::string_view suffix);
-
 }  // namespace Engine

@@ -243,11 +243,8 @@ std::string Global::GuideStartWarDataPath(int type) {
 void Global::SaveGuideStartWarData(int type, const std::string& text) {
     const std::string path = GuideStartWarDataPath(type);
     // Written beside and renamed over, so a crash never leaves half a file.
-    auto written = Engine::WriteFileAtomically(path, text, {.tempSuffix = ".tmp", .permissions = 0666});
-    if (written.failedAt == Engine::AtomicWriteStep::Rename)
-        Engine::Console::LogError("could not write " + path + ": " + written.reason);
-    else if (!written)
-        Engine::Console::LogError("could not write " + path);
+    auto written = Engine::WriteFileAtomically(path, text, {.permissions = 0666});
+    if (!written) Engine::Console::LogError("could not write " + path + ": " + written.reason);
 }
 
 std::string Global::ReadGuideStartWarData(int type) {

@@ -195,16 +195,9 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
 
 void WriteFileAtomic(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     auto written = Engine::WriteFileAtomically(path, bytes, {.tempSuffix = ".writing", .permissions = 0666});
-    switch (written.failedAt) {
-        case Engine::AtomicWriteStep::None:
-            return;
-        case Engine::AtomicWriteStep::Folder:
-            throw ContentError(PathText(path.parent_path()) + ": cannot create folder: " + written.reason);
-        case Engine::AtomicWriteStep::Rename:
-            throw ContentError(PathText(path) + ": cannot write: " + written.reason);
-        default:
-            throw ContentError(PathText(path) + ": cannot write");
-    }
+    if (written.failedAt == Engine::AtomicWriteStep::Folder)
+        throw ContentError(PathText(path.parent_path()) + ": cannot create folder: " + written.reason);
+    if (!written) throw ContentError(PathText(path) + ": cannot write: " + written.reason);
 }
 
 std::size_t CompileSprotoFile(const fs::path& schema, const fs::path& output) {
