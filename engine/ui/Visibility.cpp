@@ -21,10 +21,9 @@ struct Seen {
 
 struct VisibilityState {
     RuntimeHook hook{&Runtime::OnLateUpdate, [] { Visibility::Step(); }};
-    std::vector<Seen> renderers;
-    // Where each renderer's entry is; rebuilt once dead entries are dropped,
-    // so a new renderer at a freed address never finds the old one's entry.
-    std::unordered_map<const Renderer*, std::size_t> at;
+    // By address; an entry whose renderer has gone is dropped at the next pass,
+    // and until then says nothing of a new renderer at the same address.
+    std::unordered_map<const Renderer*, Seen> renderers;
     bool running = false;
 };
 
@@ -55,10 +54,7 @@ void Tell(Renderer* r, bool visible) {
 
 void Visibility::EnsureHooked() {
     // What was seen under an earlier runtime says nothing about this one.
-    if (S().hook.Attach()) {
-        S().renderers.clear();
-        S().at.clear();
-    }
+    if (S().hook.Attach()) S().renderers.clear();
 }
 
 bool Visibility::IsSeen(const Renderer& renderer) {
@@ -82,28 +78,23 @@ bool Visibility::SeenBy(const Renderer& renderer, const std::vector<Camera*>& ca
 }
 
 bool Visibility::IsVisible(const Renderer& renderer) {
-    const VisibilityState& s = S();
-    auto it = s.at.find(&renderer);
-    if (it == s.at.end()) return false;
-    const Seen& e = s.renderers[it->second];
-    return e.renderer.Get() == &renderer && e.visible;
+    const auto& seen = S().renderers;
+    auto it = seen.find(&renderer);
+    return it != seen.end() && it->second.renderer.Get() == &renderer && it->second.visible;
 }
 
 void Visibility::Step() {
     VisibilityState& s = S();
     if (s.running) return;
     s.running = true;
-    std::erase_if(s.renderers, [](const Seen& e) { return !e.renderer; });
-    s.at.clear();
-    for (std::size_t i = 0; i < s.renderers.size(); ++i)
-        s.at.emplace(s.renderers[i].renderer.Get(), i);
+    std::erase_if(s.renderers, [](const auto& entry) { return !entry.second.renderer; });
     std::vector<std::pair<Ref<Renderer>, bool>> changes;
     // Nothing the loop calls can add or remove a camera: one scene search for all.
     const std::vector<Camera*> cameras = Camera::AllCameras();
     for (Renderer* r : GameObject::FindObjectsOfType<Renderer>()) {
-        auto [pos, added] = s.at.try_emplace(r, s.renderers.size());
-        if (added) s.renderers.push_back({Ref<Renderer>(r), false});
-        Seen& e = s.renderers[pos->second];
+        auto [it, added] = s.renderers.try_emplace(r);
+        Seen& e = it->second;
+        if (added) e.renderer = Ref<Renderer>(r);
         bool now = SeenBy(*r, cameras);
         if (now == e.visible) continue;
         e.visible = now;
