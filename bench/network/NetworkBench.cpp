@@ -25,7 +25,6 @@
 #include "framework/network/DemoLogin.h"
 #include "framework/network/Networker.h"
 #include "tests/support/DemoGameServer.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -46,27 +45,14 @@ Bytes Pattern(std::size_t size) {
     return b;
 }
 
-// The demo server, started once for the echo benchmarks, its output in a
-// temporary folder.
-class Server {
-public:
-    explicit Server(const char* mode)
-        : _dir("ember-bench-server"),
-          _server(_dir.Path() / "server.log",
-                  *mode ? std::vector<std::string>{mode} : std::vector<std::string>{}) {}
-    int Port() const { return _server.Port(); }
-
-private:
-    TestSupport::TempDir _dir;
-    TestSupport::DemoGameServer _server;
-};
-
-Server& RawServer() {
-    static Server server("--raw");
+// The demo server, started once for the echo benchmarks.
+using TestSupport::DemoGameServer;
+DemoGameServer& RawServer() {
+    static DemoGameServer server(DemoGameServer::OwnLog{}, {"--raw"});
     return server;
 }
-Server& LoginServer() {
-    static Server server("");
+DemoGameServer& LoginServer() {
+    static DemoGameServer server(DemoGameServer::OwnLog{});
     return server;
 }
 

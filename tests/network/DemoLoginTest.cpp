@@ -21,7 +21,6 @@
 #include "framework/network/DemoLogin.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoGameServer.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -33,22 +32,11 @@ using Framework::Network::Networker;
 using Skynet::Crypt;
 using namespace NetTest;
 
-// One run of emberstride-demo-server on a free port, its output in a
-// temporary folder; killed if the test ends early.
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> extra = {})
-        : _dir("ember-demo-server"), _server(_dir.Path() / "server.log", std::move(extra)) {}
-    int Port() const { return _server.Port(); }
-    TestSupport::ChildProcess& Process() { return _server.Process(); }
-    std::filesystem::path LogPath() const { return _dir.Path() / "server.log"; }
-    // Exit status of a --once server after its session (-1: still running after 20 s).
-    int Wait() { return _server.Process().Wait(std::chrono::seconds(20)); }
-
-private:
-    TestSupport::TempDir _dir;
-    TestSupport::DemoGameServer _server;
-};
+using TestSupport::DemoGameServer;
+// Each server's log goes to a temporary folder of its own.
+constexpr DemoGameServer::OwnLog kOwnLog;
+// How long a --once server may take to end after its session.
+constexpr std::chrono::seconds kSessionEnd{20};
 
 Bytes Text(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -80,7 +68,7 @@ TEST(NetworkDemoLogin, FramesSurviveAnySplit) {
 }
 
 TEST(NetworkDemoLogin, FullHandshakeThenEncryptedEcho) {
-    ServerProcess server({"--once"});
+    DemoGameServer server(kOwnLog, {"--once"});
     DemoLoginClient client("127.0.0.1", server.Port());
     std::vector<Bytes> echoes;
     std::vector<std::string> ended;
@@ -110,7 +98,7 @@ TEST(NetworkDemoLogin, FullHandshakeThenEncryptedEcho) {
     EXPECT_TRUE(ended.empty());
 
     client.Close();
-    EXPECT_EQ(server.Wait(), 0);  // the server saw a proper session
+    EXPECT_EQ(server.Process().Wait(kSessionEnd), 0);  // the server saw a proper session
 }
 
 // Misbehaving clients, driven byte by byte through Networker: the server drops
@@ -128,7 +116,7 @@ TEST(NetworkDemoLogin, ServerRefusesBadHandshakes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ServerProcess server({"--once"});
+        DemoGameServer server(kOwnLog, {"--once"});
         Networker net("127.0.0.1", server.Port());
         const Bytes key = Crypt::RandomKey();
         DemoFrameReader reader;
@@ -153,12 +141,12 @@ TEST(NetworkDemoLogin, ServerRefusesBadHandshakes) {
         ASSERT_TRUE(PumpUntil([&] { return rec.closes > 0; }));
         EXPECT_EQ(frames.size(), c.wrongProof ? 1u : 0u);  // the challenge only, never a welcome
         EXPECT_EQ(rec.events.back(), "close");
-        EXPECT_EQ(server.Wait(), 1);
+        EXPECT_EQ(server.Process().Wait(kSessionEnd), 1);
     }
 }
 
 TEST(NetworkDemoLogin, RawEchoMode) {
-    ServerProcess server({"--raw", "--once"});
+    DemoGameServer server(kOwnLog, {"--raw", "--once"});
     const std::string output = server.Process().Output();
     EXPECT_EQ(output.substr(0, output.find('\n') + 1),
               "listening 127.0.0.1:" + std::to_string(server.Port()) + "\n");
@@ -174,7 +162,7 @@ TEST(NetworkDemoLogin, RawEchoMode) {
     ASSERT_TRUE(PumpUntil([&] { return rec.received.size() >= data.size() || rec.closes > 0; }));
     EXPECT_TRUE(rec.received == data);
     net.Close();
-    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_EQ(server.Process().Wait(kSessionEnd), 0);
 }
 
 std::string ReadText(const std::string& path) {
@@ -205,7 +193,7 @@ TEST(NetworkDemoLogin, ServerOutlivesRunningOutOfDescriptors) {
     // descriptor left it reports every virtual call as one on a bad object.
     GTEST_SKIP() << "not meaningful under the sanitizers: their runtime needs descriptors of its own";
 #endif
-    ServerProcess server;
+    DemoGameServer server(kOwnLog);
     const std::string logPath = server.LogPath().string();
     const rlimit few{32, 32};
     ASSERT_EQ(::prlimit(server.Process().Pid(), RLIMIT_NOFILE, &few, nullptr), 0);

@@ -3,6 +3,7 @@
 // end-to-end tests. Header-only, beside ChildProcess.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace TestSupport {
 
@@ -19,7 +21,24 @@ public:
     // its "listening 127.0.0.1:PORT" line; throws with the server's output
     // when it ends or stays silent for 20 s.
     explicit DemoGameServer(const std::filesystem::path& log, std::vector<std::string> extra = {})
-        : _process(Arguments(std::move(extra)), log) {
+        : _log(log), _process(Arguments(std::move(extra)), _log) {
+        WaitForPort();
+    }
+    // The same, with the output in a temporary folder of its own, removed with it.
+    struct OwnLog {};
+    explicit DemoGameServer(OwnLog, std::vector<std::string> extra = {})
+        : _ownFolder(std::in_place, "ember-demo-server"),
+          _log(_ownFolder->Path() / "server.log"),
+          _process(Arguments(std::move(extra)), _log) {
+        WaitForPort();
+    }
+
+    int Port() const { return _port; }
+    ChildProcess& Process() { return _process; }
+    const std::filesystem::path& LogPath() const { return _log; }
+
+private:
+    void WaitForPort() {
         const std::regex listening(R"(listening 127\.0\.0\.1:(\d+))");
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::smatch m;
@@ -31,11 +50,6 @@ public:
         }
         _port = std::stoi(m[1]);
     }
-
-    int Port() const { return _port; }
-    ChildProcess& Process() { return _process; }
-
-private:
     static std::vector<std::string> Arguments(std::vector<std::string> extra) {
         std::vector<std::string> argv{(ChildProcess::BinDir() / "emberstride-demo-server").string(), "--port",
                                       "0"};
@@ -43,6 +57,8 @@ private:
         return argv;
     }
 
+    std::optional<TempDir> _ownFolder;
+    std::filesystem::path _log;
     ChildProcess _process;
     int _port = 0;
 };
